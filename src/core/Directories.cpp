@@ -1,0 +1,75 @@
+#include "core/Directories.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace {
+
+bool endsWithSeparator(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == u' ')
+        --end;
+    if (end == 0)
+        return false;
+    const QChar last = text.at(end - 1);
+    return last == u'/' || last == QDir::separator();
+}
+
+} // namespace
+
+namespace Directories {
+
+QString withTrailingSeparator(const QString &directory)
+{
+    if (directory.isEmpty())
+        return QString();
+    return endsWithSeparator(directory) ? directory : directory + u'/';
+}
+
+QString getDataDirectory()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        return QString();
+    const QString directory = withTrailingSeparator(base) + QStringLiteral("Quorvane");
+    const bool isNew = !QDir(directory).exists();
+    if (isNew && !QDir().mkpath(directory))
+        return QString();
+    const QString result = withTrailingSeparator(directory);
+    if (isNew)
+        seedDataDirectory(result, bundledDataDirectory());
+    return result;
+}
+
+QString programDirectory(const QString &dataDirectory)
+{
+    QString directory = dataDirectory;
+    while (directory.size() > 1 && (directory.endsWith(u'/') || directory.endsWith(QDir::separator())))
+        directory.chop(1);
+    return directory.isEmpty() ? QStringLiteral(".") : directory;
+}
+
+QString bundledDataDirectory()
+{
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quorvane");
+    if (QCoreApplication::instance() && QFile::exists(beside + QStringLiteral("/coundata.qvr")))
+        return QDir::cleanPath(beside);
+    const QString installed = QStringLiteral(QUORVANE_INSTALL_DATADIR);
+    if (QFile::exists(installed + QStringLiteral("/coundata.qvr")))
+        return installed;
+    return QStringLiteral(QUORVANE_SOURCE_DATADIR);
+}
+
+void seedDataDirectory(const QString &dataDirectory, const QString &bundledDirectory)
+{
+    for (const QString &name : {QStringLiteral("coundata.qvr"), QStringLiteral("category.qvr")}) {
+        const QString target = dataDirectory + name;
+        if (!QFile::exists(target) && QFile::copy(bundledDirectory + u'/' + name, target))
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+}
+
+} // namespace Directories

@@ -1,0 +1,26 @@
+#include "Fixtures.h"
+
+#include <QFile>
+
+namespace Fixtures {
+
+QString path(const QString &name)
+{
+    return QStringLiteral(QUORVANE_TEST_DATA) + u'/' + name;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+} // namespace Fixtures
