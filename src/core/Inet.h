@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+
+// The HTTP client the windows drive: one request at a time, its progress reported as state
+// numbers, its answer body read afterwards in chunks.
+class Inet : public QObject
+{
+    Q_OBJECT
+public:
+    // The state numbers of StateChanged.
+    enum State {
+        icHostResolving = 1,
+        icConnecting = 3,
+        icConnected = 4,
+        icError = 11,
+        icResponseCompleted = 12,
+    };
+
+    // Proxy modes of AccessType.
+    enum Access { icUseDefault = 0, icDirect = 1, icNamedProxy = 2 };
+
+    explicit Inet(QObject *parent = nullptr);
+    ~Inet() override;
+
+    int AccessType() const { return m_accessType; }
+    void setAccessType(int accessType);
+
+    // host:port of the HTTP proxy used while AccessType is 2.
+    QString Proxy() const { return m_proxy; }
+    void setProxy(const QString &proxy);
+
+    // Seconds the whole request may take; 0 means no limit of our own.
+    int RequestTimeout() const { return m_requestTimeout; }
+    void setRequestTimeout(int seconds);
+
+    bool StillExecuting() const;
+
+    // Starts a request; the operation word is taken in any letter case ("GET", "POST").
+    // Returns false, with the reason in *error, when the request cannot be started.
+    [[nodiscard]] bool Execute(const QString &url, const QString &operation,
+                               const QString &body = QString(), QString *error = nullptr);
+
+    // The next piece of the answer body, at most `size` bytes; empty once the body is
+    // exhausted or the request was cancelled.
+    QByteArray GetChunk(int size);
+
+    // Abandons the outstanding request: no StateChanged follows for it.
+    void Cancel();
+
+    int ResponseCode() const { return m_responseCode; }
+    QString ResponseInfo() const { return m_responseInfo; }
+
+Q_SIGNALS:
+    void StateChanged(int state);
+
+private:
+    // Implementation detail; see Inet.cpp.
+    void finish(quint64 token);
+    void fail(quint64 token, int code, const QString &info);
+
+    QNetworkAccessManager *m_manager = nullptr;
+    QPointer<QNetworkReply> m_reply;
+    QTimer *m_timeout = nullptr;
+    quint64 m_token = 0;
+    int m_accessType = icUseDefault;
+    QString m_proxy;
+    int m_requestTimeout = 0;
+    QByteArray m_body;
+    qsizetype m_readPos = 0;
+    int m_responseCode = 0;
+    QString m_responseInfo;
+};
