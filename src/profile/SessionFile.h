@@ -1,0 +1,22 @@
+#pragma once
+
+#include "profile/SiteProfile.h"
+
+#include <QString>
+#include <QStringList>
+
+// Session files: a site profile kept in section "Web Site Info" of a profile file, one key per
+// field. The password is never stored by the program, but one found in a file is read.
+
+// The profile of a new session: URL "http://", category "Business", the first country of the
+// list ("United States" for an empty list), everything else empty.
+SiteProfile newSession(const QStringList &countryList);
+
+// Reads every field from the file; a missing or unreadable file, section or key empties its
+// field, except that an empty URL reads as "http://" and an empty category as "Business".
+SiteProfile loadSessionFile(const QString &sFileName);
+
+// Writes every field but the password (the description on one line) and removes a password
+// the file holds. Other sections and keys stay. The file changes as a whole or not at all;
+// a failed write is not reported.
+void saveSessionFile(const QString &sFileName, const SiteProfile &profile);
