@@ -1,0 +1,123 @@
+#include "catalogue/EngineCatalogue.h"
+
+#include "catalogue/FieldReader.h"
+#include "core/ProfileFile.h"
+#include "core/TextCodec.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kAdultWebType = QStringLiteral("Adult Only Site");
+const QString kFreeForAllSection = QStringLiteral("Free For All Links");
+const QString kOtherKey = QStringLiteral("Other");
+const QString kEndRecord = QStringLiteral("END");
+
+} // namespace
+
+EngineCatalogue::EngineCatalogue(QObject *parent)
+    : QObject(parent)
+    , m_list(headers())
+{
+}
+
+QStringList EngineCatalogue::headers()
+{
+    return {QStringLiteral("All Engines"), QStringLiteral("Country"), QStringLiteral("Type"),
+            QStringLiteral("CatType"),     QStringLiteral("Method"),  QStringLiteral("Action"),
+            QStringLiteral("Engine Data"), QStringLiteral("Category")};
+}
+
+bool EngineCatalogue::loadEngines(const QString &engineFile, const QString &requestDataFile,
+                                  const QString &sCategory, const QString &webType)
+{
+    if (!QFileInfo::exists(engineFile))
+        return false;
+    m_list.clear();
+    m_catalogueWebType = webType;
+
+    QFile file(engineFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QString text = TextCodec::decode(bytes);
+    FieldReader reader(text);
+    // Nothing but blanks and line ends holds no record at all: as good as empty.
+    if (reader.atEnd())
+        return false;
+
+    m_requestDataFile = requestDataFile;
+    m_pending.clear();
+    m_pending.reserve(bytes.size() / 128 + 16);
+    m_freeForAllKnown = false;
+
+    bool complete = true;
+    Fields fields;
+    while (!reader.atEnd()) {
+        for (QString &field : fields) {
+            auto value = reader.next();
+            if (!value) {
+                complete = false;
+                break;
+            }
+            field = std::move(*value);
+        }
+        if (!complete || fields[0] == kEndRecord)
+            break;
+        addNewEngines(fields, sCategory);
+    }
+    flushPending();
+    if (!complete)
+        return false;
+    m_catalogueCount = m_list.count();
+    emit catalogueCountChanged(m_catalogueCount);
+    return true;
+}
+
+void EngineCatalogue::addNewEngines(Fields &fields, const QString &sCategory)
+{
+    QString &name = fields[0];
+    if (name.isEmpty() || fields[4].isEmpty() || fields[6].isEmpty())
+        return;
+    const QString catType = fields[3].toUpper();
+    QString category;
+    if (catType == u"Y") {
+        if (m_catalogueWebType == kAdultWebType) {
+            // For an adult site an engine is listed only when it names this very category.
+            category = readProfileString(m_requestDataFile, name, sCategory);
+            if (category.isEmpty())
+                return;
+        } else {
+            category = getCategory(m_requestDataFile, name, sCategory);
+        }
+    } else if (catType == u"F") {
+        // Every such engine shares one section, so one look-up serves the whole load.
+        if (!m_freeForAllKnown) {
+            m_freeForAllCategory = getCategory(m_requestDataFile, kFreeForAllSection, sCategory);
+            m_freeForAllKnown = true;
+        }
+        category = m_freeForAllCategory;
+    }
+    m_pending.append(EngineRecord{std::move(name), std::move(fields[1]), std::move(fields[2]),
+                                  std::move(fields[3]), std::move(fields[4]),
+                                  std::move(fields[5]), std::move(fields[6]),
+                                  std::move(category)});
+}
+
+void EngineCatalogue::flushPending()
+{
+    // One insertion for the whole load; the model keeps the first record of a name.
+    m_list.appendRecords(std::move(m_pending));
+    m_pending = {};
+}
+
+QString EngineCatalogue::getCategory(const QString &requestDataFile, const QString &sEngineName,
+                                     const QString &sCategory)
+{
+    QString value = readProfileString(requestDataFile, sEngineName, sCategory);
+    if (value.isEmpty())
+        value = readProfileString(requestDataFile, sEngineName, kOtherKey);
+    return value;
+}

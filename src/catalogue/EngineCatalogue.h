@@ -1,0 +1,59 @@
+#pragma once
+
+#include "catalogue/EngineList.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+
+// The engine catalogue: the engines of the engine data file that suit the site's web type
+// and category, with the count and the web type of the last load.
+class EngineCatalogue : public QObject
+{
+    Q_OBJECT
+public:
+    explicit EngineCatalogue(QObject *parent = nullptr);
+
+    static QStringList headers();
+
+    EngineList &list() { return m_list; }
+    const EngineList &list() const { return m_list; }
+
+    // The web type text at the last load; the record rules test it.
+    const QString &catalogueWebType() const { return m_catalogueWebType; }
+    // Rows after the last successful load, 0 before the first.
+    int catalogueCount() const { return m_catalogueCount; }
+    // The text of lblTotalEngines.
+    QString totalEnginesText() const { return QString::number(m_catalogueCount); }
+
+    // Empties and refills the catalogue from engineFile; engine category values come from
+    // requestDataFile. False when the file is missing (nothing changes), empty, or ends
+    // inside a record (the rows read before stay; the count is kept).
+    bool loadEngines(const QString &engineFile, const QString &requestDataFile,
+                     const QString &sCategory, const QString &webType);
+
+    // The value of key sCategory in section sEngineName, else of key "Other", else empty.
+    static QString getCategory(const QString &requestDataFile, const QString &sEngineName,
+                               const QString &sCategory);
+
+signals:
+    void catalogueCountChanged(int count);
+
+private:
+    using Fields = std::array<QString, 7>;
+
+    // The record rules; a record that passes goes to m_pending.
+    void addNewEngines(Fields &fields, const QString &sCategory);
+    void flushPending();
+
+    EngineList m_list;
+    QString m_catalogueWebType;
+    int m_catalogueCount = 0;
+
+    // State of the load in progress.
+    QString m_requestDataFile;
+    QVector<EngineRecord> m_pending;
+    bool m_freeForAllKnown = false;
+    QString m_freeForAllCategory;
+};

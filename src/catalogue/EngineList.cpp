@@ -1,0 +1,56 @@
+#include "catalogue/EngineList.h"
+
+#include <algorithm>
+
+EngineList::EngineList(const QStringList &headers)
+    : m_model(headers)
+{
+    m_proxy.setSourceModel(&m_model);
+    m_proxy.setDynamicSortFilter(true);
+    m_proxy.setSortCaseSensitivity(Qt::CaseInsensitive);
+    m_proxy.setSortLocaleAware(false);
+}
+
+const EngineRecord &EngineList::recordAt(int displayRow) const
+{
+    const QModelIndex source = m_proxy.mapToSource(m_proxy.index(displayRow, 0));
+    Q_ASSERT(source.isValid());
+    return m_model.record(source.row());
+}
+
+int EngineList::appendRecords(QVector<EngineRecord> records)
+{
+    return m_model.appendRecords(std::move(records));
+}
+
+void EngineList::removeDisplayRows(const QList<int> &displayRows)
+{
+    QList<int> sourceRows;
+    sourceRows.reserve(displayRows.size());
+    for (int displayRow : displayRows) {
+        const QModelIndex source = m_proxy.mapToSource(m_proxy.index(displayRow, 0));
+        if (source.isValid())
+            sourceRows.append(source.row());
+    }
+    std::sort(sourceRows.begin(), sourceRows.end(), std::greater<int>());
+    sourceRows.erase(std::unique(sourceRows.begin(), sourceRows.end()), sourceRows.end());
+    // From the bottom up, a run of neighbours at a time, so earlier positions stay valid.
+    qsizetype i = 0;
+    while (i < sourceRows.size()) {
+        qsizetype j = i + 1;
+        while (j < sourceRows.size() && sourceRows[j] == sourceRows[j - 1] - 1)
+            ++j;
+        const int first = sourceRows[j - 1];
+        m_model.removeRows(first, sourceRows[i] - first + 1);
+        i = j;
+    }
+}
+
+void EngineList::sortByColumn(int column)
+{
+    if (column < 0 || column >= EngineRecord::kFieldCount)
+        return;
+    m_sortColumn = column;
+    m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    m_proxy.sort(m_sortColumn, m_sortOrder);
+}

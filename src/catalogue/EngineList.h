@@ -1,0 +1,44 @@
+#pragma once
+
+#include "catalogue/EngineListModel.h"
+
+#include <QSortFilterProxyModel>
+
+#include <QList>
+
+// One engine list as the user sees it: the rows and the sorted view over them. Display rows
+// are rows of proxy(), the order shown and the order a run walks.
+class EngineList
+{
+public:
+    explicit EngineList(const QStringList &headers);
+    EngineList(const EngineList &) = delete;
+    EngineList &operator=(const EngineList &) = delete;
+
+    // What a view shows.
+    QSortFilterProxyModel *proxy() { return &m_proxy; }
+    EngineListModel *model() { return &m_model; }
+    const EngineListModel *model() const { return &m_model; }
+
+    int count() const { return m_model.rowCount(); }
+    const EngineRecord &recordAt(int displayRow) const;
+    bool contains(const QString &engineName) const { return m_model.contains(engineName); }
+
+    bool append(const EngineRecord &record) { return m_model.append(record); }
+    int appendRecords(QVector<EngineRecord> records);
+    void clear() { m_model.clear(); }
+    // Removes the rows shown at these positions; positions out of range are ignored.
+    void removeDisplayRows(const QList<int> &displayRows);
+
+    // A click on a column header: that column, the other direction; sorting then stays on.
+    void sortByColumn(int column);
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+private:
+    EngineListModel m_model;
+    QSortFilterProxyModel m_proxy;
+    int m_sortColumn = -1;
+    // Reversed by each click, so the first click sorts ascending.
+    Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
+};
