@@ -1,0 +1,390 @@
+#include "Fixtures.h"
+
+#include "core/ProfileFile.h"
+#include "profile/RemoveCrLf.h"
+#include "profile/SessionFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+const QString kSection = QStringLiteral("Web Site Info");
+
+SiteProfile filledProfile()
+{
+    SiteProfile p;
+    p.Title = QStringLiteral("Garden Tools");
+    p.URL = QStringLiteral("http://garden.example/");
+    p.Keyword = QStringLiteral("spades, rakes, hoes");
+    p.Category = QStringLiteral("Home and Garden");
+    p.YourName = QStringLiteral("Ada Grün");
+    p.Email = QStringLiteral("ada@garden.example");
+    p.Company = QStringLiteral("Grün & Sons");
+    p.Address = QStringLiteral("1 Long Lane");
+    p.City = QStringLiteral("Springfield");
+    p.postcode = QStringLiteral("AB1 2CD");
+    p.State = QStringLiteral("Kent");
+    p.Country = QStringLiteral("United Kingdom");
+    p.Phone = QStringLiteral("+44 1234 567");
+    p.Fax = QStringLiteral("+44 1234 568");
+    p.Description = QStringLiteral("Tools for the garden.\r\nMade by hand.\r\nShipped worldwide.");
+    p.WebType = QStringLiteral("Commercial Site");
+    p.Password = QStringLiteral("hunter2");
+    return p;
+}
+
+bool runningAsRoot()
+{
+#ifdef Q_OS_UNIX
+    return ::geteuid() == 0;
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+class TestSessionFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void removeCrLf_data();
+    void removeCrLf();
+
+    void newSession_data();
+    void newSession();
+
+    void savedFileHoldsSixteenKeysInOrder();
+    void roundTripKeepsEverythingButPassword();
+    void passwordReadOnLoadAndRemovedOnSave();
+    void otherSectionsAndKeysKept();
+    void lineBreaksCannotAddLines();
+    void longValueComesBackCut();
+
+    void loadDefaults_data();
+    void loadDefaults();
+
+    void unwritableTargetLeftWhole_data();
+    void unwritableTargetLeftWhole();
+    void readOnlyDirectoryLeftWhole();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestSessionFile::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestSessionFile::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestSessionFile::removeCrLf_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("no break") << QStringLiteral("plain text") << QStringLiteral("plain text");
+    QTest::newRow("one pair") << QStringLiteral("a\r\nb") << QStringLiteral("a b");
+    QTest::newRow("two pairs in a row") << QStringLiteral("a\r\n\r\nb") << QStringLiteral("a  b");
+    QTest::newRow("only a pair") << QStringLiteral("\r\n") << QStringLiteral(" ");
+    QTest::newRow("pair at the ends") << QStringLiteral("\r\nx\r\n") << QStringLiteral(" x ");
+    QTest::newRow("lone CR stays") << QStringLiteral("a\rb") << QStringLiteral("a\rb");
+    QTest::newRow("lone LF stays") << QStringLiteral("a\nb") << QStringLiteral("a\nb");
+    QTest::newRow("LF CR is no pair") << QStringLiteral("a\n\rb") << QStringLiteral("a\n\rb");
+    QTest::newRow("CR before a pair") << QStringLiteral("a\r\r\nb") << QStringLiteral("a\r b");
+    QTest::newRow("LF after a pair") << QStringLiteral("a\r\n\nb") << QStringLiteral("a \nb");
+    QTest::newRow("trailing CR") << QStringLiteral("a\r") << QStringLiteral("a\r");
+}
+
+void TestSessionFile::removeCrLf()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(::removeCrLf(input), expected);
+}
+
+void TestSessionFile::newSession_data()
+{
+    QTest::addColumn<QStringList>("countries");
+    QTest::addColumn<QString>("expectedCountry");
+
+    QTest::newRow("empty list") << QStringList() << QStringLiteral("United States");
+    QTest::newRow("filled list") << QStringList{QStringLiteral("Canada"), QStringLiteral("Chile")}
+                                 << QStringLiteral("Canada");
+    QTest::newRow("first entry empty") << QStringList{QString(), QStringLiteral("Chile")} << QString();
+}
+
+void TestSessionFile::newSession()
+{
+    QFETCH(QStringList, countries);
+    QFETCH(QString, expectedCountry);
+
+    SiteProfile expected;
+    expected.URL = QStringLiteral("http://");
+    expected.Category = QStringLiteral("Business");
+    expected.Country = expectedCountry;
+    QCOMPARE(::newSession(countries), expected);
+}
+
+void TestSessionFile::savedFileHoldsSixteenKeysInOrder()
+{
+    const QString path = m_dir->filePath(QStringLiteral("site.qvr"));
+    saveSessionFile(path, filledProfile());
+
+    const QByteArray expected =
+        "[Web Site Info]\r\n"
+        "Title=Garden Tools\r\n"
+        "URL=http://garden.example/\r\n"
+        "Keyword=spades, rakes, hoes\r\n"
+        "Category=Home and Garden\r\n"
+        "YourName=Ada Gr\xc3\xbcn\r\n"
+        "Email=ada@garden.example\r\n"
+        "Company=Gr\xc3\xbcn & Sons\r\n"
+        "Address=1 Long Lane\r\n"
+        "City=Springfield\r\n"
+        "postcode=AB1 2CD\r\n"
+        "State=Kent\r\n"
+        "Country=United Kingdom\r\n"
+        "Phone=+44 1234 567\r\n"
+        "Fax=+44 1234 568\r\n"
+        "Description=Tools for the garden. Made by hand. Shipped worldwide.\r\n"
+        "WebType=Commercial Site\r\n";
+    QCOMPARE(Fixtures::readBytes(path), expected);
+}
+
+void TestSessionFile::roundTripKeepsEverythingButPassword()
+{
+    const QString path = m_dir->filePath(QStringLiteral("site.qvr"));
+    const SiteProfile saved = filledProfile();
+    saveSessionFile(path, saved);
+
+    SiteProfile expected = saved;
+    expected.Description = QStringLiteral("Tools for the garden. Made by hand. Shipped worldwide.");
+    expected.Password.clear();
+    QCOMPARE(loadSessionFile(path), expected);
+
+    // Saving what was loaded changes nothing.
+    const QByteArray before = Fixtures::readBytes(path);
+    saveSessionFile(path, loadSessionFile(path));
+    QCOMPARE(Fixtures::readBytes(path), before);
+}
+
+void TestSessionFile::passwordReadOnLoadAndRemovedOnSave()
+{
+    const QString path = m_dir->filePath(QStringLiteral("site.qvr"));
+    QVERIFY(Fixtures::writeBytes(path, "[Web Site Info]\r\nTitle=Mine\r\nPassword=letmein\r\n"));
+
+    const SiteProfile loaded = loadSessionFile(path);
+    QCOMPARE(loaded.Password, QStringLiteral("letmein"));
+    QCOMPARE(loaded.Title, QStringLiteral("Mine"));
+
+    saveSessionFile(path, loaded);
+    QVERIFY(!Fixtures::readBytes(path).contains("Password"));
+    QCOMPARE(loadSessionFile(path).Password, QString());
+}
+
+void TestSessionFile::otherSectionsAndKeysKept()
+{
+    // An older Windows-1252 session with a key and a section the program does not write.
+    const QString path = m_dir->filePath(QStringLiteral("legacy.qvr"));
+    const QByteArray original = Fixtures::readBytes(Fixtures::path(QStringLiteral("profile/legacy-session.qvr")));
+    QVERIFY(!original.isEmpty());
+    QVERIFY(Fixtures::writeBytes(path, original));
+
+    SiteProfile profile = loadSessionFile(path);
+    QCOMPARE(profile.Title, QStringLiteral("Café Corner"));
+    QCOMPARE(profile.Company, QStringLiteral("Café Corner Ltd"));
+    QCOMPARE(profile.Password, QStringLiteral("s3cret"));
+    QCOMPARE(profile.Keyword, QString());
+
+    profile.Keyword = QStringLiteral("coffee");
+    saveSessionFile(path, profile);
+
+    const QByteArray saved = Fixtures::readBytes(path);
+    QVERIFY(saved.startsWith("; written by an older release\r\n[Web Site Info]\r\n"));
+    QVERIFY(saved.contains("Title=Caf\xe9 Corner\r\n"));
+    QVERIFY(saved.contains("Referrer=newsletter\r\n"));
+    QVERIFY(saved.contains("Keyword=coffee\r\n"));
+    QVERIFY(saved.endsWith("\r\n[Notes]\r\nGr\xf6\xdf" "e=1\r\nTitle=not the site title\r\n"));
+    QVERIFY(!saved.contains("Password"));
+
+    QCOMPARE(readProfileString(path, QStringLiteral("Notes"), QStringLiteral("Title")),
+             QStringLiteral("not the site title"));
+    SiteProfile expected = profile;
+    expected.Password.clear();
+    QCOMPARE(loadSessionFile(path), expected);
+}
+
+void TestSessionFile::lineBreaksCannotAddLines()
+{
+    // Lone line breaks survive removeCrLf; they must still not start new entries in the file.
+    const QString path = m_dir->filePath(QStringLiteral("site.qvr"));
+    SiteProfile profile = filledProfile();
+    profile.Description = QStringLiteral("one\rtwo\nthree");
+    profile.Title = QStringLiteral("title\nPassword=injected");
+    saveSessionFile(path, profile);
+
+    const QByteArray saved = Fixtures::readBytes(path);
+    QCOMPARE(saved.count("\r\n"), 17);
+    QCOMPARE(saved.count('\n'), 17);
+    QCOMPARE(saved.count('\r'), 17);
+
+    const SiteProfile loaded = loadSessionFile(path);
+    QCOMPARE(loaded.Description, QStringLiteral("one two three"));
+    QCOMPARE(loaded.Title, QStringLiteral("title Password=injected"));
+    QCOMPARE(loaded.Password, QString());
+}
+
+void TestSessionFile::longValueComesBackCut()
+{
+    const QString path = m_dir->filePath(QStringLiteral("site.qvr"));
+    SiteProfile profile = filledProfile();
+    profile.Title = QString(300, u'x');
+    profile.Description = QString(150, u'a') + QStringLiteral("\r\n") + QString(150, u'b');
+    saveSessionFile(path, profile);
+
+    // Stored as it stands, read back cut to the reader's limit.
+    QVERIFY(Fixtures::readBytes(path).contains("Title=" + QByteArray(300, 'x') + "\r\n"));
+    const SiteProfile loaded = loadSessionFile(path);
+    QCOMPARE(loaded.Title, QString(254, u'x'));
+    QCOMPARE(loaded.Description, QString(150, u'a') + u' ' + QString(103, u'b'));
+}
+
+void TestSessionFile::loadDefaults_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("country");
+
+    const QString http = QStringLiteral("http://");
+    const QString business = QStringLiteral("Business");
+
+    QTest::newRow("missing file") << false << QByteArray() << QString() << http << business << QString();
+    QTest::newRow("empty file") << true << QByteArray() << QString() << http << business << QString();
+    QTest::newRow("no URL, Category or Country key")
+        << true << QByteArray("[Web Site Info]\r\nTitle=T\r\n")
+        << QStringLiteral("T") << http << business << QString();
+    QTest::newRow("empty and blank values")
+        << true << QByteArray("[Web Site Info]\r\nURL=\r\nCategory=   \r\nCountry=\r\n")
+        << QString() << http << business << QString();
+    QTest::newRow("values given")
+        << true << QByteArray("[web site info]\r\nurl=ftp://x/\r\nCATEGORY=Arts\r\nCountry=Chile  \r\n")
+        << QString() << QStringLiteral("ftp://x/") << QStringLiteral("Arts") << QStringLiteral("Chile");
+    QTest::newRow("keys in another section only")
+        << true << QByteArray("[Other]\r\nTitle=T\r\nURL=http://x/\r\nCountry=Chile\r\n")
+        << QString() << http << business << QString();
+    QTest::newRow("LF line ends")
+        << true << QByteArray("[Web Site Info]\nTitle=T\nCountry=Peru\n")
+        << QStringLiteral("T") << http << business << QStringLiteral("Peru");
+
+    QByteArray binary;
+    for (int i = 0; i < 1024; ++i)
+        binary += char((i * 37) & 0xff);
+    QTest::newRow("binary junk") << true << binary << QString() << http << business << QString();
+    static const char withNul[] = "[Web Site Info]\r\nTitle=ab\0cd\r\nURL=\0x\r\n";
+    QTest::newRow("value cut at a NUL")
+        << true << QByteArray(withNul, sizeof withNul - 1)
+        << QStringLiteral("ab") << http << business << QString();
+}
+
+void TestSessionFile::loadDefaults()
+{
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, title);
+    QFETCH(QString, url);
+    QFETCH(QString, category);
+    QFETCH(QString, country);
+
+    const QString path = m_dir->filePath(QStringLiteral("site.qvr"));
+    if (exists)
+        QVERIFY(Fixtures::writeBytes(path, content));
+
+    SiteProfile expected;
+    expected.Title = title;
+    expected.URL = url;
+    expected.Category = category;
+    expected.Country = country;
+    QCOMPARE(loadSessionFile(path), expected);
+}
+
+void TestSessionFile::unwritableTargetLeftWhole_data()
+{
+    QTest::addColumn<QString>("blocker");
+    QTest::addColumn<QString>("target");
+
+    // These fail for every user, root included.
+    QTest::newRow("parent is a regular file") << QStringLiteral("plain") << QStringLiteral("plain/site.qvr");
+    QTest::newRow("target is a directory") << QString() << QStringLiteral("folder.qvr");
+}
+
+void TestSessionFile::unwritableTargetLeftWhole()
+{
+    QFETCH(QString, blocker);
+    QFETCH(QString, target);
+
+    const QByteArray plain = "not a session\r\n";
+    if (!blocker.isEmpty())
+        QVERIFY(Fixtures::writeBytes(m_dir->filePath(blocker), plain));
+    else
+        QVERIFY(QDir(m_dir->path()).mkdir(target));
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    const QString path = m_dir->filePath(target);
+    saveSessionFile(path, filledProfile());
+
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    if (!blocker.isEmpty())
+        QCOMPARE(Fixtures::readBytes(m_dir->filePath(blocker)), plain);
+    else
+        QVERIFY(QFileInfo(path).isDir());
+    SiteProfile empty;
+    empty.URL = QStringLiteral("http://");
+    empty.Category = QStringLiteral("Business");
+    QCOMPARE(loadSessionFile(path), empty);
+}
+
+void TestSessionFile::readOnlyDirectoryLeftWhole()
+{
+    if (runningAsRoot())
+        QSKIP("root writes into read-only directories");
+
+    const QString folder = m_dir->filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + QStringLiteral("/site.qvr");
+    const QByteArray original = "[Web Site Info]\r\nTitle=Old\r\nPassword=kept\r\n";
+    QVERIFY(Fixtures::writeBytes(path, original));
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+    saveSessionFile(path, filledProfile());
+    const QByteArray after = Fixtures::readBytes(path);
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+    QCOMPARE(after, original);
+    QCOMPARE(entries, QStringList{QStringLiteral("site.qvr")});
+}
+
+QTEST_GUILESS_MAIN(TestSessionFile)
+#include "tst_SessionFile.moc"
