@@ -1,0 +1,432 @@
+#include "LoopbackServer.h"
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <cstring>
+
+#if defined(Q_OS_UNIX)
+#include <sys/socket.h>
+#endif
+
+namespace {
+
+constexpr qint64 kStreamPiece = 64 * 1024;
+constexpr qint64 kStreamBacklog = 256 * 1024;
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+bool hasHeader(const QList<LoopbackServer::Header> &headers, QByteArrayView name)
+{
+    for (const auto &header : headers) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// What the server knows about one accepted connection.
+struct LoopbackServer::Connection {
+    QTcpSocket *socket = nullptr;
+    QByteArray buffer;
+    bool busy = false;            // answering (or hanging): later requests wait in buffer
+    bool closeWhenDrained = false;
+    bool resetWhenDrained = false;
+    bool closeAfterAnswer = false;
+    qint64 streamOffset = 0;
+    qint64 streamEnd = 0;
+};
+
+QByteArray LoopbackServer::Request::header(QByteArrayView name) const
+{
+    for (const auto &h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    }
+    return QByteArray();
+}
+
+QByteArray LoopbackServer::Request::path() const
+{
+    QByteArray path = target;
+    const qsizetype scheme = path.indexOf("://");
+    if (scheme > 0 && !path.startsWith('/')) {
+        const qsizetype slash = path.indexOf('/', scheme + 3);
+        path = slash < 0 ? QByteArray("/") : path.mid(slash);
+    }
+    const qsizetype mark = path.indexOf('?');
+    return mark < 0 ? path : path.left(mark);
+}
+
+QByteArray LoopbackServer::Request::query() const
+{
+    const qsizetype mark = target.indexOf('?');
+    return mark < 0 ? QByteArray() : target.mid(mark + 1);
+}
+
+LoopbackServer::Answer LoopbackServer::Answer::ok(const QByteArray &body, const QByteArray &contentType)
+{
+    Answer answer;
+    answer.body = body;
+    answer.headers.append(Header("Content-Type", contentType));
+    return answer;
+}
+
+LoopbackServer::Answer LoopbackServer::Answer::withStatus(int status, const QByteArray &body)
+{
+    Answer answer;
+    answer.status = status;
+    answer.body = body;
+    answer.headers.append(Header("Content-Type", "text/html"));
+    return answer;
+}
+
+LoopbackServer::Answer LoopbackServer::Answer::redirect(const QByteArray &location, int status)
+{
+    Answer answer;
+    answer.status = status;
+    answer.headers.append(Header("Location", location));
+    return answer;
+}
+
+LoopbackServer::Answer LoopbackServer::Answer::hang()
+{
+    Answer answer;
+    answer.behaviour = Behaviour::Hang;
+    return answer;
+}
+
+LoopbackServer::Answer LoopbackServer::Answer::resetBeforeHeaders()
+{
+    Answer answer;
+    answer.behaviour = Behaviour::ResetBeforeHeaders;
+    return answer;
+}
+
+LoopbackServer::Answer LoopbackServer::Answer::resetAfterHeaders()
+{
+    Answer answer;
+    answer.behaviour = Behaviour::ResetAfterHeaders;
+    answer.length = 1000;
+    return answer;
+}
+
+LoopbackServer::Answer LoopbackServer::Answer::closeMidBody(qint64 announcedLength, const QByteArray &partSent)
+{
+    Answer answer;
+    answer.behaviour = Behaviour::CloseMidBody;
+    answer.length = announcedLength;
+    answer.body = partSent;
+    return answer;
+}
+
+LoopbackServer::Answer LoopbackServer::Answer::stream(qint64 size)
+{
+    Answer answer;
+    answer.behaviour = Behaviour::Stream;
+    answer.length = size;
+    answer.headers.append(Header("Content-Type", "application/octet-stream"));
+    return answer;
+}
+
+LoopbackServer::Answer &LoopbackServer::Answer::delayed(int ms)
+{
+    delayMs = ms;
+    return *this;
+}
+
+LoopbackServer::Answer &LoopbackServer::Answer::withHeader(const QByteArray &name, const QByteArray &value)
+{
+    headers.append(Header(name, value));
+    return *this;
+}
+
+LoopbackServer::Answer &LoopbackServer::Answer::closingConnection()
+{
+    closeAfter = true;
+    return *this;
+}
+
+LoopbackServer::LoopbackServer(QObject *parent)
+    : QObject(parent)
+    , m_server(new QTcpServer(this))
+    , m_defaultAnswer(Answer::withStatus(404, "<html><body>not found</body></html>"))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &LoopbackServer::accept);
+    m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+LoopbackServer::~LoopbackServer()
+{
+    // Sockets still open would report their disconnection into a half-destroyed server.
+    for (auto &[socket, connection] : m_connections) {
+        socket->disconnect(this);
+        socket->abort();
+        delete socket;
+    }
+    m_connections.clear();
+}
+
+bool LoopbackServer::isListening() const
+{
+    return m_server->isListening();
+}
+
+quint16 LoopbackServer::port() const
+{
+    return m_server->serverPort();
+}
+
+QString LoopbackServer::url(const QString &path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
+}
+
+void LoopbackServer::setAnswer(const QByteArray &path, const Answer &answer)
+{
+    m_answers.insert(path, answer);
+}
+
+void LoopbackServer::setDefaultAnswer(const Answer &answer)
+{
+    m_defaultAnswer = answer;
+}
+
+LoopbackServer::Request LoopbackServer::lastRequest() const
+{
+    return m_requests.isEmpty() ? Request() : m_requests.last();
+}
+
+bool LoopbackServer::waitForRequests(int count, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return m_requests.size() >= count; }, timeoutMs);
+}
+
+QByteArray LoopbackServer::streamBytes(qint64 offset, qint64 length)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    QByteArray out(length, Qt::Uninitialized);
+    char *to = out.data();
+    for (qint64 i = 0; i < length;) {
+        const qint64 position = offset + i;
+        qint64 block = position / 8;
+        char text[8];
+        text[7] = '\n';
+        for (int d = 6; d >= 0; --d) {
+            text[d] = kDigits[block & 0xF];
+            block >>= 4;
+        }
+        const qint64 skip = position % 8;
+        const qint64 take = qMin<qint64>(8 - skip, length - i);
+        std::memcpy(to + i, text + skip, size_t(take));
+        i += take;
+    }
+    return out;
+}
+
+void LoopbackServer::accept()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        ++m_connectionCount;
+        auto connection = std::make_unique<Connection>();
+        connection->socket = socket;
+        Connection *c = connection.get();
+        m_connections.emplace(socket, std::move(connection));
+        connect(socket, &QTcpSocket::readyRead, this, [this, c] { readFrom(*c); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, c] { drained(*c); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            socket->disconnect(this);
+            m_connections.erase(socket);
+            socket->deleteLater();
+        });
+        if (socket->bytesAvailable() > 0)
+            readFrom(*c);
+    }
+}
+
+const LoopbackServer::Answer &LoopbackServer::answerFor(const Request &request) const
+{
+    auto it = m_answers.constFind(request.target);
+    if (it == m_answers.cend())
+        it = m_answers.constFind(request.path());
+    return it == m_answers.cend() ? m_defaultAnswer : it.value();
+}
+
+void LoopbackServer::readFrom(Connection &connection)
+{
+    connection.buffer.append(connection.socket->readAll());
+    if (connection.busy)
+        return;
+    const qsizetype headerEnd = connection.buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return;
+
+    Request request;
+    const QList<QByteArray> lines = connection.buffer.left(headerEnd).split('\n');
+    const QList<QByteArray> words = lines.value(0).trimmed().split(' ');
+    request.method = words.value(0);
+    request.target = words.value(1);
+    request.version = words.value(2);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            request.headers.append(Header(line.left(colon).trimmed(), line.mid(colon + 1).trimmed()));
+    }
+    const qint64 bodyLength = request.header("Content-Length").toLongLong();
+    const qsizetype bodyStart = headerEnd + 4;
+    if (connection.buffer.size() - bodyStart < bodyLength)
+        return; // the rest of the body is still on its way
+    request.body = connection.buffer.mid(bodyStart, bodyLength);
+    connection.buffer.remove(0, bodyStart + bodyLength);
+    connection.closeAfterAnswer = request.header("Connection").compare("close", Qt::CaseInsensitive) == 0
+        || request.version == "HTTP/1.0";
+
+    const Answer answer = answerFor(request);
+    m_requests.append(request);
+    connection.busy = true;
+    Q_EMIT requestReceived();
+
+    if (answer.delayMs > 0) {
+        QPointer<QTcpSocket> socket = connection.socket;
+        QTimer::singleShot(answer.delayMs, this, [this, socket, answer] {
+            if (!socket)
+                return;
+            auto it = m_connections.find(socket.data());
+            if (it != m_connections.end())
+                respond(*it->second, answer);
+        });
+    } else {
+        respond(connection, answer);
+    }
+}
+
+void LoopbackServer::respond(Connection &connection, const Answer &answer)
+{
+    if (answer.behaviour == Behaviour::Hang)
+        return;
+    if (answer.behaviour == Behaviour::ResetBeforeHeaders) {
+        reset(connection);
+        return;
+    }
+    connection.closeAfterAnswer = connection.closeAfterAnswer || answer.closeAfter;
+
+    qint64 announced = answer.body.size();
+    if (answer.behaviour != Behaviour::Reply)
+        announced = answer.length;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
+    for (const auto &[name, value] : answer.headers)
+        head += name + ": " + value + "\r\n";
+    if (!hasHeader(answer.headers, "Content-Length"))
+        head += "Content-Length: " + QByteArray::number(announced) + "\r\n";
+    if (connection.closeAfterAnswer && !hasHeader(answer.headers, "Connection"))
+        head += "Connection: close\r\n";
+    head += "\r\n";
+    connection.socket->write(head);
+
+    switch (answer.behaviour) {
+    case Behaviour::ResetAfterHeaders:
+        connection.resetWhenDrained = true;
+        break;
+    case Behaviour::CloseMidBody:
+        connection.socket->write(answer.body);
+        connection.closeWhenDrained = true;
+        break;
+    case Behaviour::Stream:
+        connection.streamOffset = 0;
+        connection.streamEnd = answer.length;
+        fillStream(connection);
+        return;
+    default:
+        connection.socket->write(answer.body);
+        finishAnswer(connection);
+        return;
+    }
+    drained(connection);
+}
+
+void LoopbackServer::fillStream(Connection &connection)
+{
+    while (connection.streamOffset < connection.streamEnd
+           && connection.socket->bytesToWrite() < kStreamBacklog) {
+        const qint64 piece = qMin(kStreamPiece, connection.streamEnd - connection.streamOffset);
+        connection.socket->write(streamBytes(connection.streamOffset, piece));
+        connection.streamOffset += piece;
+    }
+    if (connection.streamOffset >= connection.streamEnd) {
+        connection.streamEnd = 0;
+        connection.streamOffset = 0;
+        finishAnswer(connection);
+    }
+}
+
+void LoopbackServer::finishAnswer(Connection &connection)
+{
+    if (connection.closeAfterAnswer) {
+        connection.socket->disconnectFromHost();
+        return;
+    }
+    connection.busy = false;
+    if (!connection.buffer.isEmpty()) {
+        // A request that came in while we were answering: handle it on the next turn.
+        QPointer<QTcpSocket> socket = connection.socket;
+        QTimer::singleShot(0, this, [this, socket] {
+            if (!socket)
+                return;
+            auto it = m_connections.find(socket.data());
+            if (it != m_connections.end())
+                readFrom(*it->second);
+        });
+    }
+}
+
+void LoopbackServer::drained(Connection &connection)
+{
+    if (connection.streamEnd > 0) {
+        fillStream(connection);
+        return;
+    }
+    if (connection.socket->bytesToWrite() > 0)
+        return;
+    if (connection.resetWhenDrained) {
+        connection.resetWhenDrained = false;
+        reset(connection);
+    } else if (connection.closeWhenDrained) {
+        connection.closeWhenDrained = false;
+        connection.socket->disconnectFromHost();
+    }
+}
+
+void LoopbackServer::reset(Connection &connection)
+{
+    QTcpSocket *socket = connection.socket;
+    // A zero linger time makes the close a reset rather than an orderly end.
+#if defined(Q_OS_UNIX)
+    struct linger noLinger = {1, 0};
+    ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &noLinger,
+                 sizeof(noLinger));
+#endif
+    socket->abort();
+}
