@@ -54,9 +54,12 @@ QString programDirectory(const QString &dataDirectory)
 
 QString bundledDataDirectory()
 {
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quorvane");
-    if (QCoreApplication::instance() && QFile::exists(beside + QStringLiteral("/coundata.qvr")))
-        return QDir::cleanPath(beside);
+    // The program's own folder is only known once the application object exists.
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quorvane");
+        if (QFile::exists(beside + QStringLiteral("/coundata.qvr")))
+            return QDir::cleanPath(beside);
+    }
     const QString installed = QStringLiteral(QUORVANE_INSTALL_DATADIR);
     if (QFile::exists(installed + QStringLiteral("/coundata.qvr")))
         return installed;
@@ -66,7 +69,7 @@ QString bundledDataDirectory()
 void seedDataDirectory(const QString &dataDirectory, const QString &bundledDirectory)
 {
     for (const QString &name : {QStringLiteral("coundata.qvr"), QStringLiteral("category.qvr")}) {
-        const QString target = dataDirectory + name;
+        const QString target = withTrailingSeparator(dataDirectory) + name;
         if (!QFile::exists(target) && QFile::copy(bundledDirectory + u'/' + name, target))
             QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }

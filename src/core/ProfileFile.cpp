@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,22 @@ struct FileStamp {
     quint64 inode = 0;
     bool operator==(const FileStamp &) const = default;
 };
+
+qint64 nowNs()
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// File times come from a coarse clock: two writes within one tick (or one second on file
+// systems that keep whole seconds) can leave size, times and even the reused inode of a
+// renamed file alike. A stamp is only trusted once the file is older than that tick.
+bool isSettled(const FileStamp &stamp, qint64 readAt)
+{
+    const bool wholeSeconds = stamp.modified % 1000000000 == 0 && stamp.changed % 1000000000 == 0;
+    const qint64 window = wholeSeconds ? qint64(2000000000) : qint64(50000000);
+    return stamp.modified < readAt - window && stamp.changed < readAt - window;
+}
 
 std::optional<FileStamp> stampOf(const QString &path)
 {
@@ -108,7 +125,11 @@ QString readableValue(QStringView raw)
     QStringView v = trimBlanks(raw);
     if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
         v = v.sliced(1, v.size() - 2);
-    QString value = cutAtNul(v.left(kProfileValueLimit));
+    QStringView limited = v.left(kProfileValueLimit);
+    // Never keep half of a character that needs two UTF-16 units.
+    if (limited.size() == kProfileValueLimit && limited.back().isHighSurrogate())
+        limited.chop(1);
+    QString value = cutAtNul(limited);
     qsizetype end = value.size();
     while (end > 0 && value.at(end - 1) == u' ')
         --end;
@@ -138,6 +159,7 @@ using SectionIndex = QHash<QString, QString>;
 
 struct CachedFile {
     FileStamp stamp;
+    bool settled = false; // the stamp alone tells whether the file changed
     QHash<QString, SectionIndex> sections;
 };
 
@@ -182,8 +204,9 @@ const CachedFile *cachedFile(const QString &path)
         return nullptr;
     }
     auto it = files.find(path);
-    if (it != files.end() && it->stamp == *stamp)
+    if (it != files.end() && it->settled && it->stamp == *stamp)
         return &*it;
+    const qint64 readAt = nowNs();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         files.remove(path);
@@ -194,7 +217,9 @@ const CachedFile *cachedFile(const QString &path)
     const auto after = stampOf(path);
     if (files.size() >= kCacheFiles)
         files.clear();
-    CachedFile parsed = parse(bytes, after && after->size == bytes.size() ? *after : FileStamp{});
+    const bool whole = after && after->size == bytes.size();
+    CachedFile parsed = parse(bytes, whole ? *after : FileStamp{});
+    parsed.settled = whole && isSettled(*after, readAt);
     return &*files.insert(path, std::move(parsed));
 }
 
@@ -272,6 +297,8 @@ public:
         }
         if (out == m_bytes)
             return std::nullopt;
+        if (turnsIntoUtf8(out))
+            return reencodedAsUtf8().set(section, key, value);
         return out;
     }
 
@@ -283,6 +310,8 @@ public:
         const Line &line = m_lines[found.entry];
         QByteArray out = m_bytes;
         out.remove(line.start, line.next - line.start);
+        if (turnsIntoUtf8(out))
+            return reencodedAsUtf8().remove(section, key);
         return out;
     }
 
@@ -349,6 +378,13 @@ private:
             return true;
         }
         return TextCodec::encodeWindows1252(text, out);
+    }
+
+    // A Windows-1252 file whose edit removed its last byte that is not UTF-8 would be read as
+    // UTF-8 afterwards, changing every other non-ASCII character in it.
+    bool turnsIntoUtf8(const QByteArray &out) const
+    {
+        return !m_utf8 && TextCodec::isUtf8(out);
     }
 
     // A Windows-1252 file that must take a character it cannot hold becomes UTF-8.

@@ -1,0 +1,531 @@
+#include "Fixtures.h"
+#include "core/ProfileFile.h"
+#include "core/TextTools.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+// Byte literals that may hold NUL bytes.
+template<std::size_t N>
+QByteArray bytes(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
+// Long enough that the file's times count as settled for the read cache.
+void letFileSettle()
+{
+    QTest::qSleep(150);
+}
+
+} // namespace
+
+// Profile-file reads and writes against real files.
+class TestProfileFile : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    int m_serial = 0;
+
+    // A fresh file name per call: the read cache never sees two tests under one name.
+    QString newPath() { return m_dir.filePath(QStringLiteral("p%1.ini").arg(++m_serial)); }
+
+    QString fileWith(const QByteArray &content)
+    {
+        const QString path = newPath();
+        if (!Fixtures::writeBytes(path, content))
+            qFatal("cannot write a fixture");
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+    }
+
+    void cutAtNul_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no NUL") << QStringLiteral("abc def") << QStringLiteral("abc def");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("first is NUL") << QString(QChar(0)) + QStringLiteral("abc") << QString();
+        QTest::newRow("NUL inside") << u"ab"_qs + QChar(0) + QStringLiteral("c") + QChar(0) << QStringLiteral("ab");
+        QTest::newRow("NUL last") << u"abc"_qs + QChar(0) << QStringLiteral("abc");
+    }
+
+    void cutAtNul()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(::cutAtNul(text), expected);
+    }
+
+    void read_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+
+        const QByteArray basic = "[Web Site Info]\r\nTitle=My site\r\nURL=http://x.test/\r\n";
+        QTest::newRow("plain") << basic << "Web Site Info" << "URL" << "http://x.test/";
+        QTest::newRow("other letter case") << basic << "WEB site INFO" << "title" << "My site";
+        QTest::newRow("missing key") << basic << "Web Site Info" << "Email" << "";
+        QTest::newRow("missing section") << basic << "Other" << "Title" << "";
+        QTest::newRow("blanks around key and value")
+            << QByteArray("[s]\r\n  \tkey \t=  \t va lue \t \r\n") << "s" << "key" << "va lue";
+        QTest::newRow("blanks around section name")
+            << QByteArray("  [  s  ]  \r\nk=v\r\n") << "s" << "k" << "v";
+        QTest::newRow("empty value") << QByteArray("[s]\r\nk=\r\n") << "s" << "k" << "";
+        QTest::newRow("blank value") << QByteArray("[s]\r\nk=   \r\n") << "s" << "k" << "";
+        QTest::newRow("first section wins")
+            << QByteArray("[s]\r\na=1\r\n[t]\r\nb=9\r\n[S]\r\na=2\r\nb=3\r\n") << "s" << "a" << "1";
+        QTest::newRow("later duplicate section is not searched")
+            << QByteArray("[s]\r\na=1\r\n[S]\r\nb=3\r\n") << "s" << "b" << "";
+        QTest::newRow("first entry wins")
+            << QByteArray("[s]\r\nk=first\r\nK=second\r\n") << "s" << "k" << "first";
+        QTest::newRow("equals sign in value") << QByteArray("[s]\r\nk=a=b\r\n") << "s" << "k" << "a=b";
+        QTest::newRow("double quotes") << QByteArray("[s]\r\nk=\" a b \"\r\n") << "s" << "k" << " a b";
+        QTest::newRow("single quotes") << QByteArray("[s]\r\nk='ab'\r\n") << "s" << "k" << "ab";
+        QTest::newRow("only one pair dropped") << QByteArray("[s]\r\nk=\"\"ab\"\"\r\n") << "s" << "k" << "\"ab\"";
+        QTest::newRow("quotes not matching") << QByteArray("[s]\r\nk=\"ab'\r\n") << "s" << "k" << "\"ab'";
+        QTest::newRow("lone quote") << QByteArray("[s]\r\nk=\"\r\n") << "s" << "k" << "\"";
+        QTest::newRow("empty quotes") << QByteArray("[s]\r\nk=''\r\n") << "s" << "k" << "";
+        QTest::newRow("quote inside") << QByteArray("[s]\r\nk=it's\r\n") << "s" << "k" << "it's";
+        QTest::newRow("300 characters")
+            << QByteArray("[s]\r\nk=" + QByteArray(300, 'x') + "\r\n") << "s" << "k" << QString(254, u'x');
+        QTest::newRow("254 characters")
+            << QByteArray("[s]\r\nk=" + QByteArray(254, 'y') + "\r\n") << "s" << "k" << QString(254, u'y');
+        QTest::newRow("spaces at the cut removed")
+            << QByteArray("[s]\r\nk=" + QByteArray(250, 'a') + QByteArray(10, ' ') + "b\r\n") << "s" << "k"
+            << QString(250, u'a');
+        QTest::newRow("cut keeps no half character")
+            << QByteArray("[s]\r\nk=" + QByteArray(253, 'a') + "\xF0\x9F\x98\x80z\r\n") << "s" << "k"
+            << QString(253, u'a');
+        QTest::newRow("NUL inside value") << bytes("[s]\r\nk=ab\0cd\r\n") << "s" << "k" << "ab";
+        QTest::newRow("NUL then spaces") << bytes("[s]\r\nk=ab  \0cd\r\n") << "s" << "k" << "ab";
+        QTest::newRow("NUL first") << bytes("[s]\r\nk=\0cd\r\n") << "s" << "k" << "";
+        QTest::newRow("LF lines") << QByteArray("[a]\nx=1\n[b]\nx=2\n") << "b" << "x" << "2";
+        QTest::newRow("lone CR lines") << QByteArray("[a]\rx=1\r[b]\rx=2\r") << "b" << "x" << "2";
+        QTest::newRow("mixed line ends")
+            << QByteArray("[a]\r\nx=1\r[b]\ny=2\r\r\nz=3") << "b" << "z" << "3";
+        QTest::newRow("no line end at all") << QByteArray("[a]") << "a" << "x" << "";
+        QTest::newRow("last line without line end") << QByteArray("[a]\r\nx=1") << "a" << "x" << "1";
+        QTest::newRow("entries before any section")
+            << QByteArray("k=top\r\n[s]\r\nj=1\r\n") << "" << "k" << "";
+        QTest::newRow("line without equals sign")
+            << QByteArray("[s]\r\nk\r\nk=1\r\n") << "s" << "k" << "1";
+        QTest::newRow("comment lines kept apart")
+            << QByteArray("; k=c\r\n[s]\r\n; note\r\nk=1\r\n") << "s" << "k" << "1";
+        QTest::newRow("Windows-1252")
+            << QByteArray("[s]\r\nk=caf\xE9 \x80 \x9F\r\n") << "s" << "k" << u"café € Ÿ"_qs;
+        QTest::newRow("UTF-8") << QByteArray("[s]\r\nk=caf\xC3\xA9\r\n") << "s" << "k" << u"café"_qs;
+        QTest::newRow("UTF-8 key, other case")
+            << QByteArray("[\xC3\x9C" "ber]\r\n\xC3\x84rger=1\r\n") << u"üBER"_qs << u"ärger"_qs << "1";
+        QTest::newRow("byte-order mark")
+            << QByteArray("\xEF\xBB\xBF[s]\r\nk=v\r\n") << "s" << "k" << "v";
+        QTest::newRow("binary junk around a section")
+            << bytes("\x01\xFF\x00\x7F]]=[[\r\x00\n[s]\r\nk=v\r\n\xFE\x00[\xC3") << "s" << "k" << "v";
+        QTest::newRow("NUL in section line") << bytes("[s\0t]\r\nk=v\r\n") << "s" << "k" << "";
+    }
+
+    void read()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        const QString path = fileWith(content);
+        QCOMPARE(readProfileString(path, section, key), expected);
+        // The second read comes from the cache and must agree.
+        QCOMPARE(readProfileString(path, section, key), expected);
+        clearProfileCache();
+        QCOMPARE(readProfileString(path, section, key), expected);
+    }
+
+    void readWithoutFile()
+    {
+        QCOMPARE(readProfileString(newPath(), QStringLiteral("s"), QStringLiteral("k")), QString());
+        QCOMPARE(readProfileString(m_dir.path(), QStringLiteral("s"), QStringLiteral("k")), QString());
+        QCOMPARE(readProfileString(QString(), QStringLiteral("s"), QStringLiteral("k")), QString());
+    }
+
+    void write_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QString>("reads");
+
+        QTest::newRow("replace keeps every other byte")
+            << QByteArray("; top\r\n\r\n[S]\r\n  Key =  old  \r\n;c=1\r\nz=1\r\n\r\n")
+            << "s" << "KEY" << "new"
+            << QByteArray("; top\r\n\r\n[S]\r\n  Key =  new\r\n;c=1\r\nz=1\r\n\r\n") << "new";
+        QTest::newRow("replace in the first section, first entry")
+            << QByteArray("[a]\r\nk=1\r\nk=2\r\n[a]\r\nk=3\r\n") << "A" << "k" << "9"
+            << QByteArray("[a]\r\nk=9\r\nk=2\r\n[a]\r\nk=3\r\n") << "9";
+        QTest::newRow("replace in a last line without line end")
+            << QByteArray("[a]\r\nk=1") << "a" << "k" << "22" << QByteArray("[a]\r\nk=22") << "22";
+        QTest::newRow("replace keeps LF line ends")
+            << QByteArray("[a]\nk=1\nz=2\n") << "a" << "k" << "3" << QByteArray("[a]\nk=3\nz=2\n") << "3";
+        QTest::newRow("replace keeps lone CR line ends")
+            << QByteArray("[a]\rk=1\rz=2\r") << "a" << "z" << "3" << QByteArray("[a]\rk=1\rz=3\r") << "3";
+        QTest::newRow("new key after the last entry")
+            << QByteArray("[a]\r\nx=1\r\n; end of a\r\n\r\n[b]\r\ny=2\r\n") << "a" << "z" << "3"
+            << QByteArray("[a]\r\nx=1\r\nz=3\r\n; end of a\r\n\r\n[b]\r\ny=2\r\n") << "3";
+        QTest::newRow("new key in an empty section")
+            << QByteArray("[a]\r\n[b]\r\n") << "a" << "k" << "v" << QByteArray("[a]\r\nk=v\r\n[b]\r\n") << "v";
+        QTest::newRow("new key after a last line without line end")
+            << QByteArray("[a]\r\nx=1") << "a" << "k" << "v" << QByteArray("[a]\r\nx=1\r\nk=v\r\n") << "v";
+        QTest::newRow("new key after a section line without line end")
+            << QByteArray("[a]") << "a" << "k" << "v" << QByteArray("[a]\r\nk=v\r\n") << "v";
+        QTest::newRow("new key in the first of two sections of a name")
+            << QByteArray("[a]\r\nx=1\r\n[A]\r\nk=2\r\n") << "a" << "k" << "3"
+            << QByteArray("[a]\r\nx=1\r\nk=3\r\n[A]\r\nk=2\r\n") << "3";
+        QTest::newRow("entries before any section are not the section's")
+            << QByteArray("k=0\r\n[a]\r\n") << "a" << "k" << "1" << QByteArray("k=0\r\n[a]\r\nk=1\r\n") << "1";
+        QTest::newRow("new section at the end")
+            << QByteArray("[a]\r\nx=1\r\n") << "b" << "k" << "v"
+            << QByteArray("[a]\r\nx=1\r\n[b]\r\nk=v\r\n") << "v";
+        QTest::newRow("new section after a last line without line end")
+            << QByteArray("[a]\r\nx=1") << "b" << "k" << "v"
+            << QByteArray("[a]\r\nx=1\r\n[b]\r\nk=v\r\n") << "v";
+        QTest::newRow("new section in an LF file")
+            << QByteArray("[a]\nx=1\n") << "b" << "k" << "v" << QByteArray("[a]\nx=1\n[b]\r\nk=v\r\n") << "v";
+        QTest::newRow("empty file") << QByteArray() << "s" << "k" << "v" << QByteArray("[s]\r\nk=v\r\n") << "v";
+        QTest::newRow("empty value keeps the entry")
+            << QByteArray("[s]\r\nk=old\r\n") << "s" << "k" << "" << QByteArray("[s]\r\nk=\r\n") << "";
+        QTest::newRow("line breaks in the value become spaces")
+            << QByteArray("[s]\r\nk=old\r\n") << "s" << "k" << "a\r\nb\rc\nd"
+            << QByteArray("[s]\r\nk=a  b c d\r\n") << "a  b c d";
+        QTest::newRow("line breaks in a new key's value")
+            << QByteArray("[s]\r\n") << "s" << "k" << "x\r\n[t]"
+            << QByteArray("[s]\r\nk=x  [t]\r\n") << "x  [t]";
+        QTest::newRow("value is written without quoting")
+            << QByteArray("[s]\r\n") << "s" << "k" << "'q'" << QByteArray("[s]\r\nk='q'\r\n") << "q";
+        QTest::newRow("rewriting a value drops its trailing blanks")
+            << QByteArray("[s]\nk = v \n") << "s" << "k" << "v" << QByteArray("[s]\nk = v\n") << "v";
+        QTest::newRow("UTF-8 text before the value")
+            << QByteArray("[s]\r\nn\xC3\xA4me = alt\r\n") << "S" << u"NÄME"_qs << u"neü"_qs
+            << QByteArray("[s]\r\nn\xC3\xA4me = ne\xC3\xBC\r\n") << u"neü"_qs;
+        QTest::newRow("byte-order mark kept")
+            << QByteArray("\xEF\xBB\xBF[s]\r\nk=1\r\n") << "s" << "k" << "2"
+            << QByteArray("\xEF\xBB\xBF[s]\r\nk=2\r\n") << "2";
+        QTest::newRow("Windows-1252 file stays Windows-1252")
+            << QByteArray("[s]\r\nk=caf\xE9\r\n") << "s" << "j" << u"né €"_qs
+            << QByteArray("[s]\r\nk=caf\xE9\r\nj=n\xE9 \x80\r\n") << u"né €"_qs;
+        QTest::newRow("Windows-1252 file becomes UTF-8 for other text")
+            << QByteArray("[s]\r\nk=caf\xE9\r\n") << "s" << "j" << u"中"_qs
+            << QByteArray("[s]\r\nk=caf\xC3\xA9\r\nj=\xE4\xB8\xAD\r\n") << u"中"_qs;
+        QTest::newRow("Windows-1252 file that would read as UTF-8 after the edit")
+            << QByteArray("[s]\r\nk=\xC3\xA9\r\nj=\xE9\r\n") << "s" << "j" << "1"
+            << QByteArray("[s]\r\nk=\xC3\x83\xC2\xA9\r\nj=1\r\n") << "1";
+        QTest::newRow("binary junk is kept")
+            << bytes("\x00\xFF\r\r\n[s]\r\nk=\x01\x02\r\n\xFE\x00") << "s" << "k" << "v"
+            << bytes("\x00\xFF\r\r\n[s]\r\nk=v\r\n\xFE\x00") << "v";
+    }
+
+    void write()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, after);
+        QFETCH(QString, reads);
+        const QString path = fileWith(before);
+        readProfileString(path, section, key); // fills the cache with the old state
+        writeProfileString(path, section, key, value);
+        QCOMPARE(Fixtures::readBytes(path), after);
+        QCOMPARE(readProfileString(path, section, key), reads);
+        clearProfileCache();
+        QCOMPARE(readProfileString(path, section, key), reads);
+    }
+
+    void writeCreatesFile()
+    {
+        const QString path = newPath();
+        writeProfileString(path, QStringLiteral("Web Site Info"), QStringLiteral("Title"), QStringLiteral("T"));
+        QCOMPARE(Fixtures::readBytes(path), QByteArray("[Web Site Info]\r\nTitle=T\r\n"));
+    }
+
+    void writeTwice()
+    {
+        const QString path = fileWith("[s]\r\na=1\r\n");
+        writeProfileString(path, QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("first"));
+        QCOMPARE(readProfileString(path, QStringLiteral("s"), QStringLiteral("k")), QStringLiteral("first"));
+        writeProfileString(path, QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("second"));
+        QCOMPARE(Fixtures::readBytes(path), QByteArray("[s]\r\na=1\r\nk=second\r\n"));
+        QCOMPARE(readProfileString(path, QStringLiteral("s"), QStringLiteral("k")), QStringLiteral("second"));
+    }
+
+    void remove_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QString>("reads");
+
+        QTest::newRow("entry in the middle")
+            << QByteArray("[s]\r\na=1\r\n Password = x \r\nb=2\r\n") << "S" << "password"
+            << QByteArray("[s]\r\na=1\r\nb=2\r\n") << "";
+        QTest::newRow("only entry keeps the section line")
+            << QByteArray("[s]\r\nk=1\r\n[t]\r\n") << "s" << "k" << QByteArray("[s]\r\n[t]\r\n") << "";
+        QTest::newRow("last line without line end")
+            << QByteArray("[s]\r\na=1\r\nk=1") << "s" << "k" << QByteArray("[s]\r\na=1\r\n") << "";
+        QTest::newRow("first entry of the first section only")
+            << QByteArray("[s]\r\nk=1\r\nk=2\r\n[s]\r\nk=3\r\n") << "s" << "k"
+            << QByteArray("[s]\r\nk=2\r\n[s]\r\nk=3\r\n") << "2";
+        QTest::newRow("LF file") << QByteArray("[s]\nk=1\nb=2\n") << "s" << "k" << QByteArray("[s]\nb=2\n") << "";
+        QTest::newRow("missing entry") << QByteArray("[s]\r\na=1\r\n") << "s" << "k" << QByteArray("[s]\r\na=1\r\n") << "";
+        QTest::newRow("missing section") << QByteArray("[s]\r\nk=1\r\n") << "t" << "k" << QByteArray("[s]\r\nk=1\r\n") << "";
+        QTest::newRow("entry before any section")
+            << QByteArray("k=1\r\n[s]\r\n") << "s" << "k" << QByteArray("k=1\r\n[s]\r\n") << "";
+        QTest::newRow("Windows-1252 file that would read as UTF-8 after the removal")
+            << QByteArray("[s]\r\nk=\xC3\xA9\r\nj=\xE9\r\n") << "s" << "j"
+            << QByteArray("[s]\r\nk=\xC3\x83\xC2\xA9\r\n") << "";
+    }
+
+    void remove()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QByteArray, after);
+        QFETCH(QString, reads);
+        const QString path = fileWith(before);
+        const QString other = readProfileString(path, QStringLiteral("s"), QStringLiteral("a"));
+        writeProfileString(path, section, key);
+        QCOMPARE(Fixtures::readBytes(path), after);
+        QCOMPARE(readProfileString(path, section, key), reads);
+        QCOMPARE(readProfileString(path, QStringLiteral("s"), QStringLiteral("a")), other);
+    }
+
+    void removeWithoutFile()
+    {
+        const QString path = newPath();
+        writeProfileString(path, QStringLiteral("s"), QStringLiteral("k"));
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+    void emptyValueThenRemove()
+    {
+        const QString path = fileWith("[s]\r\nk=v\r\n");
+        writeProfileString(path, QStringLiteral("s"), QStringLiteral("k"), QString());
+        QCOMPARE(Fixtures::readBytes(path), QByteArray("[s]\r\nk=\r\n"));
+        writeProfileString(path, QStringLiteral("s"), QStringLiteral("k"));
+        QCOMPARE(Fixtures::readBytes(path), QByteArray("[s]\r\n"));
+        QCOMPARE(readProfileString(path, QStringLiteral("s"), QStringLiteral("k")), QString());
+    }
+
+    void writeUnderRegularFile()
+    {
+        const QString parent = fileWith("[s]\r\nk=v\r\n");
+        const QString path = parent + QStringLiteral("/child.ini");
+        writeProfileString(path, QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v"));
+        writeProfileString(path, QStringLiteral("s"), QStringLiteral("k"));
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(readProfileString(path, QStringLiteral("s"), QStringLiteral("k")), QString());
+        QCOMPARE(Fixtures::readBytes(parent), QByteArray("[s]\r\nk=v\r\n"));
+    }
+
+    void writeToDirectory()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("folder"));
+        QVERIFY(QDir().mkpath(path));
+        writeProfileString(path, QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v"));
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(readProfileString(path, QStringLiteral("s"), QStringLiteral("k")), QString());
+    }
+
+    void writeRefused_data()
+    {
+        QTest::addColumn<bool>("lockFile");
+        QTest::newRow("read-only file") << true;
+        QTest::newRow("read-only folder") << false;
+    }
+
+    void writeRefused()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root may write anything");
+        QFETCH(bool, lockFile);
+        const QString folder = m_dir.filePath(QStringLiteral("locked%1").arg(++m_serial));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/p.ini");
+        const QByteArray content("[s]\r\nk=old\r\n");
+        QVERIFY(Fixtures::writeBytes(path, content));
+        const QString locked = lockFile ? path : folder;
+        const auto permissions = QFile::permissions(locked);
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+        writeProfileString(path, QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("new"));
+        writeProfileString(path, QStringLiteral("s"), QStringLiteral("k"));
+        const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(QFile::setPermissions(locked, permissions));
+        QCOMPARE(Fixtures::readBytes(path), content);
+        QCOMPARE(left, QStringList{QStringLiteral("p.ini")});
+        QCOMPARE(readProfileString(path, QStringLiteral("s"), QStringLiteral("k")), QStringLiteral("old"));
+    }
+
+    // The cache must notice every way another writer can change the file.
+    void changedBehindOurBack_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("replaced by rename, same size") << 0;
+        QTest::newRow("rewritten in place, same size") << 1;
+        QTest::newRow("rewritten in place, times put back") << 2;
+        QTest::newRow("touched to a new time") << 3;
+        QTest::newRow("removed") << 4;
+        QTest::newRow("removed and created again") << 5;
+    }
+
+    void changedBehindOurBack()
+    {
+        QFETCH(int, how);
+        const QByteArray before("[s]\r\nk=aaaa\r\n");
+        const QByteArray after("[s]\r\nk=bbbb\r\n");
+        const QString path = fileWith(before);
+        letFileSettle();
+        QCOMPARE(readProfileString(path, QStringLiteral("s"), QStringLiteral("k")), QStringLiteral("aaaa"));
+        QCOMPARE(readProfileString(path, QStringLiteral("s"), QStringLiteral("k")), QStringLiteral("aaaa"));
+        const QDateTime modified = QFileInfo(path).lastModified();
+        QString expected = QStringLiteral("bbbb");
+        switch (how) {
+        case 0: {
+            QSaveFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(after);
+            QVERIFY(file.commit());
+            break;
+        }
+        case 1:
+            QVERIFY(Fixtures::writeBytes(path, after));
+            break;
+        case 2: {
+            QVERIFY(Fixtures::writeBytes(path, after));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+            break;
+        }
+        case 3: {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(modified.addSecs(-3600), QFileDevice::FileModificationTime));
+            expected = QStringLiteral("aaaa");
+            break;
+        }
+        case 4:
+            QVERIFY(QFile::remove(path));
+            expected = QString();
+            break;
+        case 5:
+            QVERIFY(QFile::remove(path));
+            QVERIFY(Fixtures::writeBytes(path, after));
+            break;
+        }
+        QCOMPARE(readProfileString(path, QStringLiteral("s"), QStringLiteral("k")), expected);
+        // Once more after the new state has settled.
+        letFileSettle();
+        QCOMPARE(readProfileString(path, QStringLiteral("s"), QStringLiteral("k")), expected);
+        QCOMPARE(readProfileString(path, QStringLiteral("s"), QStringLiteral("k")), expected);
+    }
+
+    void quickSuccessionOfSameSizeFiles()
+    {
+        // Fast writers reuse inodes and land in one tick of the file clock.
+        const QString path = newPath();
+        for (int i = 0; i < 200; ++i) {
+            const QString value = QStringLiteral("%1").arg(i % 10);
+            QSaveFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[s]\r\nk=" + value.toLatin1() + "\r\n");
+            QVERIFY(file.commit());
+            QCOMPARE(readProfileString(path, QStringLiteral("s"), QStringLiteral("k")), value);
+        }
+    }
+
+    void ourWritesAreSeen()
+    {
+        const QString path = fileWith("[s]\r\nk=0\r\n");
+        letFileSettle();
+        for (int i = 1; i <= 20; ++i) {
+            QCOMPARE(readProfileString(path, QStringLiteral("s"), QStringLiteral("k")), QString::number(i - 1));
+            writeProfileString(path, QStringLiteral("s"), QStringLiteral("k"), QString::number(i));
+        }
+        QCOMPARE(readProfileString(path, QStringLiteral("s"), QStringLiteral("k")), QStringLiteral("20"));
+    }
+
+    void binaryJunk_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed : {1u, 7u, 42u, 1234u})
+            QTest::addRow("seed %u", seed) << seed;
+    }
+
+    void binaryJunk()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        QByteArray junk(64 * 1024, Qt::Uninitialized);
+        for (char &c : junk) {
+            // Enough line ends, brackets and equals signs to form lines, sections and entries.
+            const quint32 r = random.bounded(24u);
+            c = r == 0 ? '\r' : r == 1 ? '\n' : r == 2 ? '[' : r == 3 ? ']' : r == 4 ? '=' : char(random.bounded(256u));
+        }
+        const QString path = fileWith(junk);
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(readProfileString(path, QString(QChar(u'a' + i)), QString(QChar(u'b' + i))).size() <= kProfileValueLimit);
+        writeProfileString(path, QStringLiteral("Junk"), QStringLiteral("Key"), QStringLiteral("value"));
+        QCOMPARE(readProfileString(path, QStringLiteral("junk"), QStringLiteral("key")), QStringLiteral("value"));
+        const QByteArray written = Fixtures::readBytes(path);
+        QVERIFY(written.startsWith(junk.left(1024)));
+        writeProfileString(path, QStringLiteral("Junk"), QStringLiteral("Key"));
+        QCOMPARE(readProfileString(path, QStringLiteral("junk"), QStringLiteral("key")), QString());
+    }
+
+    void largeFile()
+    {
+        // 50 MB of entries; the interesting ones sit at both ends.
+        QByteArray content = "[first]\r\nk=start\r\n";
+        const QByteArray filler = "[filler]\r\nsome key=some value that takes room\r\n";
+        content.reserve(50 * 1024 * 1024 + 100);
+        while (content.size() < 50 * 1024 * 1024)
+            content += filler;
+        content += "[last]\r\nk=end";
+        const QString path = fileWith(content);
+        QCOMPARE(readProfileString(path, QStringLiteral("last"), QStringLiteral("k")), QStringLiteral("end"));
+        QCOMPARE(readProfileString(path, QStringLiteral("first"), QStringLiteral("k")), QStringLiteral("start"));
+        writeProfileString(path, QStringLiteral("first"), QStringLiteral("k"), QStringLiteral("begin"));
+        const QByteArray written = Fixtures::readBytes(path);
+        QCOMPARE(written.size(), content.size());
+        QVERIFY(written.startsWith("[first]\r\nk=begin\r\n"));
+        QVERIFY(written.sliced(18) == content.sliced(18));
+        QCOMPARE(readProfileString(path, QStringLiteral("first"), QStringLiteral("k")), QStringLiteral("begin"));
+        QCOMPARE(readProfileString(path, QStringLiteral("last"), QStringLiteral("k")), QStringLiteral("end"));
+        QVERIFY(QFile::remove(path));
+        clearProfileCache();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProfileFile)
+#include "tst_profilefile.moc"
