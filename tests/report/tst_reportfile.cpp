@@ -1,0 +1,75 @@
+#include "report/ReportFile.h"
+#include "Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Writing a report: whole, UTF-8, one CR LF after the document.
+class TestReportFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void paths()
+    {
+        QCOMPARE(textReportPath(QStringLiteral("/opt/q")), QStringLiteral("/opt/q/report.txt"));
+        QCOMPARE(htmlReportPath(QStringLiteral("/opt/q")), QStringLiteral("/opt/q/report.html"));
+    }
+
+    void endsWithOneCrLf_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("text report end") << QStringLiteral("a\r\n\r\nrights")
+                                         << QByteArray("a\r\n\r\nrights\r\n");
+        QTest::newRow("html") << QStringLiteral("<html></html>")
+                              << QByteArray("<html></html>\r\n");
+        QTest::newRow("empty") << QString() << QByteArray("\r\n");
+        QTest::newRow("utf-8") << QStringLiteral("Zürich") << QByteArray("Z\xc3\xbcrich\r\n");
+    }
+
+    void endsWithOneCrLf()
+    {
+        QFETCH(QString, document);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = textReportPath(dir.path());
+        QVERIFY(writeReportFile(path, document));
+        QCOMPARE(Fixtures::readBytes(path), bytes);
+    }
+
+    void replacesEarlierReport()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = htmlReportPath(dir.path());
+        QVERIFY(Fixtures::writeBytes(path, QByteArray(5000, 'x')));
+        QVERIFY(writeReportFile(path, QStringLiteral("new")));
+        QCOMPARE(Fixtures::readBytes(path), QByteArray("new\r\n"));
+    }
+
+    void unwritableDirectoryFails()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString missing = dir.filePath(QStringLiteral("no/such/folder"));
+        QVERIFY(!writeReportFile(textReportPath(missing), QStringLiteral("x")));
+        QVERIFY(!QFile::exists(textReportPath(missing)));
+    }
+
+    void dateInLongFormat()
+    {
+        const QDate date(2026, 3, 13);
+        QCOMPARE(reportDate(date), QLocale::system().toString(date, QLocale::LongFormat));
+        QVERIFY(reportDate(date).contains(QStringLiteral("2026")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReportFile)
+#include "tst_reportfile.moc"
