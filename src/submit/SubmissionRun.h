@@ -1,0 +1,111 @@
+#pragma once
+
+#include "catalogue/EngineRecord.h"
+#include "submit/EncodedProfile.h"
+#include "submit/RunResults.h"
+#include "submit/StatusListModel.h"
+#include "submit/SubmitData.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+#include <QVector>
+
+#include <array>
+#include <functional>
+
+class AnswerPage;
+class Inet;
+
+// One submission run over the selected engines, one engine at a time, driven by the HTTP
+// client's state events and the run view's buttons. At most one request is outstanding, each
+// engine is sent at most once and gets exactly one outcome, and nothing is recorded for a
+// request that was cancelled.
+class SubmissionRun : public QObject
+{
+    Q_OBJECT
+public:
+    using Clock = std::function<QDateTime()>;
+
+    SubmissionRun(Inet &inet, AnswerPage &answerPage, Clock clock = &QDateTime::currentDateTime,
+                  QObject *parent = nullptr);
+
+    // Starts with the engines in the order shown; the profile is the encoded copy taken now.
+    void start(const QVector<EngineRecord> &engines, const EncodedProfile &profile,
+               const SubmitDataFiles &files);
+
+    // The run view's buttons: 0 Stop/Close, 1 Skip, 2 Pause/Continue.
+    void clickCommand1(int index);
+
+    // The 300 ms tick: elapsed time and animation frame.
+    void tick();
+
+    StatusListModel &statusList() { return m_status; }
+    const RunResults &results() const { return m_results; }
+    int engineCount() const { return int(m_engines.size()); }
+    int nCurrentIndex() const { return m_currentIndex; }
+    bool bCancel() const { return m_cancel; }
+    bool isRunning() const;
+    bool isPaused() const { return m_phase == Phase::Paused; }
+    bool isEnded() const { return m_phase == Phase::Ended; }
+
+    // Status bar texts of the status window (panels 1 to 3) and of the main window (panel 1).
+    QString panel(int number) const { return m_panels.at(number - 1); }
+    QString mainPanel() const { return m_mainPanel; }
+
+    QString caption(int index) const { return m_captions.at(index); }
+    bool isEnabled(int index) const { return m_enabled.at(index); }
+
+    int animationFrame() const { return m_frame; }
+    bool isAnimating() const { return m_timer.isActive(); }
+
+    static QString elapsedText(qint64 seconds);
+
+Q_SIGNALS:
+    void changed();
+    void statusRowAdded(int row);
+    // Sending failed: the window shows "Submitting error"; the run waits for Skip, Pause, Stop.
+    void submittingError();
+    // The last engine is done: "Submission done !", then the report.
+    void runEnded();
+    // Stop: the report of the engines decided so far.
+    void runStopped();
+    void closeRequested();
+
+private:
+    enum class Phase { Idle, Preparing, Waiting, Reading, SendFailed, Paused, Ended };
+
+    void submitIt();
+    void submiting(int index, quint64 generation);
+    void setSubmitStatus(int index, const QString &status);
+    void onStateChanged(int state);
+    void onAnswerRead();
+    void stop();
+    void skip();
+    void pause();
+    void resume();
+    void cancelOutstanding();
+    void stopAnimation();
+    void setButtons(const QString &c0, bool e0, const QString &c1, bool e1, const QString &c2, bool e2);
+    void decideCurrent(const QString &status);
+
+    Inet &m_inet;
+    AnswerPage &m_answerPage;
+    Clock m_clock;
+    QDateTime m_startTime;
+    QTimer m_timer;
+    QVector<EngineRecord> m_engines;
+    EncodedProfile m_profile;
+    SubmitDataFiles m_files;
+    StatusListModel m_status;
+    RunResults m_results;
+    Phase m_phase = Phase::Idle;
+    quint64 m_generation = 0;
+    int m_currentIndex = 0;
+    bool m_cancel = false;
+    int m_frame = 0;
+    std::array<QString, 3> m_panels;
+    QString m_mainPanel;
+    std::array<QString, 3> m_captions;
+    std::array<bool, 3> m_enabled{};
+};
