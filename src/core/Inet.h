@@ -62,14 +62,21 @@ Q_SIGNALS:
     void StateChanged(int state);
 
 private:
-    // Implementation detail; see Inet.cpp.
+    bool applyProxy(QString *error);
+    void headersArrived(quint64 token);
+    void readBody(quint64 token);
     void finish(quint64 token);
     void fail(quint64 token, int code, const QString &info);
+    // Ends the outstanding request without reporting anything.
+    void release();
 
     QNetworkAccessManager *m_manager = nullptr;
     QPointer<QNetworkReply> m_reply;
     QTimer *m_timeout = nullptr;
+    // Numbers the requests: whatever a replaced or cancelled request still reports is dropped.
     quint64 m_token = 0;
+    bool m_busy = false;
+    bool m_headersReported = false;
     int m_accessType = icUseDefault;
     QString m_proxy;
     int m_requestTimeout = 0;

@@ -1,0 +1,297 @@
+#include "core/Inet.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// A flooding server must not exhaust memory: answers beyond this size fail.
+constexpr qint64 kBodyLimit = qint64(256) * 1024 * 1024;
+constexpr int kMaxRedirects = 5;
+constexpr quint16 kDefaultProxyPort = 8080;
+
+// Asks the system for every request of one manager, leaving the application-wide proxy alone.
+class SystemProxyFactory : public QNetworkProxyFactory
+{
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        return systemProxyForQuery(query);
+    }
+};
+
+// "host:port", "host" or "http://host:port/"; false for anything else.
+bool parseProxy(const QString &text, QString &host, quint16 &port)
+{
+    QString rest = text.trimmed();
+    if (rest.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+        rest = rest.mid(7);
+    if (rest.endsWith(u'/'))
+        rest.chop(1);
+    if (rest.isEmpty())
+        return false;
+    const QUrl url(QStringLiteral("http://") + rest, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !url.path().isEmpty() || url.hasQuery()
+        || url.hasFragment() || !url.userInfo().isEmpty() || url.port() == 0)
+        return false;
+    host = url.host();
+    port = quint16(url.port(kDefaultProxyPort));
+    return true;
+}
+
+} // namespace
+
+Inet::Inet(QObject *parent)
+    : QObject(parent)
+    , m_manager(new QNetworkAccessManager(this))
+    , m_timeout(new QTimer(this))
+{
+    m_manager->setProxyFactory(new SystemProxyFactory);
+    m_timeout->setSingleShot(true);
+    connect(m_timeout, &QTimer::timeout, this, [this] {
+        fail(m_token, 0, tr("The request took longer than %n second(s).", nullptr, m_requestTimeout));
+    });
+}
+
+Inet::~Inet()
+{
+    Cancel();
+}
+
+void Inet::setAccessType(int accessType)
+{
+    m_accessType = accessType;
+}
+
+void Inet::setProxy(const QString &proxy)
+{
+    m_proxy = proxy;
+}
+
+void Inet::setRequestTimeout(int seconds)
+{
+    m_requestTimeout = qMax(0, seconds);
+}
+
+bool Inet::StillExecuting() const
+{
+    return m_busy;
+}
+
+bool Inet::applyProxy(QString *error)
+{
+    switch (m_accessType) {
+    case icDirect:
+        m_manager->setProxy(QNetworkProxy::NoProxy);
+        return true;
+    case icNamedProxy: {
+        QString host;
+        quint16 port = 0;
+        if (!parseProxy(m_proxy, host, port)) {
+            if (error)
+                *error = tr("The proxy server \"%1\" is not of the form host:port.").arg(m_proxy);
+            return false;
+        }
+        m_manager->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, host, port));
+        return true;
+    }
+    default:
+        m_manager->setProxyFactory(new SystemProxyFactory);
+        return true;
+    }
+}
+
+bool Inet::Execute(const QString &url, const QString &operation, const QString &body, QString *error)
+{
+    const auto refuse = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (m_busy)
+        return refuse(tr("A request is still in progress."));
+    const QString verb = operation.trimmed().toUpper();
+    if (verb != QLatin1String("GET") && verb != QLatin1String("POST"))
+        return refuse(tr("The operation \"%1\" is not supported.").arg(operation));
+    const QString address = url.trimmed();
+    if (address.isEmpty())
+        return refuse(tr("No address was given."));
+    // The address arrives already URL-encoded; parsing it from its bytes keeps every escape.
+    const QUrl target = QUrl::fromEncoded(address.toUtf8(), QUrl::TolerantMode);
+    if (!target.isValid())
+        return refuse(tr("The address \"%1\" is not valid.").arg(address));
+    const QString scheme = target.scheme().toLower();
+    const bool isFile = scheme == QLatin1String("file");
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && !isFile)
+        return refuse(tr("The address \"%1\" is not an http, https or file address.").arg(address));
+    if (!isFile && target.host().isEmpty())
+        return refuse(tr("The address \"%1\" names no server.").arg(address));
+    if (isFile && verb != QLatin1String("GET"))
+        return refuse(tr("A file address can only be read."));
+    if (!applyProxy(error))
+        return false;
+
+    QNetworkRequest request(target);
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+                      QStringLiteral("Quorvane/") + QStringLiteral(QUORVANE_VERSION));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+
+    m_body.clear();
+    m_readPos = 0;
+    m_responseCode = 0;
+    m_responseInfo.clear();
+    m_headersReported = false;
+    m_busy = true;
+    const quint64 token = ++m_token;
+
+    // Posted before the request starts, so these come ahead of anything the reply reports.
+    QTimer::singleShot(0, this, [this, token] {
+        if (token != m_token || !m_busy)
+            return;
+        Q_EMIT StateChanged(icHostResolving);
+        if (token != m_token || !m_busy)
+            return;
+        Q_EMIT StateChanged(icConnecting);
+    });
+
+    QNetworkReply *reply = nullptr;
+    if (verb == QLatin1String("POST")) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QStringLiteral("application/x-www-form-urlencoded"));
+        reply = m_manager->post(request, body.toUtf8());
+    } else {
+        reply = m_manager->get(request);
+    }
+    m_reply = reply;
+
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, token] { headersArrived(token); });
+    connect(reply, &QNetworkReply::readyRead, this, [this, token] { readBody(token); });
+    connect(reply, &QNetworkReply::finished, this, [this, token] { finish(token); });
+
+    if (m_requestTimeout > 0)
+        m_timeout->start(m_requestTimeout * 1000);
+    return true;
+}
+
+QByteArray Inet::GetChunk(int size)
+{
+    if (size <= 0 || m_readPos >= m_body.size())
+        return QByteArray();
+    const QByteArray chunk = m_body.mid(m_readPos, size);
+    m_readPos += chunk.size();
+    if (m_readPos >= m_body.size()) {
+        // Read out: the memory goes back at once, an answer can be large.
+        m_body = QByteArray();
+        m_readPos = 0;
+    }
+    return chunk;
+}
+
+void Inet::Cancel()
+{
+    ++m_token;
+    release();
+    m_body = QByteArray();
+    m_readPos = 0;
+}
+
+void Inet::headersArrived(quint64 token)
+{
+    if (token != m_token || !m_reply)
+        return;
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid()) {
+        const int code = status.toInt();
+        // A redirect is followed by the manager; its own headers are not the answer's.
+        if (code >= 300 && code < 400 && m_reply->hasRawHeader("Location"))
+            return;
+        m_responseCode = code;
+    }
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid()) {
+        const qint64 announced = length.toLongLong();
+        if (announced > kBodyLimit) {
+            fail(token, m_responseCode, tr("The answer is larger than %1 bytes.").arg(kBodyLimit));
+            return;
+        }
+        if (announced > m_body.capacity())
+            m_body.reserve(announced);
+    }
+    if (m_headersReported)
+        return;
+    m_headersReported = true;
+    Q_EMIT StateChanged(icConnected);
+}
+
+void Inet::readBody(quint64 token)
+{
+    if (token != m_token || !m_reply)
+        return;
+    const qint64 available = m_reply->bytesAvailable();
+    if (m_body.size() + available > kBodyLimit) {
+        fail(token, m_responseCode, tr("The answer is larger than %1 bytes.").arg(kBodyLimit));
+        return;
+    }
+    m_body.append(m_reply->readAll());
+}
+
+void Inet::finish(quint64 token)
+{
+    if (token != m_token || !m_reply)
+        return;
+    readBody(token);
+    if (token != m_token || !m_reply)
+        return;
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        m_responseCode = status.toInt();
+    if (m_reply->error() != QNetworkReply::NoError) {
+        fail(token, status.isValid() ? m_responseCode : int(m_reply->error()), m_reply->errorString());
+        return;
+    }
+    // A server that answers 400 or above has refused the request, whatever its page says.
+    if (m_responseCode >= 400) {
+        fail(token, m_responseCode,
+             m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+        return;
+    }
+    m_responseInfo.clear();
+    release();
+    Q_EMIT StateChanged(icResponseCompleted);
+}
+
+void Inet::fail(quint64 token, int code, const QString &info)
+{
+    if (token != m_token || !m_busy)
+        return;
+    m_responseCode = code;
+    m_responseInfo = info;
+    release();
+    m_body = QByteArray();
+    m_readPos = 0;
+    Q_EMIT StateChanged(icError);
+}
+
+void Inet::release()
+{
+    m_busy = false;
+    m_timeout->stop();
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    if (!reply)
+        return;
+    // Disconnected first: abort() reports synchronously, and nothing of this reply counts now.
+    reply->disconnect(this);
+    if (reply->isRunning())
+        reply->abort();
+    reply->deleteLater();
+}

@@ -1,0 +1,524 @@
+#include "core/Inet.h"
+
+#include "LoopbackServer.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+using Answer = LoopbackServer::Answer;
+
+QList<int> states(const QSignalSpy &spy)
+{
+    QList<int> out;
+    for (const QList<QVariant> &args : spy)
+        out.append(args.at(0).toInt());
+    return out;
+}
+
+bool ended(const QSignalSpy &spy)
+{
+    const QList<int> seen = states(spy);
+    return !seen.isEmpty() && (seen.last() == Inet::icError || seen.last() == Inet::icResponseCompleted);
+}
+
+QByteArray readAll(Inet &inet)
+{
+    QByteArray all;
+    for (QByteArray chunk = inet.GetChunk(1024); !chunk.isEmpty(); chunk = inet.GetChunk(1024)) {
+        if (chunk.size() > 1024)
+            return "chunk larger than asked";
+        all += chunk;
+    }
+    return all;
+}
+
+// A port on 127.0.0.1 where nothing listens.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
+class tst_Inet : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void getQueryReachesServerAsBuilt_data();
+    void getQueryReachesServerAsBuilt();
+    void postBodyReachesServerAsBuilt();
+    void completedAnswerIsReadInChunks();
+    void failedRequestsReportError_data();
+    void failedRequestsReportError();
+    void wholeRequestTimeout();
+    void largeBodyIsKeptWhole();
+    void oversizedAnswerFails();
+    void redirectIsFollowed();
+    void cancelSilencesRequest();
+    void cancelledRequestDoesNotLeakIntoNext();
+    void requestsFollowOneAnother();
+    void executeWhileExecutingIsRefused();
+    void unusableRequestIsRefused_data();
+    void unusableRequestIsRefused();
+    void fileAddress();
+    void missingFileFails();
+    void badProxyTextIsRefused_data();
+    void badProxyTextIsRefused();
+    void namedProxyCarriesRequest_data();
+    void namedProxyCarriesRequest();
+
+private:
+    std::unique_ptr<LoopbackServer> m_server;
+};
+
+void tst_Inet::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void tst_Inet::init()
+{
+    m_server = std::make_unique<LoopbackServer>();
+    QVERIFY(m_server->isListening());
+}
+
+void tst_Inet::getQueryReachesServerAsBuilt_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QByteArray>("onTheWire");
+
+    QTest::newRow("escapes kept") << "a=%27x%27&b=Tom+%26+Jerry&c=%2F%3F"
+                                  << QByteArray("a=%27x%27&b=Tom+%26+Jerry&c=%2F%3F");
+    QTest::newRow("percent and plus") << "p=100%25&q=1%2B1" << QByteArray("p=100%25&q=1%2B1");
+    QTest::newRow("second question mark") << "x=1?y=2" << QByteArray("x=1?y=2");
+    QTest::newRow("non-ASCII as UTF-8") << QStringLiteral("n=Zo\u00eb&c=K\u00f8benhavn")
+                                        << QByteArray("n=Zo%C3%AB&c=K%C3%B8benhavn");
+    // Escapes of unreserved characters are normalised by the URL parser; servers read them alike.
+    QTest::newRow("unreserved escape") << "t=%7E" << QByteArray("t=~");
+}
+
+void tst_Inet::getQueryReachesServerAsBuilt()
+{
+    QFETCH(QString, query);
+    QFETCH(QByteArray, onTheWire);
+    m_server->setAnswer("/submit", Answer::ok("thanks"));
+    Inet inet;
+    inet.setAccessType(Inet::icDirect);
+    QSignalSpy spy(&inet, &Inet::StateChanged);
+
+    QString error;
+    QVERIFY2(inet.Execute(m_server->url("/submit?") + query, QStringLiteral("get"), QString(), &error),
+             qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(ended(spy), 10000);
+
+    QCOMPARE(m_server->requestCount(), 1);
+    const LoopbackServer::Request request = m_server->lastRequest();
+    QCOMPARE(request.method, QByteArray("GET"));
+    QCOMPARE(request.target, "/submit?" + onTheWire);
+    QVERIFY(QRegularExpression(QStringLiteral("^Quorvane/\\d+\\.\\d+\\.\\d+$"))
+                .match(QString::fromLatin1(request.header("User-Agent")))
+                .hasMatch());
+    QCOMPARE(states(spy).last(), int(Inet::icResponseCompleted));
+}
+
+void tst_Inet::postBodyReachesServerAsBuilt()
+{
+    const QString body = QStringLiteral("a=%27x%27&b=Tom+%26+Jerry&c=%2F%3F&t=%7E&e=a%40b.c");
+    m_server->setAnswer("/post", Answer::ok("received"));
+    Inet inet;
+    inet.setAccessType(Inet::icDirect);
+    QSignalSpy spy(&inet, &Inet::StateChanged);
+
+    QVERIFY(inet.Execute(m_server->url("/post"), QStringLiteral("PoSt"), body));
+    QTRY_VERIFY_WITH_TIMEOUT(ended(spy), 10000);
+
+    const LoopbackServer::Request request = m_server->lastRequest();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.target, QByteArray("/post"));
+    QCOMPARE(request.body, body.toLatin1());
+    QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    QVERIFY(request.header("User-Agent").startsWith("Quorvane/"));
+    QCOMPARE(states(spy).last(), int(Inet::icResponseCompleted));
+    QCOMPARE(readAll(inet), QByteArray("received"));
+}
+
+void tst_Inet::completedAnswerIsReadInChunks()
+{
+    QByteArray page = "<html><body>";
+    for (int i = 0; i < 500; ++i)
+        page += "line " + QByteArray::number(i) + "\r\n";
+    page += "</body></html>";
+    m_server->setAnswer("/page", Answer::ok(page));
+    Inet inet;
+    inet.setAccessType(Inet::icDirect);
+    QSignalSpy spy(&inet, &Inet::StateChanged);
+
+    QVERIFY(inet.Execute(m_server->url("/page"), QStringLiteral("GET")));
+    QVERIFY(inet.StillExecuting());
+    QVERIFY2(spy.isEmpty(), "states must not be reported inside Execute");
+    QTRY_VERIFY_WITH_TIMEOUT(ended(spy), 10000);
+
+    const QList<int> seen = states(spy);
+    QCOMPARE(seen.mid(0, 2), QList<int>({Inet::icHostResolving, Inet::icConnecting}));
+    QVERIFY(seen.indexOf(Inet::icConnected) > 1);
+    QCOMPARE(seen.count(Inet::icResponseCompleted), 1);
+    QCOMPARE(seen.last(), int(Inet::icResponseCompleted));
+    QVERIFY(!seen.contains(Inet::icError));
+    QVERIFY(!inet.StillExecuting());
+    QCOMPARE(inet.ResponseCode(), 200);
+    QCOMPARE(readAll(inet), page);
+    QVERIFY(inet.GetChunk(1024).isEmpty());
+
+    QTest::qWait(100);
+    QCOMPARE(states(spy), seen);
+}
+
+void tst_Inet::failedRequestsReportError_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("404") << Answer::withStatus(404, "<html>missing</html>") << false << 404;
+    QTest::newRow("500") << Answer::withStatus(500, "<html>broken</html>") << false << 500;
+    QTest::newRow("403 after delay") << Answer::withStatus(403).delayed(100) << false << 403;
+    QTest::newRow("closed mid-body") << Answer::closeMidBody(10000, QByteArray(3000, 'x')) << false << -1;
+    QTest::newRow("reset before headers") << Answer::resetBeforeHeaders() << false << -1;
+    QTest::newRow("reset after headers") << Answer::resetAfterHeaders() << false << -1;
+    QTest::newRow("connection refused") << Answer() << true << -1;
+}
+
+void tst_Inet::failedRequestsReportError()
+{
+    QFETCH(Answer, answer);
+    QFETCH(bool, refused);
+    QFETCH(int, code);
+    m_server->setAnswer("/x", answer);
+    const QString url = refused ? QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort())
+                                : m_server->url("/x");
+    Inet inet;
+    inet.setAccessType(Inet::icDirect);
+    QSignalSpy spy(&inet, &Inet::StateChanged);
+
+    QVERIFY(inet.Execute(url, QStringLiteral("GET")));
+    QTRY_VERIFY_WITH_TIMEOUT(ended(spy), 10000);
+    QTest::qWait(50);
+
+    const QList<int> seen = states(spy);
+    QCOMPARE(seen.count(Inet::icError), 1);
+    QCOMPARE(seen.last(), int(Inet::icError));
+    QVERIFY(!seen.contains(Inet::icResponseCompleted));
+    QVERIFY(!inet.StillExecuting());
+    QVERIFY(!inet.ResponseInfo().isEmpty());
+    if (code > 0)
+        QCOMPARE(inet.ResponseCode(), code);
+}
+
+void tst_Inet::wholeRequestTimeout()
+{
+    m_server->setAnswer("/slow", Answer::hang());
+    Inet inet;
+    inet.setAccessType(Inet::icDirect);
+    inet.setRequestTimeout(1);
+    QSignalSpy spy(&inet, &Inet::StateChanged);
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(inet.Execute(m_server->url("/slow"), QStringLiteral("GET")));
+    QTRY_VERIFY_WITH_TIMEOUT(ended(spy), 8000);
+    QVERIFY(clock.elapsed() >= 900);
+    QCOMPARE(states(spy).last(), int(Inet::icError));
+    QCOMPARE(states(spy).count(Inet::icError), 1);
+    QVERIFY(!inet.StillExecuting());
+    QTest::qWait(1200);
+    QCOMPARE(states(spy).count(Inet::icError), 1);
+}
+
+void tst_Inet::largeBodyIsKeptWhole()
+{
+    const qint64 size = qint64(20) * 1024 * 1024;
+    m_server->setAnswer("/big", Answer::stream(size));
+    Inet inet;
+    inet.setAccessType(Inet::icDirect);
+    QSignalSpy spy(&inet, &Inet::StateChanged);
+
+    QVERIFY(inet.Execute(m_server->url("/big"), QStringLiteral("GET")));
+    QTRY_VERIFY_WITH_TIMEOUT(ended(spy), 60000);
+    QCOMPARE(states(spy).last(), int(Inet::icResponseCompleted));
+
+    qint64 offset = 0;
+    for (QByteArray chunk = inet.GetChunk(1024); !chunk.isEmpty(); chunk = inet.GetChunk(1024)) {
+        QVERIFY(chunk.size() <= 1024);
+        if (chunk != LoopbackServer::streamBytes(offset, chunk.size()))
+            QFAIL(qPrintable(QStringLiteral("wrong bytes at offset %1").arg(offset)));
+        offset += chunk.size();
+    }
+    QCOMPARE(offset, size);
+}
+
+void tst_Inet::oversizedAnswerFails()
+{
+    // Announced beyond the limit: refused as soon as the headers arrive, nothing is kept.
+    m_server->setAnswer("/flood", Answer::stream(qint64(256) * 1024 * 1024 + 1));
+    Inet inet;
+    inet.setAccessType(Inet::icDirect);
+    QSignalSpy spy(&inet, &Inet::StateChanged);
+
+    QVERIFY(inet.Execute(m_server->url("/flood"), QStringLiteral("GET")));
+    QTRY_VERIFY_WITH_TIMEOUT(ended(spy), 30000);
+    QCOMPARE(states(spy).last(), int(Inet::icError));
+    QVERIFY(inet.GetChunk(1024).isEmpty());
+}
+
+void tst_Inet::redirectIsFollowed()
+{
+    m_server->setAnswer("/old", Answer::redirect("/new"));
+    m_server->setAnswer("/new", Answer::ok("the new page"));
+    Inet inet;
+    inet.setAccessType(Inet::icDirect);
+    QSignalSpy spy(&inet, &Inet::StateChanged);
+
+    QVERIFY(inet.Execute(m_server->url("/old?k=v"), QStringLiteral("GET")));
+    QTRY_VERIFY_WITH_TIMEOUT(ended(spy), 10000);
+
+    QCOMPARE(states(spy).last(), int(Inet::icResponseCompleted));
+    QCOMPARE(states(spy).count(Inet::icResponseCompleted), 1);
+    QCOMPARE(inet.ResponseCode(), 200);
+    QCOMPARE(readAll(inet), QByteArray("the new page"));
+    QCOMPARE(m_server->requestCount(), 2);
+    QCOMPARE(m_server->requests().at(1).target, QByteArray("/new"));
+}
+
+void tst_Inet::cancelSilencesRequest()
+{
+    m_server->setDefaultAnswer(Answer::hang());
+    Inet inet;
+    inet.setAccessType(Inet::icDirect);
+    inet.setRequestTimeout(1);
+    QSignalSpy spy(&inet, &Inet::StateChanged);
+
+    QVERIFY(inet.Execute(m_server->url("/wait"), QStringLiteral("GET")));
+    QVERIFY(m_server->waitForRequests(1));
+    inet.Cancel();
+    spy.clear();
+    QVERIFY(!inet.StillExecuting());
+    QVERIFY(inet.GetChunk(1024).isEmpty());
+
+    // Past the time-out too: the abandoned request reports nothing at all.
+    QTest::qWait(1500);
+    QVERIFY(spy.isEmpty());
+
+    // Cancelled before the first state was posted: nothing either.
+    QVERIFY(inet.Execute(m_server->url("/again"), QStringLiteral("GET")));
+    inet.Cancel();
+    QTest::qWait(200);
+    QVERIFY(spy.isEmpty());
+}
+
+void tst_Inet::cancelledRequestDoesNotLeakIntoNext()
+{
+    m_server->setAnswer("/first", Answer::ok("first answer").delayed(300));
+    m_server->setAnswer("/second", Answer::ok("second answer").delayed(600));
+    Inet inet;
+    inet.setAccessType(Inet::icDirect);
+    QSignalSpy spy(&inet, &Inet::StateChanged);
+
+    QVERIFY(inet.Execute(m_server->url("/first"), QStringLiteral("GET")));
+    QVERIFY(m_server->waitForRequests(1));
+    inet.Cancel();
+    QVERIFY(inet.Execute(m_server->url("/second"), QStringLiteral("GET")));
+    QTRY_VERIFY_WITH_TIMEOUT(ended(spy), 10000);
+    QTest::qWait(400);
+
+    QCOMPARE(states(spy).count(Inet::icResponseCompleted), 1);
+    QCOMPARE(states(spy).last(), int(Inet::icResponseCompleted));
+    QCOMPARE(readAll(inet), QByteArray("second answer"));
+}
+
+void tst_Inet::requestsFollowOneAnother()
+{
+    m_server->setAnswer("/one", Answer::ok("one"));
+    m_server->setAnswer("/two", Answer::ok("two"));
+    Inet inet;
+    inet.setAccessType(Inet::icDirect);
+    QSignalSpy spy(&inet, &Inet::StateChanged);
+    QByteArray second;
+    // The next request starts from the handler of the completed one, as the run does it.
+    connect(&inet, &Inet::StateChanged, this, [&](int state) {
+        if (state != Inet::icResponseCompleted)
+            return;
+        if (m_server->requestCount() == 1) {
+            QCOMPARE(readAll(inet), QByteArray("one"));
+            QVERIFY(inet.Execute(m_server->url("/two"), QStringLiteral("GET")));
+        } else {
+            second = readAll(inet);
+        }
+    });
+
+    QVERIFY(inet.Execute(m_server->url("/one"), QStringLiteral("GET")));
+    QTRY_COMPARE_WITH_TIMEOUT(states(spy).count(Inet::icResponseCompleted), 2, 10000);
+    QCOMPARE(second, QByteArray("two"));
+    QCOMPARE(m_server->requestCount(), 2);
+}
+
+void tst_Inet::executeWhileExecutingIsRefused()
+{
+    m_server->setDefaultAnswer(Answer::hang());
+    Inet inet;
+    inet.setAccessType(Inet::icDirect);
+
+    QVERIFY(inet.Execute(m_server->url("/a"), QStringLiteral("GET")));
+    QString error;
+    QVERIFY(!inet.Execute(m_server->url("/b"), QStringLiteral("GET"), QString(), &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(inet.StillExecuting());
+    inet.Cancel();
+}
+
+void tst_Inet::unusableRequestIsRefused_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("operation");
+
+    QTest::newRow("empty address") << QString() << "GET";
+    QTest::newRow("blank address") << "   " << "GET";
+    QTest::newRow("no scheme") << "www.example.test/page" << "GET";
+    QTest::newRow("other scheme") << "ftp://127.0.0.1/file" << "GET";
+    QTest::newRow("mail address") << "mailto:someone@example.test" << "GET";
+    QTest::newRow("no server") << "http:///path" << "GET";
+    QTest::newRow("bad port") << "http://127.0.0.1:99999/" << "GET";
+    QTest::newRow("unknown operation") << "http://127.0.0.1:1/" << "PUT";
+    QTest::newRow("empty operation") << "http://127.0.0.1:1/" << "";
+    QTest::newRow("posting a file") << "file:///tmp/x" << "POST";
+}
+
+void tst_Inet::unusableRequestIsRefused()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, operation);
+    Inet inet;
+    inet.setAccessType(Inet::icDirect);
+    QSignalSpy spy(&inet, &Inet::StateChanged);
+
+    QString error;
+    QVERIFY(!inet.Execute(url, operation, QStringLiteral("a=1"), &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!inet.StillExecuting());
+    QTest::qWait(50);
+    QVERIFY(spy.isEmpty());
+}
+
+void tst_Inet::fileAddress()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QByteArray bytes("engine data\r\n\xE9t\xE9\r\n", 17);
+    bytes += QByteArray(5000, 'z');
+    const QString path = dir.filePath(QStringLiteral("engqvr.dat"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    Inet inet;
+    QSignalSpy spy(&inet, &Inet::StateChanged);
+    QVERIFY(inet.Execute(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded), QStringLiteral("get")));
+    QTRY_VERIFY_WITH_TIMEOUT(ended(spy), 10000);
+
+    const QList<int> seen = states(spy);
+    QCOMPARE(seen.mid(0, 2), QList<int>({Inet::icHostResolving, Inet::icConnecting}));
+    QCOMPARE(seen.last(), int(Inet::icResponseCompleted));
+    QCOMPARE(readAll(inet), bytes);
+}
+
+void tst_Inet::missingFileFails()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Inet inet;
+    QSignalSpy spy(&inet, &Inet::StateChanged);
+    const QString url = QUrl::fromLocalFile(dir.filePath(QStringLiteral("none.dat"))).toString();
+    QVERIFY(inet.Execute(url, QStringLiteral("GET")));
+    QTRY_VERIFY_WITH_TIMEOUT(ended(spy), 10000);
+    QCOMPARE(states(spy).last(), int(Inet::icError));
+    QVERIFY(inet.GetChunk(1024).isEmpty());
+}
+
+void tst_Inet::badProxyTextIsRefused_data()
+{
+    QTest::addColumn<QString>("proxy");
+
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blank") << " ";
+    QTest::newRow("port not a number") << "127.0.0.1:port";
+    QTest::newRow("port too large") << "127.0.0.1:70000";
+    QTest::newRow("port zero") << "127.0.0.1:0";
+    QTest::newRow("other scheme") << "socks5://127.0.0.1:1080";
+    QTest::newRow("with a path") << "127.0.0.1:8080/path";
+    QTest::newRow("with user") << "user:secret@127.0.0.1:8080";
+    QTest::newRow("space inside") << "127.0.0.1 :8080";
+}
+
+void tst_Inet::badProxyTextIsRefused()
+{
+    QFETCH(QString, proxy);
+    Inet inet;
+    inet.setAccessType(Inet::icNamedProxy);
+    inet.setProxy(proxy);
+    QSignalSpy spy(&inet, &Inet::StateChanged);
+
+    QString error;
+    QVERIFY(!inet.Execute(m_server->url("/x"), QStringLiteral("GET"), QString(), &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!inet.StillExecuting());
+    QTest::qWait(50);
+    QVERIFY(spy.isEmpty());
+    QCOMPARE(m_server->requestCount(), 0);
+}
+
+void tst_Inet::namedProxyCarriesRequest_data()
+{
+    QTest::addColumn<QString>("proxyForm");
+
+    QTest::newRow("host:port") << "127.0.0.1:%1";
+    QTest::newRow("with scheme") << "http://127.0.0.1:%1/";
+    QTest::newRow("padded") << "  127.0.0.1:%1 ";
+}
+
+void tst_Inet::namedProxyCarriesRequest()
+{
+    QFETCH(QString, proxyForm);
+    m_server->setAnswer("/page", Answer::ok("through the proxy"));
+    // Nothing listens at the target itself: only the proxy can answer.
+    const QString target = QStringLiteral("http://127.0.0.1:%1/page?q=%27a%27").arg(closedPort());
+    Inet inet;
+    inet.setAccessType(Inet::icNamedProxy);
+    inet.setProxy(proxyForm.arg(m_server->port()));
+    QSignalSpy spy(&inet, &Inet::StateChanged);
+
+    QVERIFY(inet.Execute(target, QStringLiteral("GET")));
+    QTRY_VERIFY_WITH_TIMEOUT(ended(spy), 10000);
+
+    QCOMPARE(m_server->requestCount(), 1);
+    QCOMPARE(m_server->lastRequest().target, target.toLatin1());
+    QCOMPARE(states(spy).last(), int(Inet::icResponseCompleted));
+    QCOMPARE(readAll(inet), QByteArray("through the proxy"));
+}
+
+QTEST_GUILESS_MAIN(tst_Inet)
+#include "tst_inet.moc"
