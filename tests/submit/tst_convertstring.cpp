@@ -1,0 +1,104 @@
+#include "profile/SiteProfile.h"
+#include "submit/ConvertString.h"
+#include "submit/EncodedProfile.h"
+
+#include <QStandardPaths>
+#include <QTest>
+
+// The URL encoder and the encoded copy of the profile a run takes.
+class TestConvertString : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void encodes_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("plus") << "a+b" << "a%2Bb";
+        QTest::newRow("percent once") << "50%" << "50%25";
+        QTest::newRow("escape not re-encoded") << "%2B" << "%252B";
+        QTest::newRow("double quote as apostrophe") << "\"" << "%27";
+        QTest::newRow("space") << "a b" << "a+b";
+        QTest::newRow("example title") << "Tom & Jerry's" << "Tom+%26+Jerry%27s";
+        QTest::newRow("kept as is") << "Az09.-_*@" << "Az09.-_*@";
+        QTest::newRow("outside ascii") << QStringLiteral("Zoë Ünal 日本 😀")
+                                       << QStringLiteral("Zoë+Ünal+日本+😀");
+        QTest::newRow("control characters") << QStringLiteral("a\tb\r\nc\x01")
+                                            << QStringLiteral("a\tb\r\nc\x01");
+        QTest::newRow("every character of the set")
+            << QStringLiteral("~!#$%^&()+`={}|[]\\:'\";<>?,/ ")
+            << QStringLiteral("%7E%21%23%24%25%5E%26%28%29%2B%60%3D%7B%7D%7C%5B%5D%5C%3A%27%27"
+                              "%3B%3C%3E%3F%2C%2F+");
+        QTest::newRow("address") << "http://x.org/a?b=c&d"
+                                 << "http%3A%2F%2Fx.org%2Fa%3Fb%3Dc%26d";
+    }
+
+    void encodes()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(convertString(input), expected);
+    }
+
+    // Every printable ASCII character not in the set is copied.
+    void copiesTheRestOfAscii()
+    {
+        const QString set = QStringLiteral("~!#$%^&()+`={}|[]\\:'\";<>?,/ ");
+        for (char16_t c = 0x20; c < 0x7f; ++c) {
+            const QString one(QChar{c});
+            if (!set.contains(one))
+                QCOMPARE(convertString(one), one);
+            else
+                QVERIFY2(convertString(one) != one, qPrintable(one));
+        }
+    }
+
+    void encodedProfile()
+    {
+        SiteProfile profile;
+        profile.Title = QStringLiteral(" Tom & Jerry's ");
+        profile.URL = QStringLiteral("http://www.example.com/");
+        profile.Keyword = QStringLiteral("a,b");
+        profile.YourName = QStringLiteral("Ann Lee Smith");
+        profile.Email = QStringLiteral("ann@example.com");
+        profile.Company = QStringLiteral("A+B");
+        profile.Address = QStringLiteral("1 Road");
+        profile.City = QStringLiteral("Zürich");
+        profile.postcode = QStringLiteral("8000");
+        profile.State = QStringLiteral("ZH");
+        profile.Country = QStringLiteral("New Zealand");
+        profile.Phone = QStringLiteral("(01) 23");
+        profile.Fax = QStringLiteral("#4");
+        profile.Description = QStringLiteral("Line one\r\nLine two\r\n\r\nend\nlone");
+        profile.WebType = QStringLiteral("General Interest");
+        profile.Password = QStringLiteral("p=w");
+        profile.Category = QStringLiteral("Business");
+
+        const EncodedProfile encoded = setWebDetails(profile);
+        QCOMPARE(encoded.title, QStringLiteral("+Tom+%26+Jerry%27s+"));
+        QCOMPARE(encoded.url, QStringLiteral("http%3A%2F%2Fwww.example.com%2F"));
+        QCOMPARE(encoded.keywords, QStringLiteral("a%2Cb"));
+        QCOMPARE(encoded.name, QStringLiteral("Ann+Lee+Smith"));
+        QCOMPARE(encoded.email, QStringLiteral("ann@example.com"));
+        QCOMPARE(encoded.company, QStringLiteral("A%2BB"));
+        QCOMPARE(encoded.address, QStringLiteral("1+Road"));
+        QCOMPARE(encoded.city, QStringLiteral("Zürich"));
+        QCOMPARE(encoded.postcode, QStringLiteral("8000"));
+        QCOMPARE(encoded.state, QStringLiteral("ZH"));
+        QCOMPARE(encoded.country, QStringLiteral("New+Zealand"));
+        QCOMPARE(encoded.phone, QStringLiteral("%2801%29+23"));
+        QCOMPARE(encoded.fax, QStringLiteral("%234"));
+        // Each CR LF pair is one space; a lone LF is left alone.
+        QCOMPARE(encoded.description, QStringLiteral("Line+one+Line+two++end\nlone"));
+        QCOMPARE(encoded.webType, QStringLiteral("General+Interest"));
+        QCOMPARE(encoded.password, QStringLiteral("p%3Dw"));
+        QCOMPARE(encoded.nameAsEntered, profile.YourName);
+        QCOMPARE(encoded.countryAsEntered, profile.Country);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConvertString)
+#include "tst_convertstring.moc"
