@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "LiteralFill.h"
 #include "catalogue/EngineRecord.h"
 #include "profile/SiteProfile.h"
 #include "submit/ConvertString.h"
@@ -6,6 +7,7 @@
 #include "submit/EntryUrl.h"
 #include "submit/SubmitData.h"
 
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -237,6 +239,47 @@ private slots:
                  within * 10000);
         QCOMPARE(fill(QStringLiteral("<category>").repeated(within + 2), category, profile),
                  QString());
+    }
+
+    // Random templates and categories made of placeholders, brackets and letters: the single
+    // pass gives what the rule gives step by step.
+    void sameAsTheRuleStepByStep()
+    {
+        SiteProfile profile;
+        profile.Title = QStringLiteral("T");
+        profile.City = QStringLiteral("a<b"); // encoded, so no bracket reaches the text
+        const QStringList tokens = {QStringLiteral("<title>"), QStringLiteral("<city>"),
+                                    QStringLiteral("<category>"), QStringLiteral("<x>"),
+                                    QStringLiteral("<"), QStringLiteral(">"),
+                                    QStringLiteral("title"), QStringLiteral("a"),
+                                    QStringLiteral("<<"), QStringLiteral(">>")};
+        QRandomGenerator random(20260313);
+        const auto build = [&](int maxTokens) {
+            QString text;
+            const int count = int(random.bounded(maxTokens + 1));
+            for (int i = 0; i < count; ++i)
+                text += tokens.at(int(random.bounded(qsizetype(tokens.size()))));
+            return text;
+        };
+        int filled = 0;
+        for (int round = 0; round < 2000; ++round) {
+            const QString templ = build(12);
+            const QString category = build(4);
+            const auto value = [&](const QString &name) {
+                if (name == u"title")
+                    return QStringLiteral("T");
+                if (name == u"city")
+                    return QStringLiteral("a%3Cb");
+                if (name == u"category")
+                    return category;
+                return QString();
+            };
+            const QString expected =
+                literalFill(templ, value, templ.size() + kFillExtraReplacements, kFillMaxLength);
+            QCOMPARE(fill(templ, category, profile), expected);
+            filled += expected.isEmpty() ? 0 : 1;
+        }
+        QVERIFY(filled > 200); // the cases are not all failures
     }
 };
 
