@@ -1,0 +1,45 @@
+#include "ui/HtmlView.h"
+
+#include "core/TextCodec.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QUrl>
+
+HtmlView::HtmlView(QWidget *parent)
+    : QTextBrowser(parent)
+{
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    connect(this, &QTextBrowser::anchorClicked, this, &HtmlView::openLink);
+}
+
+void HtmlView::Navigate(const QString &localFilePath)
+{
+    m_path = localFilePath;
+    Refresh();
+}
+
+void HtmlView::Refresh()
+{
+    QByteArray bytes;
+    QFile file(m_path);
+    if (!m_path.isEmpty() && file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    setHtml(TextCodec::decode(bytes));
+}
+
+QVariant HtmlView::loadResource(int type, const QUrl &name)
+{
+    // A data address carries its own bytes; nothing else is loaded.
+    if (name.scheme() == QLatin1String("data"))
+        return QTextBrowser::loadResource(type, name);
+    return QVariant();
+}
+
+void HtmlView::openLink(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        QDesktopServices::openUrl(url);
+}
