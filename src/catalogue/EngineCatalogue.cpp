@@ -81,9 +81,11 @@ void EngineCatalogue::addNewEngines(Fields &fields, const QString &sCategory)
     QString &name = fields[0];
     if (name.isEmpty() || fields[4].isEmpty() || fields[6].isEmpty())
         return;
-    const QString catType = fields[3].toUpper();
+    // Upper-cased, only "Y" and "F" mean anything, and only "y" and "f" turn into them.
+    const QString &catType = fields[3];
+    const char16_t kind = catType.size() == 1 ? catType.front().toUpper().unicode() : 0;
     QString category;
-    if (catType == u"Y") {
+    if (kind == u'Y') {
         if (m_catalogueWebType == kAdultWebType) {
             // For an adult site an engine is listed only when it names this very category.
             category = readProfileString(m_requestDataFile, name, sCategory);
@@ -92,7 +94,7 @@ void EngineCatalogue::addNewEngines(Fields &fields, const QString &sCategory)
         } else {
             category = getCategory(m_requestDataFile, name, sCategory);
         }
-    } else if (catType == u"F") {
+    } else if (kind == u'F') {
         // Every such engine shares one section, so one look-up serves the whole load.
         if (!m_freeForAllKnown) {
             m_freeForAllCategory = getCategory(m_requestDataFile, kFreeForAllSection, sCategory);

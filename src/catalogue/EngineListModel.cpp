@@ -75,16 +75,12 @@ int EngineListModel::appendRecords(QVector<EngineRecord> records)
     // Drop the names already present or repeated, so one insertion covers what is left.
     QVector<EngineRecord> fresh;
     fresh.reserve(records.size());
-    QVector<QString> freshNames;
-    freshNames.reserve(records.size());
-    QSet<QString> seen;
-    seen.reserve(records.size());
+    m_names.reserve(m_names.size() + records.size());
     for (EngineRecord &record : records) {
         QString folded = foldName(record.EngineName);
-        if (m_names.contains(folded) || seen.contains(folded))
+        if (m_names.contains(folded))
             continue;
-        seen.insert(folded);
-        freshNames.append(std::move(folded));
+        m_names.insert(std::move(folded));
         fresh.append(std::move(record));
     }
     if (fresh.isEmpty())
@@ -92,9 +88,6 @@ int EngineListModel::appendRecords(QVector<EngineRecord> records)
     const int first = int(m_records.size());
     const int added = int(fresh.size());
     beginInsertRows(QModelIndex(), first, first + added - 1);
-    m_names.reserve(m_names.size() + fresh.size());
-    for (QString &name : freshNames)
-        m_names.insert(std::move(name));
     if (m_records.isEmpty())
         m_records = std::move(fresh);
     else
