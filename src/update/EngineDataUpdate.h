@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class Inet;
+
+// The engine data update behind the update window: fetches the three data files one after
+// another with the window's own HTTP client, writes each as it arrives, and keeps what the
+// window shows as values. The window only shows them and forwards its button and its closing.
+class EngineDataUpdate : public QObject
+{
+    Q_OBJECT
+public:
+    // source: the base from updateSource(); dataDirectory: where the files are written.
+    // client: the window's HTTP client, or nullptr for one of its own. Either way it is set to
+    // the default connection settings and a 60-second time-out.
+    EngineDataUpdate(const QUrl &source, const QString &dataDirectory, Inet *client = nullptr,
+                     QObject *parent = nullptr);
+    ~EngineDataUpdate() override;
+
+    static QString successMessage();
+    static QString errorMessage();
+    static QString busyMessage();
+    static QString waitMessage();
+    static QString cancelCaption() { return QStringLiteral("&Cancel"); }
+    static QString closeCaption() { return QStringLiteral("Close"); }
+
+    // What the window shows.
+    QString label1Text() const { return m_label1; }
+    QString label2Text() const { return m_label2; }
+    bool isLabel2Visible() const { return m_label2Visible; }
+    QString buttonCaption() const { return m_caption; }
+    int nUpdateStep() const { return m_step; }
+    // True once the update ended by the button or by the window's closing.
+    bool isClosed() const { return m_closed; }
+
+    // The update server's host as the labels name it.
+    QString hostName() const { return m_host; }
+    // Why the last request failed (the client's ResponseInfo); not shown by the window.
+    QString failureReason() const { return m_failureReason; }
+    Inet &client() { return *m_client; }
+
+    // Starts from step 0, or shows the busy message while a file is still on its way.
+    void updateEngineData();
+    // The window's one button: cancels while it reads "&Cancel", and asks the window to close.
+    void pressButton();
+    // The window has closed, by any means: nothing more is fetched or written.
+    void windowClosed();
+
+Q_SIGNALS:
+    // Any of the shown values changed.
+    void changed();
+    // The window should show the main window again and close.
+    void closeRequested();
+
+private:
+    void onStateChanged(int state);
+    void fetch(int step);
+    void failRequest();
+    void readNextChunk(quint64 session);
+    void saved(bool ok);
+    bool isBusy() const;
+    void setLabel2(const QString &text, bool visible);
+
+    std::unique_ptr<Inet> m_ownClient;
+    Inet *m_client = nullptr;
+    QUrl m_source;
+    QString m_dataDirectory;
+    QString m_host;
+
+    QString m_label1;
+    QString m_label2;
+    bool m_label2Visible = true;
+    QString m_caption;
+    int m_step = 0;
+    bool m_closed = false;
+    QString m_failureReason;
+
+    // Each start and the end of the update make a new session, so that a continuation queued
+    // for an earlier one is dropped.
+    quint64 m_session = 0;
+    bool m_reading = false;
+    QByteArray m_body;
+};

@@ -1,0 +1,438 @@
+#include "LoopbackServer.h"
+
+#include "core/Inet.h"
+#include "update/EngineDataUpdate.h"
+#include "update/UpdateSource.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QByteArray kEnginePath = "/quorvane/enginedata/engqvr.dat";
+const QByteArray kRequestPath = "/quorvane/enginedata/catqvr.dat";
+const QByteArray kCategoryPath = "/quorvane/enginedata/category.qvr";
+
+const QByteArray kOldEngines = "\"Old Engine\",\"UK\",\"engine\",\"N\",\"GET\",\"http://old.example/\",\"u=<url>\"\r\n";
+const QByteArray kOldRequests = "[Old Engine]\r\nOther=1\r\n";
+const QByteArray kOldCategories = "Old Category\r\n";
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+// The engine data update against a loopback server: which files are written and what the
+// window is told, for complete, refused, failed, cancelled and overlapping updates.
+class tst_EngineDataUpdate : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init();
+    void cleanup();
+
+    void windowBeforeTheUpdate();
+    void fullUpdateWritesTheFilesInOrder();
+    void missingFileAnswerStopsTheUpdate_data();
+    void missingFileAnswerStopsTheUpdate();
+    void failedRequest_data();
+    void failedRequest();
+    void serverDown();
+    void timeOut();
+    void writeFailureKeepsCancel();
+    void closingWhileWaiting_data();
+    void closingWhileWaiting();
+    void closingWhileTheBodyIsRead_data();
+    void closingWhileTheBodyIsRead();
+    void buttonAfterTheEnd();
+    void busyWhileATransferRuns();
+    void downloadedBytes_data();
+    void downloadedBytes();
+    void againAfterAnError();
+
+private:
+    QString dataFile(const QString &name) const { return m_data->filePath(name); }
+    void answerAll(const QByteArray &engines, const QByteArray &requests, const QByteArray &categories);
+    std::unique_ptr<EngineDataUpdate> makeUpdate(const QUrl &base);
+    std::unique_ptr<EngineDataUpdate> makeUpdate() { return makeUpdate(QUrl(m_server->url(QString()))); }
+    void verifyOldFiles(bool engines, bool requests, bool categories);
+
+    std::unique_ptr<QTemporaryDir> m_data;
+    std::unique_ptr<LoopbackServer> m_server;
+};
+
+void tst_EngineDataUpdate::init()
+{
+    m_data = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_data->isValid());
+    m_server = std::make_unique<LoopbackServer>();
+    QVERIFY(m_server->isListening());
+    for (const auto &[name, bytes] : {std::pair{QStringLiteral("engqvr.dat"), kOldEngines},
+                                      std::pair{QStringLiteral("catqvr.dat"), kOldRequests},
+                                      std::pair{QStringLiteral("category.qvr"), kOldCategories}}) {
+        QFile file(dataFile(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+}
+
+void tst_EngineDataUpdate::cleanup()
+{
+    m_server.reset();
+    m_data.reset();
+}
+
+void tst_EngineDataUpdate::answerAll(const QByteArray &engines, const QByteArray &requests,
+                                     const QByteArray &categories)
+{
+    m_server->setAnswer(kEnginePath, LoopbackServer::Answer::ok(engines, "text/plain"));
+    m_server->setAnswer(kRequestPath, LoopbackServer::Answer::ok(requests, "text/plain"));
+    m_server->setAnswer(kCategoryPath, LoopbackServer::Answer::ok(categories, "text/plain"));
+}
+
+std::unique_ptr<EngineDataUpdate> tst_EngineDataUpdate::makeUpdate(const QUrl &base)
+{
+    return std::make_unique<EngineDataUpdate>(base, m_data->path());
+}
+
+void tst_EngineDataUpdate::verifyOldFiles(bool engines, bool requests, bool categories)
+{
+    if (engines)
+        QCOMPARE(readAll(dataFile("engqvr.dat")), kOldEngines);
+    if (requests)
+        QCOMPARE(readAll(dataFile("catqvr.dat")), kOldRequests);
+    if (categories)
+        QCOMPARE(readAll(dataFile("category.qvr")), kOldCategories);
+}
+
+void tst_EngineDataUpdate::windowBeforeTheUpdate()
+{
+    auto update = makeUpdate();
+    QCOMPARE(update->label1Text(), QStringLiteral("Please wait while updating your engine data ....."));
+    QCOMPARE(update->label2Text(), QStringLiteral("Connecting to host: 127.0.0.1 ....."));
+    QVERIFY(update->isLabel2Visible());
+    QCOMPARE(update->buttonCaption(), QStringLiteral("&Cancel"));
+    QCOMPARE(update->nUpdateStep(), 0);
+    QVERIFY(!update->isClosed());
+    // The update's own client: default connection settings, 60 seconds.
+    QCOMPARE(update->client().AccessType(), int(Inet::icUseDefault));
+    QCOMPARE(update->client().RequestTimeout(), 60);
+}
+
+void tst_EngineDataUpdate::fullUpdateWritesTheFilesInOrder()
+{
+    answerAll("\"New\",\"US\",\"engine\",\"N\",\"GET\",\"http://new.example/\",\"u=<url>\"",
+              "[New]\r\nOther=2", "Arts\r\nBusiness");
+    auto update = makeUpdate();
+
+    // What was on disk when each request arrived: each file is written before the next is asked for.
+    QStringList seen;
+    connect(m_server.get(), &LoopbackServer::requestReceived, this, [&] {
+        seen << QString::fromLatin1(m_server->lastRequest().path() + ' '
+                                    + (readAll(dataFile("engqvr.dat")) == kOldEngines ? "old" : "new")
+                                    + (readAll(dataFile("catqvr.dat")) == kOldRequests ? " old" : " new"));
+    });
+    QStringList label2Texts;
+    connect(update.get(), &EngineDataUpdate::changed, this, [&] {
+        if (label2Texts.isEmpty() || label2Texts.last() != update->label2Text())
+            label2Texts << update->label2Text();
+    });
+
+    update->updateEngineData();
+    QTRY_COMPARE(update->label1Text(), EngineDataUpdate::successMessage());
+
+    QCOMPARE(seen, (QStringList{QString::fromLatin1(kEnginePath) + " old old",
+                                QString::fromLatin1(kRequestPath) + " new old",
+                                QString::fromLatin1(kCategoryPath) + " new new"}));
+    QCOMPARE(readAll(dataFile("engqvr.dat")),
+             QByteArray("\"New\",\"US\",\"engine\",\"N\",\"GET\",\"http://new.example/\",\"u=<url>\"\r\n"));
+    QCOMPARE(readAll(dataFile("catqvr.dat")), QByteArray("[New]\r\nOther=2\r\n"));
+    QCOMPARE(readAll(dataFile("category.qvr")), QByteArray("Arts\r\nBusiness\r\n"));
+    QCOMPARE(update->buttonCaption(), QStringLiteral("Close"));
+    QCOMPARE(update->label2Text(), QString());
+    QVERIFY(!update->isLabel2Visible());
+    QCOMPARE(update->nUpdateStep(), 2);
+    QVERIFY(label2Texts.contains(QStringLiteral("Connecting to host: 127.0.0.1 ")));
+    QVERIFY(label2Texts.contains(QStringLiteral("Retrieving data from: 127.0.0.1")));
+    for (const auto &request : m_server->requests())
+        QCOMPARE(request.method, QByteArray("GET"));
+}
+
+void tst_EngineDataUpdate::missingFileAnswerStopsTheUpdate_data()
+{
+    QTest::addColumn<int>("refusedStep");
+    QTest::addColumn<QByteArray>("answer");
+
+    QTest::newRow("server page, second file") << 1 << QByteArray("<html><h1>Not Found</h1></html>");
+    QTest::newRow("upper case, second file") << 1 << QByteArray("ERROR: FILE NOT FOUND");
+    QTest::newRow("mixed case in data, second file") << 1 << QByteArray("[Engine]\r\nOther=nOt FoUnD\r\n");
+    QTest::newRow("first file") << 0 << QByteArray("The requested URL was not found on this server.");
+    QTest::newRow("third file") << 2 << QByteArray("not found");
+}
+
+void tst_EngineDataUpdate::missingFileAnswerStopsTheUpdate()
+{
+    QFETCH(int, refusedStep);
+    QFETCH(QByteArray, answer);
+
+    answerAll(refusedStep == 0 ? answer : QByteArray("engines"),
+              refusedStep == 1 ? answer : QByteArray("requests"),
+              refusedStep == 2 ? answer : QByteArray("categories"));
+    auto update = makeUpdate();
+    update->updateEngineData();
+    QTRY_COMPARE(update->label1Text(), EngineDataUpdate::errorMessage());
+
+    QCOMPARE(m_server->requestCount(), refusedStep + 1);
+    QCOMPARE(readAll(dataFile("engqvr.dat")), refusedStep > 0 ? QByteArray("engines\r\n") : kOldEngines);
+    QCOMPARE(readAll(dataFile("catqvr.dat")), refusedStep > 1 ? QByteArray("requests\r\n") : kOldRequests);
+    verifyOldFiles(false, false, true);
+    QCOMPARE(update->buttonCaption(), QStringLiteral("&Cancel"));
+    QCOMPARE(update->label2Text(), QString());
+    QVERIFY(update->isLabel2Visible());
+    QCOMPARE(update->nUpdateStep(), refusedStep);
+
+    // Nothing else is asked for afterwards.
+    QTest::qWait(100);
+    QCOMPARE(m_server->requestCount(), refusedStep + 1);
+}
+
+void tst_EngineDataUpdate::failedRequest_data()
+{
+    using Answer = LoopbackServer::Answer;
+    QTest::addColumn<Answer>("answer");
+
+    QTest::newRow("404") << Answer::withStatus(404, "<html>Not Found</html>");
+    QTest::newRow("500 with a data-like body") << Answer::withStatus(500, "Arts\r\nBusiness");
+    QTest::newRow("connection reset") << Answer::resetBeforeHeaders();
+    QTest::newRow("cut off body") << Answer::closeMidBody(5000, "[Engine]\r\n");
+}
+
+void tst_EngineDataUpdate::failedRequest()
+{
+    QFETCH(LoopbackServer::Answer, answer);
+
+    // The second file fails: the first is new, the second and third keep what they held.
+    answerAll("engines", "requests", "categories");
+    m_server->setAnswer(kRequestPath, answer);
+    auto update = makeUpdate();
+    update->updateEngineData();
+    QTRY_COMPARE(update->buttonCaption(), QStringLiteral("Close"));
+
+    QCOMPARE(update->label1Text(), EngineDataUpdate::errorMessage());
+    QVERIFY(!update->isLabel2Visible());
+    QCOMPARE(readAll(dataFile("engqvr.dat")), QByteArray("engines\r\n"));
+    verifyOldFiles(false, true, true);
+    // The network layer may resend a request whose connection was reset; the third file is
+    // never asked for.
+    for (const auto &request : m_server->requests())
+        QVERIFY(request.path() != kCategoryPath);
+    QVERIFY(!update->failureReason().isEmpty());
+}
+
+void tst_EngineDataUpdate::serverDown()
+{
+    QString base;
+    {
+        LoopbackServer gone;
+        QVERIFY(gone.isListening());
+        base = gone.url(QString());
+    }
+    auto update = makeUpdate(QUrl(base));
+    update->updateEngineData();
+    QTRY_COMPARE(update->buttonCaption(), QStringLiteral("Close"));
+    QCOMPARE(update->label1Text(), EngineDataUpdate::errorMessage());
+    QVERIFY(!update->isLabel2Visible());
+    verifyOldFiles(true, true, true);
+}
+
+void tst_EngineDataUpdate::timeOut()
+{
+    m_server->setAnswer(kEnginePath, LoopbackServer::Answer::hang());
+    auto update = makeUpdate();
+    update->client().setRequestTimeout(1);
+    update->updateEngineData();
+    QTRY_COMPARE_WITH_TIMEOUT(update->buttonCaption(), QStringLiteral("Close"), 10000);
+    QCOMPARE(update->label1Text(), EngineDataUpdate::errorMessage());
+    QVERIFY(!update->isLabel2Visible());
+    verifyOldFiles(true, true, true);
+}
+
+void tst_EngineDataUpdate::writeFailureKeepsCancel()
+{
+    answerAll("engines", "requests", "categories");
+    // A data directory that does not exist: the file cannot be written.
+    EngineDataUpdate update(QUrl(m_server->url(QString())), m_data->filePath(QStringLiteral("missing/folder")));
+    update.updateEngineData();
+    QTRY_COMPARE(update.label1Text(), EngineDataUpdate::errorMessage());
+    QCOMPARE(update.buttonCaption(), QStringLiteral("&Cancel"));
+    QCOMPARE(update.label2Text(), QString());
+    QVERIFY(update.isLabel2Visible());
+    QCOMPARE(m_server->requestCount(), 1);
+}
+
+void tst_EngineDataUpdate::closingWhileWaiting_data()
+{
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("Cancel button") << true;
+    QTest::newRow("window closed") << false;
+}
+
+void tst_EngineDataUpdate::closingWhileWaiting()
+{
+    QFETCH(bool, byButton);
+
+    // The first file arrives late, after the window has gone.
+    answerAll("engines", "requests", "categories");
+    m_server->setAnswer(kEnginePath, LoopbackServer::Answer::ok("engines", "text/plain").delayed(300));
+    auto update = makeUpdate();
+    QSignalSpy closeRequested(update.get(), &EngineDataUpdate::closeRequested);
+    update->updateEngineData();
+    QVERIFY(m_server->waitForRequests(1));
+
+    if (byButton)
+        update->pressButton();
+    else
+        update->windowClosed();
+
+    QVERIFY(update->isClosed());
+    QCOMPARE(closeRequested.size(), byButton ? 1 : 0);
+    if (byButton)
+        QVERIFY(!update->isLabel2Visible());
+    QVERIFY(!update->client().StillExecuting());
+    QTest::qWait(600);
+    verifyOldFiles(true, true, true);
+    QCOMPARE(m_server->requestCount(), 1);
+
+    // A closed update starts nothing more.
+    update->updateEngineData();
+    QTest::qWait(50);
+    QCOMPARE(m_server->requestCount(), 1);
+}
+
+void tst_EngineDataUpdate::closingWhileTheBodyIsRead_data()
+{
+    closingWhileWaiting_data();
+}
+
+void tst_EngineDataUpdate::closingWhileTheBodyIsRead()
+{
+    QFETCH(bool, byButton);
+
+    // The first file is complete and is being read piece by piece when the window closes.
+    answerAll(QByteArray(10 * 1024, 'e'), "requests", "categories");
+    auto update = makeUpdate();
+    // Connected after the update's own handler: runs once the first piece has been read.
+    connect(&update->client(), &Inet::StateChanged, this, [&](int state) {
+        if (state != Inet::icResponseCompleted)
+            return;
+        if (byButton)
+            update->pressButton();
+        else
+            update->windowClosed();
+    });
+    update->updateEngineData();
+    QTRY_VERIFY(update->isClosed());
+    QTest::qWait(200);
+
+    verifyOldFiles(true, true, true);
+    QCOMPARE(m_server->requestCount(), 1);
+}
+
+void tst_EngineDataUpdate::buttonAfterTheEnd()
+{
+    answerAll("engines", "requests", "categories");
+    auto update = makeUpdate();
+    QSignalSpy closeRequested(update.get(), &EngineDataUpdate::closeRequested);
+    update->updateEngineData();
+    QTRY_COMPARE(update->buttonCaption(), QStringLiteral("Close"));
+
+    update->pressButton();
+    QCOMPARE(closeRequested.size(), 1);
+    QVERIFY(update->isClosed());
+    QCOMPARE(readAll(dataFile("category.qvr")), QByteArray("categories\r\n"));
+}
+
+void tst_EngineDataUpdate::busyWhileATransferRuns()
+{
+    answerAll("engines", "requests", "categories");
+    m_server->setAnswer(kEnginePath, LoopbackServer::Answer::ok("engines", "text/plain").delayed(300));
+    auto update = makeUpdate();
+    update->updateEngineData();
+    QVERIFY(m_server->waitForRequests(1));
+
+    update->updateEngineData();
+    QCOMPARE(update->label1Text(), EngineDataUpdate::busyMessage());
+    QVERIFY(!update->isLabel2Visible());
+    QCOMPARE(update->buttonCaption(), QStringLiteral("&Cancel"));
+
+    // The running transfer goes on and finishes the update, without starting over.
+    QTRY_COMPARE(update->label1Text(), EngineDataUpdate::successMessage());
+    QCOMPARE(m_server->requestCount(), 3);
+    QCOMPARE(readAll(dataFile("engqvr.dat")), QByteArray("engines\r\n"));
+    QCOMPARE(readAll(dataFile("category.qvr")), QByteArray("categories\r\n"));
+}
+
+void tst_EngineDataUpdate::downloadedBytes_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("written");
+
+    // Spaces where the 1024-byte pieces meet.
+    QByteArray acrossPieces = QByteArray(1020, 'a') + QByteArray(8, ' ') + QByteArray(1018, 'b')
+        + QByteArray(3, ' ') + "c";
+    QTest::newRow("spaces across piece boundaries") << acrossPieces << acrossPieces + "\r\n";
+    QByteArray spaceAtBoundary = QByteArray(1023, 'x') + ' ' + QByteArray(1024, 'y') + ' ' + 'z';
+    QTest::newRow("space as last byte of a piece") << spaceAtBoundary << spaceAtBoundary + "\r\n";
+    QTest::newRow("leading and trailing spaces trimmed") << QByteArray("   Arts  Music   ")
+                                                         << QByteArray("Arts  Music\r\n");
+    QByteArray padded = QByteArray(1500, ' ') + "core" + QByteArray(1500, ' ');
+    QTest::newRow("trim over several pieces") << padded << QByteArray("core\r\n");
+    QTest::newRow("only spaces are trimmed") << QByteArray(" \tArts\r\nMusic\r\n ")
+                                             << QByteArray("\tArts\r\nMusic\r\n\r\n");
+    QTest::newRow("bytes kept as they came") << QByteArray("Caf\xe9 \xc3\xa9\r\n\x01")
+                                             << QByteArray("Caf\xe9 \xc3\xa9\r\n\x01\r\n");
+    QTest::newRow("exactly one piece") << QByteArray(1024, 'q') << QByteArray(1024, 'q') + "\r\n";
+}
+
+void tst_EngineDataUpdate::downloadedBytes()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, written);
+
+    answerAll(body, "requests", "categories");
+    auto update = makeUpdate();
+    update->updateEngineData();
+    QTRY_COMPARE(update->label1Text(), EngineDataUpdate::successMessage());
+    QCOMPARE(readAll(dataFile("engqvr.dat")), written);
+}
+
+void tst_EngineDataUpdate::againAfterAnError()
+{
+    answerAll("engines", "requests", "categories");
+    m_server->setAnswer(kRequestPath, LoopbackServer::Answer::withStatus(404));
+    auto update = makeUpdate();
+    update->updateEngineData();
+    QTRY_COMPARE(update->buttonCaption(), QStringLiteral("Close"));
+
+    // Asked again while the window is still open: starts from step 0.
+    m_server->setAnswer(kRequestPath, LoopbackServer::Answer::ok("requests", "text/plain"));
+    update->updateEngineData();
+    QCOMPARE(update->nUpdateStep(), 0);
+    QCOMPARE(update->buttonCaption(), QStringLiteral("&Cancel"));
+    QTRY_COMPARE(update->label1Text(), EngineDataUpdate::successMessage());
+    QCOMPARE(m_server->requestCount(), 5);
+    QCOMPARE(readAll(dataFile("catqvr.dat")), QByteArray("requests\r\n"));
+}
+
+QTEST_GUILESS_MAIN(tst_EngineDataUpdate)
+#include "tst_EngineDataUpdate.moc"
