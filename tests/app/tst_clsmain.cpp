@@ -1,0 +1,170 @@
+// The core object end to end: data files in a temporary data directory, a run against
+// loopback engines, and the reports it leaves in the program directory.
+#include "app/clsMain.h"
+#include "submit/SubmitData.h"
+#include "submit/SubmitRequest.h"
+
+#include "Fixtures.h"
+#include "LoopbackServer.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_clsMain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void runOverLoopbackEngines();
+    void emptySelectionIsDrawnAtRandom();
+    void missingEngineFileFailsTheLoad();
+
+private:
+    SiteProfile profile() const;
+    void writeEngines(const QByteArray &records);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_data;
+    LoopbackServer m_server;
+};
+
+void tst_clsMain::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_server.isListening());
+}
+
+void tst_clsMain::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_data = m_dir->path() + QStringLiteral("/data/");
+    QVERIFY(QDir().mkpath(m_data));
+    for (const QString &name : {QStringLiteral("coundata.qvr"), QStringLiteral("category.qvr")})
+        QVERIFY(QFile::copy(QStringLiteral(QUORVANE_SOURCE_DATA) + u'/' + name, m_data + name));
+    QVERIFY(Fixtures::writeBytes(m_data + QStringLiteral("catqvr.dat"),
+                                 "[Alpha]\r\nBusiness=biz\r\nOther=misc\r\nGeneral+Interest=gi\r\n"
+                                 "[Free For All Links]\r\nOther=ffa\r\n"));
+    m_server.clearRequests();
+    m_server.setAnswer("/alpha", LoopbackServer::Answer::ok("<html>thanks</html>"));
+    m_server.setAnswer("/beta", LoopbackServer::Answer::ok("<html>Sorry, try again</html>"));
+}
+
+SiteProfile tst_clsMain::profile() const
+{
+    SiteProfile p;
+    p.Title = QStringLiteral("Tom & Jerry's <Site>");
+    p.URL = QStringLiteral("http://www.site.example/");
+    p.Keyword = QStringLiteral("cats, mice");
+    p.Category = QStringLiteral("Business");
+    p.YourName = QStringLiteral("Ann Lee Smith");
+    p.Email = QStringLiteral("ann@site.example");
+    p.Country = QStringLiteral("Germany");
+    p.Description = QStringLiteral("Line one\r\nLine two");
+    p.WebType = QStringLiteral("General Interest");
+    return p;
+}
+
+void tst_clsMain::writeEngines(const QByteArray &records)
+{
+    QVERIFY(Fixtures::writeBytes(m_data + QStringLiteral("engqvr.dat"), records));
+}
+
+void tst_clsMain::runOverLoopbackEngines()
+{
+    const QByteArray alpha = m_server.url(QStringLiteral("/alpha")).toUtf8();
+    const QByteArray beta = m_server.url(QStringLiteral("/beta")).toUtf8();
+    writeEngines("\"Alpha\",\"UK\",\"engine\",\"Y\",\"POST\",\"" + alpha
+                 + "\",\"t=<title>&c=<category>&w=<webtype>&f=<firstname>&cc=<countrycode>\"\r\n"
+                   "\"Beta\",\"US\",\"freelinks\",\"F\",\"get\",\"" + beta
+                 + "\",\"u=<url>&c=<category>&d=<description>\"\r\n"
+                   "\"Gamma\",\"US\",\"directory\",\"N\",\"GET\",\"\",\"u=<url>\"\r\n"
+                   "\"END\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
+    Preferences preferences;
+    preferences.AccessType = Inet::icDirect;
+    preferences.TimeOut = 5;
+    clsMain core(m_data, preferences);
+    core.display();
+    QCOMPARE(core.inet().AccessType(), int(Inet::icDirect));
+    QCOMPARE(core.inet().RequestTimeout(), 5);
+
+    QStringList categories, countries;
+    QVERIFY(core.loadCategory(categories));
+    QVERIFY(core.loadCountry(countries));
+    QCOMPARE(core.getCountryCode(QStringLiteral("Germany")), QStringLiteral("DE"));
+
+    QVERIFY(core.loadEngines(QStringLiteral("Business"), QStringLiteral("General Interest")));
+    QCOMPARE(core.catalogue().catalogueCount(), 3);
+    core.selection().selectAllEngines();
+    QVERIFY(core.selection().startEnabled());
+
+    SubmissionRun &run = core.startRun(profile());
+    QSignalSpy ended(&run, &SubmissionRun::runEnded);
+    QVERIFY(ended.wait(10000));
+
+    QCOMPARE(m_server.requestCount(), 2);
+    const auto first = m_server.requests().at(0);
+    QCOMPARE(first.method, QByteArray("POST"));
+    QCOMPARE(first.body, QByteArray("t=Tom+%26+Jerry%27s+%3CSite%3E&c=biz&w=gi&f=Ann&cc=DE"));
+    const auto second = m_server.requests().at(1);
+    QCOMPARE(second.method, QByteArray("GET"));
+    QCOMPARE(second.query(), QByteArray("u=http%3A%2F%2Fwww.site.example%2F&c=ffa&d=Line+one+Line+two"));
+
+    const RunResults &results = run.results();
+    QCOMPARE(results.sSuccessList, QStringLiteral(" 1. Alpha\r\n 2. Beta\r\n"));
+    QCOMPARE(results.sFailureList, QStringLiteral(" 1. Gamma\r\n"));
+    // Only the clean answer is kept as the answer page.
+    QCOMPARE(Fixtures::readBytes(core.answerPageFile()), QByteArray("<html>thanks</html>\r\n"));
+
+    const QString date = QStringLiteral("Friday, 18 December 2026");
+    const QString html = core.Report(profile(), date);
+    QCOMPARE(html, core.programDirectory() + QStringLiteral("/report.html"));
+    const QByteArray written = Fixtures::readBytes(html);
+    QVERIFY(written.endsWith("</body></html>\r\n"));
+    QVERIFY(written.contains("<ol><li>Alpha<li>Beta</ol>"));
+    QVERIFY(written.contains("Tom & Jerry's <Site>"));
+
+    const QString text = core.getReportText(profile(), date);
+    QVERIFY(text.contains(QStringLiteral(" 1. Gamma\r\n")));
+    const QString txt = core.saveTextReport(text);
+    QCOMPARE(Fixtures::readBytes(txt), text.toUtf8() + "\r\n");
+
+    core.endRun();
+    QCOMPARE(core.selection().selectedCount(), 0);
+    QVERIFY(!core.run());
+}
+
+void tst_clsMain::emptySelectionIsDrawnAtRandom()
+{
+    const QByteArray alpha = m_server.url(QStringLiteral("/alpha")).toUtf8();
+    writeEngines("Alpha,UK,engine,N,GET," + alpha + ",u=<url>\r\nBravo,UK,engine,N,GET," + alpha
+                 + "?b,u=<url>\r\n");
+    Preferences preferences;
+    preferences.AccessType = Inet::icDirect;
+    preferences.TimeOut = 5;
+    clsMain core(m_data, preferences);
+    core.display();
+    QVERIFY(core.loadEngines(QStringLiteral("Business"), QStringLiteral("General Interest")));
+    SubmissionRun &run = core.startRun(profile());
+    QCOMPARE(run.engineCount(), 2);
+    QSignalSpy ended(&run, &SubmissionRun::runEnded);
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(run.results().nSuccessCount, 2);
+}
+
+void tst_clsMain::missingEngineFileFailsTheLoad()
+{
+    Preferences preferences;
+    clsMain core(m_data, preferences);
+    core.display();
+    QVERIFY(!core.loadEngines(QStringLiteral("Business"), QString()));
+    QCOMPARE(core.catalogue().totalEnginesText(), QStringLiteral("0"));
+}
+
+QTEST_GUILESS_MAIN(tst_clsMain)
+#include "tst_clsmain.moc"
