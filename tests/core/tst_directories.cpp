@@ -74,8 +74,7 @@ private slots:
         const QString bundle = Directories::bundledDataDirectory();
         for (const char *name : {"coundata.qvr", "category.qvr"}) {
             const QString bundled = bundle + u'/' + QLatin1String(name);
-            if (!QFileInfo::exists(bundled))
-                continue; // the bundle of this build has no such file yet
+            QVERIFY2(QFileInfo::exists(bundled), qPrintable(bundled));
             QCOMPARE(Fixtures::readBytes(directory + QLatin1String(name)), Fixtures::readBytes(bundled));
             QVERIFY(QFileInfo(directory + QLatin1String(name)).isWritable());
         }
@@ -109,12 +108,6 @@ private slots:
         QTemporaryDir data;
         Directories::seedDataDirectory(data.path() + u'/', data.path() + QStringLiteral("/nothing"));
         QVERIFY(QDir(data.path()).isEmpty());
-    }
-
-    void bundleHoldsTheSeedFiles()
-    {
-        const QString bundle = Directories::bundledDataDirectory();
-        QVERIFY(QFileInfo(bundle).isDir());
     }
 };
 
