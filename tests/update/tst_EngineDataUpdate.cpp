@@ -56,6 +56,7 @@ private Q_SLOTS:
     void closingWhileTheBodyIsRead();
     void buttonAfterTheEnd();
     void busyWhileATransferRuns();
+    void busyWhileTheBodyIsRead();
     void downloadedBytes_data();
     void downloadedBytes();
     void againAfterAnError();
@@ -380,6 +381,27 @@ void tst_EngineDataUpdate::busyWhileATransferRuns()
     QCOMPARE(m_server->requestCount(), 3);
     QCOMPARE(readAll(dataFile("engqvr.dat")), QByteArray("engines\r\n"));
     QCOMPARE(readAll(dataFile("category.qvr")), QByteArray("categories\r\n"));
+}
+
+void tst_EngineDataUpdate::busyWhileTheBodyIsRead()
+{
+    // The client is idle once the answer is complete, but its body is still being read.
+    answerAll(QByteArray(5000, 'e'), "requests", "categories");
+    auto update = makeUpdate();
+    bool askedAgain = false;
+    connect(&update->client(), &Inet::StateChanged, this, [&](int state) {
+        if (state == Inet::icResponseCompleted && !askedAgain) {
+            askedAgain = true;
+            update->updateEngineData();
+        }
+    });
+    update->updateEngineData();
+    QTRY_VERIFY(askedAgain);
+    QCOMPARE(update->label1Text(), EngineDataUpdate::busyMessage());
+
+    QTRY_COMPARE(update->label1Text(), EngineDataUpdate::successMessage());
+    QCOMPARE(m_server->requestCount(), 3);
+    QCOMPARE(readAll(dataFile("engqvr.dat")), QByteArray(5000, 'e') + "\r\n");
 }
 
 void tst_EngineDataUpdate::downloadedBytes_data()
