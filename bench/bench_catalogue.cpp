@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <chrono>
+
 namespace {
 
 constexpr int kEngines = 10000;
@@ -121,3 +123,33 @@ BENCHMARK(BM_ReadAndSplit)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
+
+// Both in one iteration, so that the ratio to the goal (at most 3) is read off one counter.
+void BM_LoadToFloorRatio(benchmark::State &state)
+{
+    Files &f = files();
+    EngineCatalogue catalogue;
+    double load = 0;
+    double floor = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        clearProfileCache();
+        catalogue.loadEngines(f.engines, f.requests, QStringLiteral("Arts"),
+                              QStringLiteral("Business Site"));
+        auto t1 = std::chrono::steady_clock::now();
+        const QString engines = TextCodec::decode(readAll(f.engines));
+        const QString requests = TextCodec::decode(readAll(f.requests));
+        QStringList fields;
+        fields.reserve(kEngines * 7 + 7);
+        FieldReader reader(engines);
+        while (auto field = reader.next())
+            fields.append(std::move(*field));
+        const QStringList lines = requests.split(QStringLiteral("\r\n"));
+        benchmark::DoNotOptimize(lines.size());
+        auto t2 = std::chrono::steady_clock::now();
+        load += std::chrono::duration<double>(t1 - t0).count();
+        floor += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["ratio"] = floor > 0 ? load / floor : 0;
+}
+BENCHMARK(BM_LoadToFloorRatio)->Unit(benchmark::kMillisecond);

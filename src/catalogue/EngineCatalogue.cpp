@@ -48,7 +48,7 @@ bool EngineCatalogue::loadEngines(const QString &engineFile, const QString &requ
     if (reader.atEnd())
         return false;
 
-    m_requestDataFile = requestDataFile;
+    m_requestData.emplace(requestDataFile);
     m_pending.clear();
     m_pending.reserve(bytes.size() / 128 + 16);
     m_freeForAllKnown = false;
@@ -69,6 +69,7 @@ bool EngineCatalogue::loadEngines(const QString &engineFile, const QString &requ
         addNewEngines(fields, sCategory);
     }
     flushPending();
+    m_requestData.reset();
     if (!complete)
         return false;
     m_catalogueCount = m_list.count();
@@ -88,16 +89,16 @@ void EngineCatalogue::addNewEngines(Fields &fields, const QString &sCategory)
     if (kind == u'Y') {
         if (m_catalogueWebType == kAdultWebType) {
             // For an adult site an engine is listed only when it names this very category.
-            category = readProfileString(m_requestDataFile, name, sCategory);
+            category = m_requestData->read(name, sCategory);
             if (category.isEmpty())
                 return;
         } else {
-            category = getCategory(m_requestDataFile, name, sCategory);
+            category = getCategory(*m_requestData, name, sCategory);
         }
     } else if (kind == u'F') {
         // Every such engine shares one section, so one look-up serves the whole load.
         if (!m_freeForAllKnown) {
-            m_freeForAllCategory = getCategory(m_requestDataFile, kFreeForAllSection, sCategory);
+            m_freeForAllCategory = getCategory(*m_requestData, kFreeForAllSection, sCategory);
             m_freeForAllKnown = true;
         }
         category = m_freeForAllCategory;
@@ -118,8 +119,14 @@ void EngineCatalogue::flushPending()
 QString EngineCatalogue::getCategory(const QString &requestDataFile, const QString &sEngineName,
                                      const QString &sCategory)
 {
-    QString value = readProfileString(requestDataFile, sEngineName, sCategory);
+    return getCategory(ProfileSnapshot(requestDataFile), sEngineName, sCategory);
+}
+
+QString EngineCatalogue::getCategory(const ProfileSnapshot &requestData,
+                                     const QString &sEngineName, const QString &sCategory)
+{
+    QString value = requestData.read(sEngineName, sCategory);
     if (value.isEmpty())
-        value = readProfileString(requestDataFile, sEngineName, kOtherKey);
+        value = requestData.read(sEngineName, kOtherKey);
     return value;
 }

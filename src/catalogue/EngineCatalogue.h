@@ -1,11 +1,13 @@
 #pragma once
 
 #include "catalogue/EngineList.h"
+#include "core/ProfileFile.h"
 
 #include <QObject>
 #include <QString>
 
 #include <array>
+#include <optional>
 
 // The engine catalogue: the engines of the engine data file that suit the site's web type
 // and category, with the count and the web type of the last load.
@@ -36,6 +38,8 @@ public:
     // The value of key sCategory in section sEngineName, else of key "Other", else empty.
     static QString getCategory(const QString &requestDataFile, const QString &sEngineName,
                                const QString &sCategory);
+    static QString getCategory(const ProfileSnapshot &requestData, const QString &sEngineName,
+                               const QString &sCategory);
 
 signals:
     void catalogueCountChanged(int count);
@@ -52,7 +56,8 @@ private:
     int m_catalogueCount = 0;
 
     // State of the load in progress.
-    QString m_requestDataFile;
+    // One look at the request-data file serves the whole load.
+    std::optional<ProfileSnapshot> m_requestData;
     QVector<EngineRecord> m_pending;
     bool m_freeForAllKnown = false;
     QString m_freeForAllCategory;

@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -113,9 +114,24 @@ std::optional<Entry> entryOf(QStringView line)
     return Entry{trimBlanks(line.left(eq)), valueStart};
 }
 
+// Folds letter case in place; names and keys are nearly always ASCII, where the general
+// Unicode folding costs many times the plain A-Z mapping.
+QString folded(QString text)
+{
+    char16_t *c = reinterpret_cast<char16_t *>(text.data());
+    char16_t *const end = c + text.size();
+    for (; c != end; ++c) {
+        if (*c >= 0x80)
+            return std::move(text).toCaseFolded();
+        if (*c >= u'A' && *c <= u'Z')
+            *c = char16_t(*c + (u'a' - u'A'));
+    }
+    return text;
+}
+
 QString foldKey(QStringView text)
 {
-    return text.toString().toCaseFolded();
+    return folded(text.toString());
 }
 
 // The value as a reader sees it: quotes dropped, cut to the limit and at a NUL, trailing
@@ -155,47 +171,143 @@ void forEachLine(QStringView text, F f)
     }
 }
 
-using SectionIndex = QHash<QString, QString>;
+// Letter case aside, is the key of a line the wanted key (already folded)?
+bool sameKey(QStringView lineKey, const QString &wanted)
+{
+    if (lineKey.size() == wanted.size()) {
+        qsizetype i = 0;
+        for (; i < lineKey.size(); ++i) {
+            char16_t c = lineKey[i].unicode();
+            if (c >= 0x80)
+                break;
+            if (c >= u'A' && c <= u'Z')
+                c = char16_t(c + (u'a' - u'A'));
+            if (c != wanted[i].unicode())
+                return false;
+        }
+        if (i == lineKey.size())
+            return true;
+    } else if (!lineKey.isEmpty() && !wanted.isEmpty() && lineKey.front().unicode() < 0x80
+               && wanted.front().unicode() < 0x80) {
+        // A general folding can change the length, but not of a key that starts in ASCII
+        // and differs there.
+        char16_t c = lineKey.front().unicode();
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + (u'a' - u'A'));
+        if (c != wanted.front().unicode())
+            return false;
+    }
+    return foldKey(lineKey) == wanted;
+}
 
-struct CachedFile {
-    FileStamp stamp;
-    bool settled = false; // the stamp alone tells whether the file changed
-    QHash<QString, SectionIndex> sections;
+// Where a raw value lies in the decoded text of its file.
+struct ValueSpan {
+    qsizetype start = 0;
+    qsizetype length = 0;
 };
 
-QHash<QString, CachedFile> &cache()
+// The body of a section: from the end of its header line to the next header line.
+struct SectionSpan {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+};
+
+// A body this long is looked up through a table of its keys, made at its first read; shorter
+// ones are scanned, which costs less than making a table for each of thousands of sections.
+constexpr qsizetype kScanLimit = 2048;
+
+} // namespace
+
+struct ParsedProfile {
+    FileStamp stamp;
+    bool settled = false; // the stamp alone tells whether the file changed
+    QString text;
+    QHash<QString, SectionSpan> sections; // folded name; the first section of a name
+    mutable QHash<QString, QHash<QString, ValueSpan>> keyTables;
+
+    std::optional<ValueSpan> find(const QString &section, const QString &key) const
+    {
+        const auto s = sections.constFind(foldKey(section));
+        if (s == sections.constEnd())
+            return std::nullopt;
+        const QStringView body = QStringView(text).sliced(s->begin, s->end - s->begin);
+        const QString wanted = foldKey(key);
+        if (body.size() > kScanLimit)
+            return findInTable(s.key(), body, wanted);
+        std::optional<ValueSpan> found;
+        forEachLine(body, [&](QStringView line) {
+            if (found)
+                return;
+            if (const auto entry = entryOf(line); entry && sameKey(entry->key, wanted)) {
+                const QStringView raw = line.sliced(entry->valueStart);
+                found = ValueSpan{raw.data() - text.constData(), raw.size()};
+            }
+        });
+        return found;
+    }
+
+private:
+    std::optional<ValueSpan> findInTable(const QString &name, QStringView body,
+                                         const QString &wanted) const
+    {
+        auto table = keyTables.find(name);
+        if (table == keyTables.end()) {
+            table = keyTables.insert(name, {});
+            forEachLine(body, [&](QStringView line) {
+                if (const auto entry = entryOf(line)) {
+                    QString k = foldKey(entry->key);
+                    const QStringView raw = line.sliced(entry->valueStart);
+                    if (!table->contains(k))
+                        table->insert(std::move(k), ValueSpan{raw.data() - text.constData(),
+                                                             raw.size()});
+                }
+            });
+        }
+        const auto it = table->constFind(wanted);
+        if (it == table->constEnd())
+            return std::nullopt;
+        return *it;
+    }
+};
+
+namespace {
+
+QHash<QString, std::shared_ptr<const ParsedProfile>> &cache()
 {
-    static QHash<QString, CachedFile> files;
+    static QHash<QString, std::shared_ptr<const ParsedProfile>> files;
     return files;
 }
 
 constexpr qsizetype kCacheFiles = 64;
 
-CachedFile parse(const QByteArray &bytes, const FileStamp &stamp)
+std::shared_ptr<ParsedProfile> parse(const QByteArray &bytes, const FileStamp &stamp)
 {
-    CachedFile file;
-    file.stamp = stamp;
-    const QString text = TextCodec::decode(bytes);
-    SectionIndex *current = nullptr;
-    forEachLine(text, [&](QStringView line) {
-        if (const auto name = sectionName(line)) {
-            const QString folded = foldKey(*name);
-            // A section seen before is not read again: its first occurrence wins.
-            current = file.sections.contains(folded) ? nullptr : &file.sections[folded];
+    auto file = std::make_shared<ParsedProfile>();
+    file->stamp = stamp;
+    file->text = TextCodec::decode(bytes);
+    const QChar *base = file->text.constData();
+    SectionSpan *current = nullptr;
+    forEachLine(file->text, [&](QStringView line) {
+        const auto name = sectionName(line);
+        if (!name)
             return;
-        }
-        if (!current)
-            return;
-        if (const auto entry = entryOf(line)) {
-            const QString key = foldKey(entry->key);
-            if (!current->contains(key))
-                current->insert(key, readableValue(line.sliced(entry->valueStart)));
+        const qsizetype lineStart = line.data() - base;
+        if (current)
+            current->end = lineStart;
+        current = nullptr;
+        // A section seen before is not read again: its first occurrence wins.
+        QString folded = foldKey(*name);
+        if (!file->sections.contains(folded)) {
+            const qsizetype begin = lineStart + line.size();
+            current = &*file->sections.insert(std::move(folded), SectionSpan{begin, begin});
         }
     });
+    if (current)
+        current->end = file->text.size();
     return file;
 }
 
-const CachedFile *cachedFile(const QString &path)
+std::shared_ptr<const ParsedProfile> cachedFile(const QString &path)
 {
     auto &files = cache();
     const auto stamp = stampOf(path);
@@ -204,8 +316,8 @@ const CachedFile *cachedFile(const QString &path)
         return nullptr;
     }
     auto it = files.find(path);
-    if (it != files.end() && it->settled && it->stamp == *stamp)
-        return &*it;
+    if (it != files.end() && (*it)->settled && (*it)->stamp == *stamp)
+        return *it;
     const qint64 readAt = nowNs();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -218,9 +330,10 @@ const CachedFile *cachedFile(const QString &path)
     if (files.size() >= kCacheFiles)
         files.clear();
     const bool whole = after && after->size == bytes.size();
-    CachedFile parsed = parse(bytes, whole ? *after : FileStamp{});
-    parsed.settled = whole && isSettled(*after, readAt);
-    return &*files.insert(path, std::move(parsed));
+    auto parsed = parse(bytes, whole ? *after : FileStamp{});
+    parsed->settled = whole && isSettled(*after, readAt);
+    files.insert(path, parsed);
+    return parsed;
 }
 
 // A value or key must stay on its own line: a line break inside it would start new entries.
@@ -419,15 +532,24 @@ void store(const QString &path, const std::optional<QByteArray> &bytes)
 
 } // namespace
 
+ProfileSnapshot::ProfileSnapshot(const QString &path)
+    : m_file(cachedFile(path))
+{
+}
+
+QString ProfileSnapshot::read(const QString &section, const QString &key) const
+{
+    if (!m_file)
+        return QString();
+    const auto span = m_file->find(section, key);
+    if (!span)
+        return QString();
+    return readableValue(QStringView(m_file->text).sliced(span->start, span->length));
+}
+
 QString readProfileString(const QString &path, const QString &section, const QString &key)
 {
-    const CachedFile *file = cachedFile(path);
-    if (!file)
-        return QString();
-    const auto s = file->sections.constFind(foldKey(section));
-    if (s == file->sections.constEnd())
-        return QString();
-    return s->value(foldKey(key));
+    return ProfileSnapshot(path).read(section, key);
 }
 
 void writeProfileString(const QString &path, const QString &section, const QString &key,

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 // One-value access to profile (INI) files: sections of key=value entries.
 //
 // Section names and keys compare without letter case; blanks around keys and values are not
@@ -15,6 +17,19 @@ inline constexpr int kProfileValueLimit = 254;
 
 // The value, or the empty text for a missing file, section or key.
 QString readProfileString(const QString &path, const QString &section, const QString &key);
+
+// The file as it is now, for many reads in a row: one status check (and a parse when the file
+// changed) at construction, then look-ups only. Reads give what readProfileString would have
+// given at that moment.
+class ProfileSnapshot
+{
+public:
+    explicit ProfileSnapshot(const QString &path);
+    QString read(const QString &section, const QString &key) const;
+
+private:
+    std::shared_ptr<const struct ParsedProfile> m_file;
+};
 
 // Sets the value (the empty text keeps the entry with nothing after "="), creating the file and
 // the section as needed. Every other byte of the file stays as it was. A write that cannot be

@@ -143,6 +143,25 @@ private slots:
         QTest::newRow("binary junk around a section")
             << bytes("\x01\xFF\x00\x7F]]=[[\r\x00\n[s]\r\nk=v\r\n\xFE\x00[\xC3") << "s" << "k" << "v";
         QTest::newRow("NUL in section line") << bytes("[s\0t]\r\nk=v\r\n") << "s" << "k" << "";
+        QTest::newRow("key of another length in ASCII letters")
+            << QByteArray("[s]\r\nkey=1\r\nke=2\r\nKEY2=3\r\n") << "s" << "Ke" << "2";
+        QTest::newRow("empty key") << QByteArray("[s]\r\n=v\r\nk=w\r\n") << "s" << "" << "v";
+
+        // A long section is looked up through a table of its keys: the same rules hold.
+        QByteArray longBody;
+        for (int i = 0; i < 400; ++i)
+            longBody += "key" + QByteArray::number(i) + "=v" + QByteArray::number(i) + "\r\n";
+        const QByteArray longSection = "[big]\r\n" + longBody + "[next]\r\nlast=n\r\n";
+        const QByteArray twice = longSection + "[BIG]\r\nkey0=later\r\nnew=later\r\n";
+        QTest::newRow("long section, last key") << longSection << "big" << "KEY399" << "v399";
+        QTest::newRow("long section, first entry wins")
+            << "[big]\r\nkey7=first\r\n" + longBody << "Big" << "key7" << "first";
+        QTest::newRow("long section ends at the next section")
+            << longSection << "big" << "last" << "";
+        QTest::newRow("long section, later duplicate ignored") << twice << "big" << "new" << "";
+        QTest::newRow("long section, UTF-8 key")
+            << longSection + "[big2]\r\n" + longBody + "\xC3\x84rger=1\r\n"
+            << "BIG2" << u"äRGER"_qs << "1";
     }
 
     void read()
