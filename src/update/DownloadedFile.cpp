@@ -24,7 +24,8 @@ bool isMissingFileAnswer(QByteArrayView bytes)
 bool save(const QString &path, QByteArrayView joinedBody)
 {
     QByteArray text = trimSpaces(joinedBody);
-    if (isMissingFileAnswer(text))
+    // An empty answer is no data file: writing it would wipe the catalogue the user has.
+    if (text.isEmpty() || isMissingFileAnswer(text))
         return false;
     text.append("\r\n");
     return AtomicFile::write(path, text);

@@ -179,6 +179,8 @@ void tst_EngineDataUpdate::missingFileAnswerStopsTheUpdate_data()
     QTest::newRow("mixed case in data, second file") << 1 << QByteArray("[Engine]\r\nOther=nOt FoUnD\r\n");
     QTest::newRow("first file") << 0 << QByteArray("The requested URL was not found on this server.");
     QTest::newRow("third file") << 2 << QByteArray("not found");
+    QTest::newRow("empty answer, first file") << 0 << QByteArray();
+    QTest::newRow("only spaces, second file") << 1 << QByteArray("      ");
 }
 
 void tst_EngineDataUpdate::missingFileAnswerStopsTheUpdate()
