@@ -1,9 +1,15 @@
 #include "ui/frmMain.h"
 
+#include "core/CentreForm.h"
+
+#include <QScreen>
+
 frmMain::frmMain(QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Quorvane"));
     resize(640, 480);
+    if (const QScreen *screen = this->screen())
+        move(centreForm(screen->size(), size()));
 }
