@@ -33,7 +33,7 @@ using Pair = std::pair<QString, QString>;
 const QString &filePath()
 {
     static const QString path = [] {
-        const QString dir = QStringLiteral("/tmp/fuzz_profile_%1").arg(::getpid());
+        const QString dir = QDir::tempPath() + QStringLiteral("/fuzz_profile_%1").arg(::getpid());
         QDir().mkpath(dir);
         return dir + QStringLiteral("/p.ini");
     }();
