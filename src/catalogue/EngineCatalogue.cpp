@@ -37,20 +37,17 @@ bool EngineCatalogue::loadEngines(const QString &engineFile, const QString &requ
     m_list.clear();
     m_catalogueWebType = webType;
 
-    QFile file(engineFile);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto text = TextCodec::readTextFile(engineFile);
+    if (!text)
         return false;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    const QString text = TextCodec::decode(bytes);
-    FieldReader reader(text);
+    FieldReader reader(*text);
     // Nothing but blanks and line ends holds no record at all: as good as empty.
     if (reader.atEnd())
         return false;
 
     m_requestData.emplace(requestDataFile);
     m_pending.clear();
-    m_pending.reserve(bytes.size() / 128 + 16);
+    m_pending.reserve(text->size() / 128 + 16);
     m_freeForAllKnown = false;
 
     bool complete = true;

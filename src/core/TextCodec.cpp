@@ -1,5 +1,6 @@
 #include "core/TextCodec.h"
 
+#include <QFile>
 #include <QStringDecoder>
 
 #include <array>
@@ -94,6 +95,17 @@ bool encodeWindows1252(QStringView text, QByteArray &out)
             return false;
     }
     return true;
+}
+
+std::optional<QString> readTextFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return decode(bytes);
 }
 
 } // namespace TextCodec

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 // The one place where bytes of the program's files become text and back: a file that is
 // valid UTF-8 is UTF-8, anything else is Windows-1252 (the data of the program's Windows years).
 namespace TextCodec {
@@ -21,5 +23,8 @@ QByteArray encode(QStringView text);
 
 // Windows-1252 bytes of the text; false when a character has no Windows-1252 byte.
 bool encodeWindows1252(QStringView text, QByteArray &out);
+
+// The whole file decoded, or nothing when it is missing, not a file, or cannot be read.
+std::optional<QString> readTextFile(const QString &path);
 
 } // namespace TextCodec

@@ -3,21 +3,14 @@
 #include "catalogue/FieldReader.h"
 #include "core/TextCodec.h"
 
-#include <QFile>
-
 #include <algorithm>
 
 bool loadCategory(const QString &categoryFile, QStringList &out)
 {
-    QFile file(categoryFile);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    const auto text = TextCodec::readTextFile(categoryFile);
+    if (!text)
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-
-    const QString text = TextCodec::decode(bytes);
-    FieldReader reader(text);
+    FieldReader reader(*text);
     while (const auto field = reader.next()) {
         if (!field->isEmpty())
             out.append(*field);

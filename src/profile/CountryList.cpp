@@ -8,15 +8,10 @@
 
 bool loadCountry(const QString &countryFile, QStringList &out)
 {
-    QFile file(countryFile);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto text = TextCodec::readTextFile(countryFile);
+    if (!text)
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-
-    const QString text = TextCodec::decode(bytes);
-    FieldReader reader(text);
+    FieldReader reader(*text);
     while (const auto field = reader.next()) {
         if (*field == u"[Country Code]")
             break;
