@@ -9,7 +9,8 @@ void appendRow(QString &html, QStringView label, const QString &value)
     html += u"<tr><td width= 20%>";
     html += label;
     html += u"</td><td>";
-    html += value;
+    // Values are the user's text, shown as text: "<" or "&" in a title is no markup.
+    html += value.toHtmlEscaped();
     html += u"</td></tr>";
 }
 

@@ -13,13 +13,13 @@ QString listLine(int number, const QString &name)
 void RunResults::recordSuccess(const QString &name)
 {
     ++nSuccessCount;
-    sSuccessItems += QStringLiteral("<li>") + name;
+    sSuccessItems += QStringLiteral("<li>") + name.toHtmlEscaped();
     sSuccessList += listLine(nSuccessCount, name);
 }
 
 void RunResults::recordFailure(const QString &name)
 {
     ++nFailureCount;
-    sFailureItems += QStringLiteral("<li>") + name;
+    sFailureItems += QStringLiteral("<li>") + name.toHtmlEscaped();
     sFailureList += listLine(nFailureCount, name);
 }

@@ -33,7 +33,8 @@ SiteProfile filledProfile()
     return profile;
 }
 
-// The result lists as a run writes them: " 1. Name\r\n" lines and "<li>Name" items.
+// The result lists as a run writes them: " 1. Name\r\n" lines and "<li>Name" items, the
+// name escaped there.
 QString textLines(const QStringList &names)
 {
     QString lines;
@@ -47,7 +48,7 @@ QString htmlItems(const QStringList &names)
 {
     QString items;
     for (const QString &name : names)
-        items += QStringLiteral("<li>") + name;
+        items += QStringLiteral("<li>") + name.toHtmlEscaped();
     return items;
 }
 
@@ -63,7 +64,7 @@ const QStringList kTen = {QStringLiteral("Echo"),    QStringLiteral("Foxtrot"),
                           QStringLiteral("Golf"),    QStringLiteral("Hotel"),
                           QStringLiteral("India"),   QStringLiteral("Juliett"),
                           QStringLiteral("Kilo"),    QStringLiteral("Lima"),
-                          QStringLiteral("Mike"),    QStringLiteral("November")};
+                          QStringLiteral("Mike"),    QStringLiteral("November <Inc> & Co")};
 
 } // namespace
 
