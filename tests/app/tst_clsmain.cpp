@@ -127,7 +127,7 @@ void tst_clsMain::runOverLoopbackEngines()
     const QByteArray written = Fixtures::readBytes(html);
     QVERIFY(written.endsWith("</body></html>\r\n"));
     QVERIFY(written.contains("<ol><li>Alpha<li>Beta</ol>"));
-    QVERIFY(written.contains("Tom & Jerry's <Site>"));
+    QVERIFY(written.contains("Tom &amp; Jerry's &lt;Site&gt;"));
 
     const QString text = core.getReportText(profile(), date);
     QVERIFY(text.contains(QStringLiteral(" 1. Gamma\r\n")));
