@@ -78,6 +78,7 @@ private:
     bool m_busy = false;
     bool m_headersReported = false;
     int m_accessType = icUseDefault;
+    bool m_systemProxy = false; // the manager asks the system's settings
     QString m_proxy;
     int m_requestTimeout = 0;
     QByteArray m_body;
