@@ -3,24 +3,58 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <vector>
 
 namespace {
 
-const std::vector<QByteArray> &asciiWords()
-{
-    static const std::vector<QByteArray> words = [] {
-        std::vector<QByteArray> out;
+// The failure words as ASCII bytes, with tables that say which words may start at a place:
+// bit w of at[k][c] is set when letter k of word w is c in either letter case.
+struct WordIndex {
+    static constexpr int kLead = 3;
+    std::vector<QByteArray> words;
+    qsizetype shortest = 0;
+    std::array<std::array<quint32, 256>, kLead> at{};
+
+    WordIndex()
+    {
         for (const QString &w : failureWords())
-            out.push_back(w.toLatin1());
-        return out;
-    }();
-    return words;
+            words.push_back(w.toLatin1());
+        shortest = words.front().size();
+        for (size_t i = 0; i < words.size(); ++i) {
+            const QByteArray &w = words[i];
+            shortest = std::min(shortest, w.size());
+            for (int k = 0; k < kLead; ++k) {
+                const auto c = uchar(w.at(k));
+                at[k][c] |= quint32(1) << i;
+                at[k][upperAscii(c)] |= quint32(1) << i;
+            }
+        }
+    }
+
+    static uchar upperAscii(uchar c) { return (c >= 'a' && c <= 'z') ? uchar(c - 'a' + 'A') : c; }
+};
+
+const WordIndex &wordIndex()
+{
+    static const WordIndex index;
+    return index;
 }
 
-char lowerAscii(char c)
+uchar lowerAscii(uchar c)
 {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    return (c >= 'A' && c <= 'Z') ? uchar(c - 'A' + 'a') : c;
+}
+
+// The word is stored in lower case.
+bool startsWithFolded(const uchar *text, const QByteArray &word)
+{
+    for (qsizetype k = 0; k < word.size(); ++k) {
+        if (lowerAscii(text[k]) != uchar(word.at(k)))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -39,24 +73,21 @@ const QStringList &failureWords()
 
 bool isGoodResults(QByteArrayView sNewData)
 {
-    // The answer is lower-cased a block at a time, with an overlap as long as the longest word
-    // less one, so a word across two blocks is still found and a large answer is not copied.
-    const auto &words = asciiWords();
-    qsizetype longest = 0;
-    for (const QByteArray &w : words)
-        longest = std::max(longest, w.size());
-    constexpr qsizetype kBlock = 64 * 1024;
-    QByteArray block;
-    for (qsizetype start = 0; start < sNewData.size(); start += kBlock) {
-        const qsizetype end = std::min(sNewData.size(), start + kBlock + longest - 1);
-        block.resize(end - start);
-        std::transform(sNewData.begin() + start, sNewData.begin() + end, block.begin(), lowerAscii);
-        for (const QByteArray &w : words) {
-            if (block.contains(w))
+    // One pass over the answer as it is, without a lower-cased copy: the first letters of a
+    // place pick the words that may start there, and only those are compared. Letter case is
+    // folded for ASCII letters, the only letters of the words.
+    const WordIndex &index = wordIndex();
+    const auto *text = reinterpret_cast<const uchar *>(sNewData.data());
+    const qsizetype size = sNewData.size();
+    for (qsizetype i = 0; i + index.shortest <= size; ++i) {
+        quint32 candidates = index.at[0][text[i]] & index.at[1][text[i + 1]] & index.at[2][text[i + 2]];
+        while (candidates != 0) {
+            const int w = std::countr_zero(candidates);
+            candidates &= candidates - 1;
+            const QByteArray &word = index.words[size_t(w)];
+            if (word.size() <= size - i && startsWithFolded(text + i, word))
                 return false;
         }
-        if (end == sNewData.size())
-            break;
     }
     return true;
 }
