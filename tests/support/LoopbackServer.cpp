@@ -10,6 +10,7 @@
 #include <cstring>
 
 #if defined(Q_OS_UNIX)
+#include <cerrno>
 #include <sys/socket.h>
 #endif
 
@@ -45,6 +46,25 @@ bool hasHeader(const QList<LoopbackServer::Header> &headers, QByteArrayView name
     return false;
 }
 
+// Whether the client still holds the connection. A client that abandons a request closes it
+// at once, but the close may wait in the kernel behind the next request's arrival: it is looked
+// for there, so an abandoned request is not counted as outstanding.
+bool peerConnected(QTcpSocket *socket)
+{
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+#if defined(Q_OS_UNIX)
+    char byte = 0;
+    const auto got = ::recv(static_cast<int>(socket->socketDescriptor()), &byte, 1,
+                            MSG_PEEK | MSG_DONTWAIT);
+    if (got == 0)
+        return false;
+    if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+        return false;
+#endif
+    return true;
+}
+
 } // namespace
 
 // What the server knows about one accepted connection.
@@ -52,6 +72,7 @@ struct LoopbackServer::Connection {
     QTcpSocket *socket = nullptr;
     QByteArray buffer;
     bool busy = false;            // answering (or hanging): later requests wait in buffer
+    bool answering = false;       // a request taken whose answer is not yet handed over whole
     bool closeWhenDrained = false;
     bool resetWhenDrained = false;
     bool closeAfterAnswer = false;
@@ -219,6 +240,16 @@ LoopbackServer::Request LoopbackServer::lastRequest() const
     return m_requests.isEmpty() ? Request() : m_requests.last();
 }
 
+int LoopbackServer::inFlight() const
+{
+    int count = 0;
+    for (const auto &[socket, connection] : m_connections) {
+        if (connection->answering && peerConnected(socket))
+            ++count;
+    }
+    return count;
+}
+
 bool LoopbackServer::waitForRequests(int count, int timeoutMs)
 {
     return QTest::qWaitFor([&] { return m_requests.size() >= count; }, timeoutMs);
@@ -307,6 +338,8 @@ void LoopbackServer::readFrom(Connection &connection)
     const Answer answer = answerFor(request);
     m_requests.append(request);
     connection.busy = true;
+    connection.answering = true;
+    m_inFlightPeak = qMax(m_inFlightPeak, inFlight());
     Q_EMIT requestReceived();
 
     if (answer.delayMs > 0) {
@@ -384,6 +417,7 @@ void LoopbackServer::fillStream(Connection &connection)
 
 void LoopbackServer::finishAnswer(Connection &connection)
 {
+    connection.answering = false;
     if (connection.closeAfterAnswer) {
         connection.socket->disconnectFromHost();
         return;
@@ -415,12 +449,14 @@ void LoopbackServer::drained(Connection &connection)
         reset(connection);
     } else if (connection.closeWhenDrained) {
         connection.closeWhenDrained = false;
+        connection.answering = false;
         connection.socket->disconnectFromHost();
     }
 }
 
 void LoopbackServer::reset(Connection &connection)
 {
+    connection.answering = false;
     QTcpSocket *socket = connection.socket;
     // A zero linger time makes the close a reset rather than an orderly end.
 #if defined(Q_OS_UNIX)

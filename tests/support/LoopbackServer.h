@@ -96,6 +96,11 @@ public:
     bool waitForRequests(int count, int timeoutMs = 5000);
     // Connections accepted so far.
     int connectionCount() const { return m_connectionCount; }
+    // Requests taken and not yet answered in full whose client is still connected; and the
+    // most there have been at once since the last resetInFlightPeak().
+    int inFlight() const;
+    int inFlightPeak() const { return m_inFlightPeak; }
+    void resetInFlightPeak() { m_inFlightPeak = inFlight(); }
 
     // The bytes of a streamed body from offset on: eight-byte blocks "%07x\n" of the block
     // index, so a lost or reordered piece shows.
@@ -122,4 +127,5 @@ private:
     Answer m_defaultAnswer;
     QList<Request> m_requests;
     int m_connectionCount = 0;
+    int m_inFlightPeak = 0;
 };
