@@ -1,8 +1,5 @@
 #include "core/Inet.h"
 
-#include <QDeadlineTimer>
-#include <QHash>
-#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
@@ -18,45 +15,14 @@ constexpr qint64 kBodyLimit = qint64(256) * 1024 * 1024;
 constexpr int kMaxRedirects = 5;
 constexpr quint16 kDefaultProxyPort = 8080;
 
-// Asks the system for the requests of one manager, leaving the application-wide proxy alone.
-// Each answer costs a round trip to the system's proxy resolver, so it is kept for a few
-// seconds for its scheme, host and port: engines on one server are not each a new question,
-// and a change to the system's settings still shows within seconds.
+// Asks the system for every request of one manager, leaving the application-wide proxy alone.
 class SystemProxyFactory : public QNetworkProxyFactory
 {
 public:
     QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
     {
-        if (query.queryType() != QNetworkProxyQuery::UrlRequest)
-            return systemProxyForQuery(query);
-        const QUrl &url = query.url();
-        const QString key = url.scheme() + u' ' + url.host() + u' ' + QString::number(url.port());
-        QMutexLocker lock(&m_mutex);
-        const auto known = m_answers.constFind(key);
-        if (known != m_answers.cend() && !known->deadline.hasExpired())
-            return known->proxies;
-        lock.unlock();
-        const QList<QNetworkProxy> proxies = systemProxyForQuery(query);
-        lock.relock();
-        if (m_answers.size() >= kMaxAnswers)
-            m_answers.removeIf([](const auto &entry) { return entry.value().deadline.hasExpired(); });
-        if (m_answers.size() >= kMaxAnswers)
-            m_answers.clear();
-        m_answers.insert(key, {proxies, QDeadlineTimer(kAnswerMs)});
-        return proxies;
+        return systemProxyForQuery(query);
     }
-
-private:
-    static constexpr int kAnswerMs = 5000;
-    static constexpr qsizetype kMaxAnswers = 256;
-
-    struct Known {
-        QList<QNetworkProxy> proxies;
-        QDeadlineTimer deadline;
-    };
-
-    QMutex m_mutex;
-    QHash<QString, Known> m_answers;
 };
 
 // "host:port", "host" or "http://host:port/"; false for anything else.
@@ -86,7 +52,6 @@ Inet::Inet(QObject *parent)
     , m_timeout(new QTimer(this))
 {
     m_manager->setProxyFactory(new SystemProxyFactory);
-    m_systemProxy = true;
     m_timeout->setSingleShot(true);
     connect(m_timeout, &QTimer::timeout, this, [this] {
         fail(m_token, 0, tr("The request took longer than %n second(s).", nullptr, m_requestTimeout));
@@ -123,7 +88,6 @@ bool Inet::applyProxy(QString *error)
     switch (m_accessType) {
     case icDirect:
         m_manager->setProxy(QNetworkProxy::NoProxy);
-        m_systemProxy = false;
         return true;
     case icNamedProxy: {
         QString host;
@@ -134,14 +98,10 @@ bool Inet::applyProxy(QString *error)
             return false;
         }
         m_manager->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, host, port));
-        m_systemProxy = false;
         return true;
     }
     default:
-        // Set again only after another mode replaced it, so its remembered answers stay.
-        if (!m_systemProxy)
-            m_manager->setProxyFactory(new SystemProxyFactory);
-        m_systemProxy = true;
+        m_manager->setProxyFactory(new SystemProxyFactory);
         return true;
     }
 }
@@ -180,8 +140,7 @@ bool Inet::Execute(const QString &url, const QString &operation, const QString &
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       QStringLiteral("Quorvane/") + QStringLiteral(QUORVANE_VERSION));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
+                         QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 
@@ -190,25 +149,39 @@ bool Inet::Execute(const QString &url, const QString &operation, const QString &
     m_responseCode = 0;
     m_responseInfo.clear();
     m_headersReported = false;
+    m_post = verb == QLatin1String("POST");
+    m_postBody = m_post ? body.toUtf8() : QByteArray();
+    m_redirectsLeft = kMaxRedirects;
     m_busy = true;
     const quint64 token = ++m_token;
 
     // Posted before the request starts, so these come ahead of anything the reply reports.
-    QMetaObject::invokeMethod(this, [this, token] {
+    QTimer::singleShot(0, this, [this, token] {
         if (token != m_token || !m_busy)
             return;
         Q_EMIT StateChanged(icHostResolving);
         if (token != m_token || !m_busy)
             return;
         Q_EMIT StateChanged(icConnecting);
-    }, Qt::QueuedConnection);
+    });
 
+    send(request, token);
+    if (m_requestTimeout > 0)
+        m_timeout->start(m_requestTimeout * 1000);
+    return true;
+}
+
+void Inet::send(QNetworkRequest request, quint64 token)
+{
     QNetworkReply *reply = nullptr;
-    if (verb == QLatin1String("POST")) {
+    if (m_post) {
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QStringLiteral("application/x-www-form-urlencoded"));
-        reply = m_manager->post(request, body.toUtf8());
+        reply = m_manager->post(request, m_postBody);
     } else {
+        // A request redirected from a POST still carries the headers of its body.
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
+        request.setHeader(QNetworkRequest::ContentLengthHeader, QVariant());
         reply = m_manager->get(request);
     }
     m_reply = reply;
@@ -216,9 +189,33 @@ bool Inet::Execute(const QString &url, const QString &operation, const QString &
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, token] { headersArrived(token); });
     connect(reply, &QNetworkReply::readyRead, this, [this, token] { readBody(token); });
     connect(reply, &QNetworkReply::finished, this, [this, token] { finish(token); });
+}
 
-    if (m_requestTimeout > 0)
-        m_timeout->start(m_requestTimeout * 1000);
+bool Inet::followRedirect(quint64 token)
+{
+    const QUrl from = m_reply->url();
+    const QUrl to = from.resolved(QUrl::fromEncoded(m_reply->rawHeader("Location"), QUrl::TolerantMode));
+    const QString scheme = to.scheme().toLower();
+    if (m_redirectsLeft <= 0 || !to.isValid() || to.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || (from.scheme().toLower() == QLatin1String("https") && scheme != QLatin1String("https")))
+        return false;
+    --m_redirectsLeft;
+    // Only these two keep the operation and its body; the others go on with a GET.
+    if (m_responseCode != 307 && m_responseCode != 308) {
+        m_post = false;
+        m_postBody.clear();
+    }
+    QNetworkRequest request = m_reply->request();
+    request.setUrl(to);
+    QNetworkReply *done = m_reply;
+    m_reply = nullptr;
+    done->disconnect(this);
+    done->deleteLater();
+    m_body.clear();
+    m_readPos = 0;
+    m_responseCode = 0;
+    send(request, token);
     return true;
 }
 
@@ -251,7 +248,7 @@ void Inet::headersArrived(quint64 token)
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) {
         const int code = status.toInt();
-        // A redirect is followed by the manager; its own headers are not the answer's.
+        // A redirect is followed; its own headers are not the answer's.
         if (code >= 300 && code < 400 && m_reply->hasRawHeader("Location"))
             return;
         m_responseCode = code;
@@ -294,6 +291,13 @@ void Inet::finish(quint64 token)
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
         m_responseCode = status.toInt();
+    if (m_reply->error() == QNetworkReply::NoError && m_responseCode >= 300 && m_responseCode < 400
+        && m_reply->hasRawHeader("Location")) {
+        if (!followRedirect(token))
+            fail(token, m_responseCode, tr("The redirect to \"%1\" was not followed.")
+                                            .arg(QString::fromUtf8(m_reply->rawHeader("Location"))));
+        return;
+    }
     if (m_reply->error() != QNetworkReply::NoError) {
         fail(token, status.isValid() ? m_responseCode : int(m_reply->error()), m_reply->errorString());
         return;

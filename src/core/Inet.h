@@ -6,6 +6,7 @@
 #include <QString>
 
 class QNetworkAccessManager;
+class QNetworkRequest;
 class QNetworkReply;
 class QTimer;
 
@@ -66,6 +67,9 @@ private:
     void headersArrived(quint64 token);
     void readBody(quint64 token);
     void finish(quint64 token);
+    void send(QNetworkRequest request, quint64 token);
+    // Sends the request again to the address a redirect names; false when it may not be followed.
+    bool followRedirect(quint64 token);
     void fail(quint64 token, int code, const QString &info);
     // Ends the outstanding request without reporting anything.
     void release();
@@ -78,9 +82,13 @@ private:
     bool m_busy = false;
     bool m_headersReported = false;
     int m_accessType = icUseDefault;
-    bool m_systemProxy = false; // the manager asks the system's settings
     QString m_proxy;
     int m_requestTimeout = 0;
+    // What a redirect sends again: the manager's own following sends the first request twice
+    // now and then, so redirects are followed here.
+    bool m_post = false;
+    QByteArray m_postBody;
+    int m_redirectsLeft = 0;
     QByteArray m_body;
     qsizetype m_readPos = 0;
     int m_responseCode = 0;

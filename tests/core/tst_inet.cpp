@@ -69,6 +69,8 @@ private Q_SLOTS:
     void largeBodyIsKeptWhole();
     void oversizedAnswerFails();
     void redirectIsFollowed();
+    void redirectSendsEachRequestOnce_data();
+    void redirectSendsEachRequestOnce();
     void cancelSilencesRequest();
     void cancelledRequestDoesNotLeakIntoNext();
     void requestsFollowOneAnother();
@@ -302,6 +304,61 @@ void tst_Inet::redirectIsFollowed()
     QCOMPARE(readAll(inet), QByteArray("the new page"));
     QCOMPARE(m_server->requestCount(), 2);
     QCOMPARE(m_server->requests().at(1).target, QByteArray("/new"));
+}
+
+void tst_Inet::redirectSendsEachRequestOnce_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("location");
+    QTest::addColumn<QByteArray>("followedWith"); // the second request's method; empty: not followed
+
+    QTest::newRow("GET 302") << "GET" << 302 << QByteArray("/to?r=1") << QByteArray("GET");
+    QTest::newRow("GET 301 absolute") << "GET" << 301 << QByteArray("http://127.0.0.1:%1/to?r=1")
+                                      << QByteArray("GET");
+    QTest::newRow("POST 302") << "POST" << 302 << QByteArray("/to?r=1") << QByteArray("GET");
+    QTest::newRow("POST 303") << "POST" << 303 << QByteArray("/to?r=1") << QByteArray("GET");
+    QTest::newRow("POST 307") << "POST" << 307 << QByteArray("/to?r=1") << QByteArray("POST");
+    QTest::newRow("POST 308") << "POST" << 308 << QByteArray("/to?r=1") << QByteArray("POST");
+    QTest::newRow("to another scheme") << "GET" << 302 << QByteArray("ftp://127.0.0.1/to")
+                                       << QByteArray();
+}
+
+// The manager's own following of redirects now and then sent the first request twice; each
+// request must reach its server once, whatever the timing.
+void tst_Inet::redirectSendsEachRequestOnce()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, status);
+    QFETCH(QByteArray, location);
+    QFETCH(QByteArray, followedWith);
+    for (int round = 0; round < 40; ++round) {
+        LoopbackServer server;
+        const QByteArray to = QByteArray(location).replace("%1", QByteArray::number(server.port()));
+        server.setAnswer("/from", Answer::redirect(to, status));
+        server.setAnswer("/to", Answer::ok("arrived"));
+        Inet inet;
+        inet.setAccessType(Inet::icDirect);
+        QSignalSpy spy(&inet, &Inet::StateChanged);
+
+        QVERIFY(inet.Execute(server.url("/from?a=1"), operation, QStringLiteral("b=2")));
+        while (!ended(spy))
+            QVERIFY(spy.wait(10000));
+
+        const QList<LoopbackServer::Request> &got = server.requests();
+        QCOMPARE(got.size(), followedWith.isEmpty() ? 1 : 2);
+        QCOMPARE(got.at(0).target, QByteArray("/from?a=1"));
+        QCOMPARE(got.at(0).method, operation.toLatin1());
+        if (followedWith.isEmpty()) {
+            QCOMPARE(states(spy).last(), int(Inet::icError));
+            continue;
+        }
+        QCOMPARE(got.at(1).method, followedWith);
+        QCOMPARE(got.at(1).target, QByteArray("/to?r=1"));
+        QCOMPARE(got.at(1).body, followedWith == "POST" ? QByteArray("b=2") : QByteArray());
+        QCOMPARE(states(spy).last(), int(Inet::icResponseCompleted));
+        QCOMPARE(readAll(inet), QByteArray("arrived"));
+    }
 }
 
 void tst_Inet::cancelSilencesRequest()
