@@ -1,5 +1,8 @@
 #include "core/Inet.h"
 
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
@@ -15,14 +18,45 @@ constexpr qint64 kBodyLimit = qint64(256) * 1024 * 1024;
 constexpr int kMaxRedirects = 5;
 constexpr quint16 kDefaultProxyPort = 8080;
 
-// Asks the system for every request of one manager, leaving the application-wide proxy alone.
+// Asks the system for the requests of one manager, leaving the application-wide proxy alone.
+// Each answer costs a round trip to the system's proxy resolver, so it is kept for a few
+// seconds for its scheme, host and port: engines on one server are not each a new question,
+// and a change to the system's settings still shows within seconds.
 class SystemProxyFactory : public QNetworkProxyFactory
 {
 public:
     QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
     {
-        return systemProxyForQuery(query);
+        if (query.queryType() != QNetworkProxyQuery::UrlRequest)
+            return systemProxyForQuery(query);
+        const QUrl &url = query.url();
+        const QString key = url.scheme() + u' ' + url.host() + u' ' + QString::number(url.port());
+        QMutexLocker lock(&m_mutex);
+        const auto known = m_answers.constFind(key);
+        if (known != m_answers.cend() && !known->deadline.hasExpired())
+            return known->proxies;
+        lock.unlock();
+        const QList<QNetworkProxy> proxies = systemProxyForQuery(query);
+        lock.relock();
+        if (m_answers.size() >= kMaxAnswers)
+            m_answers.removeIf([](const auto &entry) { return entry.value().deadline.hasExpired(); });
+        if (m_answers.size() >= kMaxAnswers)
+            m_answers.clear();
+        m_answers.insert(key, {proxies, QDeadlineTimer(kAnswerMs)});
+        return proxies;
     }
+
+private:
+    static constexpr int kAnswerMs = 5000;
+    static constexpr qsizetype kMaxAnswers = 256;
+
+    struct Known {
+        QList<QNetworkProxy> proxies;
+        QDeadlineTimer deadline;
+    };
+
+    QMutex m_mutex;
+    QHash<QString, Known> m_answers;
 };
 
 // "host:port", "host" or "http://host:port/"; false for anything else.
@@ -52,6 +86,7 @@ Inet::Inet(QObject *parent)
     , m_timeout(new QTimer(this))
 {
     m_manager->setProxyFactory(new SystemProxyFactory);
+    m_systemProxy = true;
     m_timeout->setSingleShot(true);
     connect(m_timeout, &QTimer::timeout, this, [this] {
         fail(m_token, 0, tr("The request took longer than %n second(s).", nullptr, m_requestTimeout));
@@ -88,6 +123,7 @@ bool Inet::applyProxy(QString *error)
     switch (m_accessType) {
     case icDirect:
         m_manager->setProxy(QNetworkProxy::NoProxy);
+        m_systemProxy = false;
         return true;
     case icNamedProxy: {
         QString host;
@@ -98,10 +134,14 @@ bool Inet::applyProxy(QString *error)
             return false;
         }
         m_manager->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, host, port));
+        m_systemProxy = false;
         return true;
     }
     default:
-        m_manager->setProxyFactory(new SystemProxyFactory);
+        // Set again only after another mode replaced it, so its remembered answers stay.
+        if (!m_systemProxy)
+            m_manager->setProxyFactory(new SystemProxyFactory);
+        m_systemProxy = true;
         return true;
     }
 }
@@ -156,14 +196,14 @@ bool Inet::Execute(const QString &url, const QString &operation, const QString &
     const quint64 token = ++m_token;
 
     // Posted before the request starts, so these come ahead of anything the reply reports.
-    QTimer::singleShot(0, this, [this, token] {
+    QMetaObject::invokeMethod(this, [this, token] {
         if (token != m_token || !m_busy)
             return;
         Q_EMIT StateChanged(icHostResolving);
         if (token != m_token || !m_busy)
             return;
         Q_EMIT StateChanged(icConnecting);
-    });
+    }, Qt::QueuedConnection);
 
     send(request, token);
     if (m_requestTimeout > 0)

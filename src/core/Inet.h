@@ -82,13 +82,14 @@ private:
     bool m_busy = false;
     bool m_headersReported = false;
     int m_accessType = icUseDefault;
+    bool m_systemProxy = false; // the manager asks the system's settings
     QString m_proxy;
-    int m_requestTimeout = 0;
     // What a redirect sends again: the manager's own following sends the first request twice
     // now and then, so redirects are followed here.
     bool m_post = false;
     QByteArray m_postBody;
     int m_redirectsLeft = 0;
+    int m_requestTimeout = 0;
     QByteArray m_body;
     qsizetype m_readPos = 0;
     int m_responseCode = 0;
