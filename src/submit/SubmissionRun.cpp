@@ -5,11 +5,21 @@
 #include "submit/DomainName.h"
 #include "submit/SubmitRequest.h"
 
+#include <QUrl>
+
 namespace {
 
 const QString kSubmitting = QStringLiteral("Submitting");
 const QString kSuccess = QStringLiteral("Success");
 const QString kUnsuccess = QStringLiteral("Unsuccess");
+
+// Engines are reached over the web only: the client also reads local files, and an engine's
+// address must never make it read one and count that as a submission.
+bool isWebAddress(const QString &url)
+{
+    const QString scheme = QUrl::fromEncoded(url.trimmed().toUtf8(), QUrl::TolerantMode).scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
 
 } // namespace
 
@@ -99,7 +109,7 @@ void SubmissionRun::submiting(int index, quint64 generation)
     }
     const SubmitRequest request = buildSubmitRequest(engine.Method, engine.Action, data);
     m_phase = Phase::Waiting;
-    if (!m_inet.Execute(request.url, request.operation, request.body)) {
+    if (!isWebAddress(request.url) || !m_inet.Execute(request.url, request.operation, request.body)) {
         m_phase = Phase::SendFailed;
         emit submittingError();
     }
