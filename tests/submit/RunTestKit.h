@@ -1,0 +1,242 @@
+#pragma once
+
+// What the run tests share: a run wired to a real HTTP client and a loopback server, engines
+// and a profile to submit.
+
+#include "LoopbackServer.h"
+#include "catalogue/EngineRecord.h"
+#include "core/Inet.h"
+#include "profile/SiteProfile.h"
+#include "submit/AnswerPage.h"
+#include "submit/EncodedProfile.h"
+#include "submit/SubmissionRun.h"
+#include "submit/SubmitData.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace RunTestKit {
+
+inline const QString kSubmitting = QStringLiteral("Submitting");
+inline const QString kSuccess = QStringLiteral("Success");
+inline const QString kUnsuccess = QStringLiteral("Unsuccess");
+
+inline EngineRecord engine(const QString &name, const QString &action,
+                           const QString &method = QStringLiteral("GET"),
+                           const QString &data = QStringLiteral("t=<title>&u=<url>&k=<keyword>"))
+{
+    EngineRecord record;
+    record.EngineName = name;
+    record.Method = method;
+    record.Action = action;
+    record.EngineData = data;
+    return record;
+}
+
+inline SiteProfile siteProfile()
+{
+    SiteProfile profile;
+    profile.Title = QStringLiteral("Tom's Garden & Tools");
+    profile.URL = QStringLiteral("http://127.0.0.1/garden/?a=1");
+    profile.Keyword = QStringLiteral("garden,tools;seeds");
+    profile.Category = QStringLiteral("Home");
+    profile.YourName = QStringLiteral("Tom Gardener");
+    profile.Email = QStringLiteral("tom@example.invalid");
+    profile.Description = QStringLiteral("Tools {for} \"gardens\" | 100% fun");
+    return profile;
+}
+
+// A port on 127.0.0.1 where nothing listens: connections to it are refused.
+inline quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs the event loop until pred holds or timeoutMs have passed. A real event loop, as the
+// program's: the test library's waits sleep between turns, and reading an answer takes a turn
+// per chunk.
+template <typename Pred>
+bool runUntil(Pred pred, int timeoutMs)
+{
+    if (pred())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (pred())
+            loop.quit();
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    poll.start();
+    deadline.start(timeoutMs);
+    loop.exec();
+    return pred();
+}
+
+// Runs the event loop for ms milliseconds.
+inline void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The result lists a run must hold when its rows carry these statuses, recorded in row order.
+inline RunResults expectedResults(const QStringList &names, const QStringList &statuses)
+{
+    RunResults results;
+    for (qsizetype i = 0; i < statuses.size(); ++i) {
+        if (statuses.at(i) == kSuccess)
+            results.recordSuccess(names.at(i));
+        else if (statuses.at(i) == kUnsuccess)
+            results.recordFailure(names.at(i));
+    }
+    return results;
+}
+
+inline bool operator==(const RunResults &a, const RunResults &b)
+{
+    return a.nSuccessCount == b.nSuccessCount && a.nFailureCount == b.nFailureCount
+        && a.sSuccessList == b.sSuccessList && a.sFailureList == b.sFailureList
+        && a.sSuccessItems == b.sSuccessItems && a.sFailureItems == b.sFailureItems;
+}
+
+inline QString describe(const RunResults &r)
+{
+    return QStringLiteral("success %1 [%2] [%3], failure %4 [%5] [%6]")
+        .arg(r.nSuccessCount)
+        .arg(r.sSuccessList, r.sSuccessItems)
+        .arg(r.nFailureCount)
+        .arg(r.sFailureList, r.sFailureItems);
+}
+
+// A run with everything it drives, made anew for each run as the status window is. It keeps
+// what the window would have shown: every answer page at the moment it was shown, the texts of
+// status panel 1 and of the main window's panel as they changed, and the run's signals.
+struct Rig {
+    // One shown answer page: its bytes and the engine (from 1) whose answer it was.
+    struct Shown {
+        QByteArray bytes;
+        int engine = 0;
+    };
+
+    explicit Rig(int timeoutSeconds = 5, int showMs = 50,
+                 SubmissionRun::Clock clock = &QDateTime::currentDateTime)
+    {
+        inet.setAccessType(Inet::icDirect);
+        inet.setRequestTimeout(timeoutSeconds);
+        page = std::make_unique<AnswerPage>(inet, showMs);
+        page->setAnswerFile(dir.filePath(QStringLiteral("qvrtemp.html")));
+        run = std::make_unique<SubmissionRun>(inet, *page, std::move(clock));
+        files.requestDataFile = dir.filePath(QStringLiteral("catqvr.dat"));
+        files.countryFile = dir.filePath(QStringLiteral("coundata.qvr"));
+
+        QObject::connect(page.get(), &AnswerPage::answerShown, run.get(), [this](const QString &path) {
+            shown.append({fileBytes(path), run->nCurrentIndex()});
+        });
+        QObject::connect(run.get(), &SubmissionRun::changed, run.get(), [this] {
+            if (panel1Log.isEmpty() || panel1Log.last() != run->panel(1))
+                panel1Log.append(run->panel(1));
+            if (!run->mainPanel().isEmpty()
+                && (mainPanelLog.isEmpty() || mainPanelLog.last() != run->mainPanel()))
+                mainPanelLog.append(run->mainPanel());
+        });
+        QObject::connect(run.get(), &SubmissionRun::runEnded, run.get(), [this] { ++ended; });
+        QObject::connect(run.get(), &SubmissionRun::runStopped, run.get(), [this] { ++stopped; });
+        QObject::connect(run.get(), &SubmissionRun::submittingError, run.get(), [this] { ++sendErrors; });
+        QObject::connect(run.get(), &SubmissionRun::closeRequested, run.get(), [this] {
+            ++closeRequests;
+            // Closing the window abandons whatever is still in flight.
+            inet.Cancel();
+        });
+    }
+
+    void start(const QVector<EngineRecord> &engines, const SiteProfile &site = siteProfile())
+    {
+        names.clear();
+        for (const EngineRecord &e : engines)
+            names << e.EngineName;
+        profile = setWebDetails(site);
+        run->start(engines, profile, files);
+    }
+
+    QString answerFile() const { return page->answerFile(); }
+
+    // The statuses of the status rows, in order.
+    QStringList statuses() const
+    {
+        QStringList out;
+        for (int row = 1; row <= run->statusList().rowCount(); ++row)
+            out << run->statusList().status(row);
+        return out;
+    }
+
+    // Names of the status rows, in order.
+    QStringList rowNames() const
+    {
+        QStringList out;
+        for (int row = 1; row <= run->statusList().rowCount(); ++row)
+            out << run->statusList().name(row);
+        return out;
+    }
+
+    // The result lists agree with the status rows.
+    bool resultsMatchRows() const { return run->results() == expectedResults(rowNames(), statuses()); }
+
+    // Lets events run until the run is over, stopped or paused.
+    bool waitSettled(int timeoutMs = 10000)
+    {
+        return runUntil([this] { return run->isEnded() || run->isPaused(); }, timeoutMs);
+    }
+
+    // The captions and enabled states of the three buttons, as "caption:1|caption:0|...".
+    QString buttons() const
+    {
+        QStringList parts;
+        for (int i = 0; i < 3; ++i)
+            parts << run->caption(i) + (run->isEnabled(i) ? QStringLiteral(":1") : QStringLiteral(":0"));
+        return parts.join(u'|');
+    }
+
+    QTemporaryDir dir;
+    Inet inet;
+    std::unique_ptr<AnswerPage> page;
+    std::unique_ptr<SubmissionRun> run;
+    EncodedProfile profile;
+    SubmitDataFiles files;
+    QStringList names;
+
+    QList<Shown> shown;
+    QStringList panel1Log;
+    QStringList mainPanelLog;
+    int ended = 0;
+    int stopped = 0;
+    int sendErrors = 0;
+    int closeRequests = 0;
+};
+
+// The button states of the run's phases.
+inline const QString kRunningButtons = QStringLiteral("&Stop:1|S&kip:1|&Pause:1");
+inline const QString kPausedButtons = QStringLiteral("&Close:1|S&kip:0|Con&tiune:1");
+inline const QString kEndedButtons = QStringLiteral("&Close:1|S&kip:0|&Pause:0");
+
+} // namespace RunTestKit

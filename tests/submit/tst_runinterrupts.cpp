@@ -1,0 +1,243 @@
+// Stop, Skip, Pause and Continue at each point of an engine's life in a run over loopback
+// engines: before its request goes out, while its answer is awaited, between the chunks of its
+// answer, once its answer is shown, and when its request could not be sent.
+#include "RunTestKit.h"
+
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace RunTestKit;
+using Answer = LoopbackServer::Answer;
+
+namespace {
+
+enum class Point { BeforeSending, Waiting, Reading, Shown, SendFailed };
+enum class Click { Stop, Skip, Pause, PauseThenContinue };
+enum class End { Ended, Stopped, Paused };
+
+// How long the second engine keeps its answer back when the click comes while it is awaited.
+constexpr int kLateMs = 150;
+
+} // namespace
+
+class tst_RunInterrupts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void clickDuringEngine_data();
+    void clickDuringEngine();
+};
+
+void tst_RunInterrupts::clickDuringEngine_data()
+{
+    QTest::addColumn<Point>("point");
+    QTest::addColumn<Click>("click");
+    QTest::addColumn<QStringList>("statuses");
+    QTest::addColumn<QByteArrayList>("requested"); // paths the server received, in order
+    QTest::addColumn<End>("end");
+    QTest::addColumn<QList<int>>("shownEngines");
+
+    const QString S = kSuccess, U = kUnsuccess, W = kSubmitting;
+    const QByteArrayList one = {"/e1"}, oneTwo = {"/e1", "/e2"}, oneThree = {"/e1", "/e3"},
+                         all = {"/e1", "/e2", "/e3"};
+    struct Row {
+        const char *name;
+        Point point;
+        Click click;
+        QStringList statuses;
+        QByteArrayList requested;
+        End end;
+        QList<int> shown;
+    };
+    const Row rows[] = {
+        {"before sending, stop", Point::BeforeSending, Click::Stop, {S, W}, one, End::Stopped, {1}},
+        {"before sending, skip", Point::BeforeSending, Click::Skip, {S, U, S}, oneThree, End::Ended, {1, 3}},
+        {"before sending, pause", Point::BeforeSending, Click::Pause, {S, U}, one, End::Paused, {1}},
+        {"before sending, pause, continue", Point::BeforeSending, Click::PauseThenContinue, {S, U, S},
+         oneThree, End::Ended, {1, 3}},
+
+        {"waiting, stop", Point::Waiting, Click::Stop, {S, W}, oneTwo, End::Stopped, {1}},
+        {"waiting, skip", Point::Waiting, Click::Skip, {S, U, S}, all, End::Ended, {1, 3}},
+        {"waiting, pause", Point::Waiting, Click::Pause, {S, U}, oneTwo, End::Paused, {1}},
+        {"waiting, pause, continue", Point::Waiting, Click::PauseThenContinue, {S, U, S}, all,
+         End::Ended, {1, 3}},
+
+        // The answer is complete, so the engine is decided; a cancelled read shows nothing.
+        {"reading, stop", Point::Reading, Click::Stop, {S, S}, oneTwo, End::Stopped, {1}},
+        {"reading, skip", Point::Reading, Click::Skip, {S, S, S}, all, End::Ended, {1, 3}},
+        {"reading, pause", Point::Reading, Click::Pause, {S, S}, oneTwo, End::Paused, {1}},
+        {"reading, pause, continue", Point::Reading, Click::PauseThenContinue, {S, S, S}, all,
+         End::Ended, {1, 3}},
+
+        // Once the answer is shown the run has gone on: the click meets the third engine.
+        {"shown, stop", Point::Shown, Click::Stop, {S, S, W}, oneTwo, End::Stopped, {1, 2}},
+        {"shown, skip", Point::Shown, Click::Skip, {S, S, U}, oneTwo, End::Ended, {1, 2}},
+        {"shown, pause", Point::Shown, Click::Pause, {S, S, U}, oneTwo, End::Paused, {1, 2}},
+        {"shown, pause, continue", Point::Shown, Click::PauseThenContinue, {S, S, U}, oneTwo,
+         End::Ended, {1, 2}},
+
+        {"send failed, stop", Point::SendFailed, Click::Stop, {S, W}, one, End::Stopped, {1}},
+        {"send failed, skip", Point::SendFailed, Click::Skip, {S, U, S}, oneThree, End::Ended, {1, 3}},
+        {"send failed, pause", Point::SendFailed, Click::Pause, {S, U}, one, End::Paused, {1}},
+        {"send failed, pause, continue", Point::SendFailed, Click::PauseThenContinue, {S, U, S},
+         oneThree, End::Ended, {1, 3}},
+    };
+    for (const Row &r : rows)
+        QTest::newRow(r.name) << r.point << r.click << r.statuses << r.requested << r.end << r.shown;
+}
+
+void tst_RunInterrupts::clickDuringEngine()
+{
+    QFETCH(Point, point);
+    QFETCH(Click, click);
+    QFETCH(QStringList, statuses);
+    QFETCH(QByteArrayList, requested);
+    QFETCH(End, end);
+    QFETCH(QList<int>, shownEngines);
+
+    LoopbackServer server;
+    QVERIFY(server.isListening());
+    server.setAnswer("/e1", Answer::ok("<p>one</p>"));
+    server.setAnswer("/e3", Answer::ok("<p>three</p>"));
+    QString secondAction = server.url(QStringLiteral("/e2"));
+    switch (point) {
+    case Point::Waiting:
+        server.setAnswer("/e2", Answer::ok("<p>two</p>").delayed(kLateMs));
+        break;
+    case Point::Reading:
+        server.setAnswer("/e2", Answer::stream(256 * 1024));
+        break;
+    case Point::SendFailed:
+        secondAction = QStringLiteral("ftp://127.0.0.1/e2");
+        break;
+    default:
+        server.setAnswer("/e2", Answer::ok("<p>two</p>"));
+        break;
+    }
+
+    Rig rig;
+    const int button = click == Click::Stop ? 0 : click == Click::Skip ? 1 : 2;
+    bool clicked = false;
+    bool readingAtClick = false;
+    // The click is posted as the user's would be: it is handled at the next turn of the loop.
+    const auto postClick = [&] {
+        if (clicked)
+            return;
+        clicked = true;
+        QMetaObject::invokeMethod(this, [&, button] {
+            readingAtClick = rig.page->isReading();
+            rig.run->clickCommand1(button);
+        }, Qt::QueuedConnection);
+    };
+    switch (point) {
+    case Point::BeforeSending:
+        connect(rig.run.get(), &SubmissionRun::changed, this, [&] {
+            if (rig.run->statusList().rowCount() == 2)
+                postClick();
+        });
+        break;
+    case Point::Waiting:
+        connect(&server, &LoopbackServer::requestReceived, this, [&] {
+            if (server.lastRequest().path() == "/e2")
+                postClick();
+        });
+        break;
+    case Point::Reading:
+        connect(&rig.inet, &Inet::StateChanged, this, [&](int state) {
+            if (state == Inet::icResponseCompleted && rig.run->nCurrentIndex() == 2)
+                postClick();
+        });
+        break;
+    case Point::Shown:
+        connect(rig.page.get(), &AnswerPage::answerShown, this, [&] {
+            if (rig.run->nCurrentIndex() == 2)
+                postClick();
+        });
+        break;
+    case Point::SendFailed:
+        connect(rig.run.get(), &SubmissionRun::submittingError, this, postClick);
+        break;
+    }
+
+    rig.start({engine(QStringLiteral("One"), server.url(QStringLiteral("/e1"))),
+               engine(QStringLiteral("Two"), secondAction),
+               engine(QStringLiteral("Three"), server.url(QStringLiteral("/e3")))});
+    QVERIFY(rig.waitSettled());
+    QVERIFY(clicked);
+    QCOMPARE(readingAtClick, point == Point::Reading);
+
+    // Whatever the cancelled request still had coming is dropped.
+    const QStringList settled = rig.statuses();
+    const RunResults before = rig.run->results();
+    runFor(kLateMs + 100);
+    QCOMPARE(rig.statuses(), settled);
+    QVERIFY(rig.run->results() == before);
+
+    if (click == Click::PauseThenContinue) {
+        QVERIFY(rig.run->isPaused());
+        QCOMPARE(rig.buttons(), kPausedButtons);
+        rig.run->clickCommand1(2);
+        if (!rig.run->isEnded()) {
+            QCOMPARE(rig.buttons(), kRunningButtons);
+            QVERIFY(rig.run->isAnimating());
+        }
+        QVERIFY(rig.waitSettled());
+    }
+
+    QCOMPARE(rig.statuses(), statuses);
+    QVERIFY2(rig.resultsMatchRows(), qPrintable(describe(rig.run->results())));
+    QByteArrayList paths;
+    for (const auto &r : server.requests())
+        paths << r.path();
+    QCOMPARE(paths, requested);
+    QCOMPARE(server.inFlightPeak(), 1);
+
+    QList<int> shown;
+    QByteArray lastShown;
+    for (const Rig::Shown &s : rig.shown) {
+        shown << s.engine;
+        lastShown = s.bytes;
+    }
+    QCOMPARE(shown, shownEngines);
+    // A read that was given up leaves the page of the last answer shown.
+    QCOMPARE(fileBytes(rig.answerFile()), lastShown);
+
+    switch (end) {
+    case End::Ended:
+        QCOMPARE(rig.ended, 1);
+        QCOMPARE(rig.stopped, 0);
+        QCOMPARE(rig.buttons(), kEndedButtons);
+        QCOMPARE(rig.run->panel(1), QStringLiteral("Submission done !"));
+        QVERIFY(!rig.run->isAnimating());
+        break;
+    case End::Stopped:
+        QCOMPARE(rig.stopped, 1);
+        QCOMPARE(rig.ended, 0);
+        QVERIFY(rig.run->isEnded());
+        QCOMPARE(rig.buttons(), kEndedButtons);
+        QVERIFY(!rig.run->isAnimating());
+        QCOMPARE(rig.run->animationFrame(), 0);
+        break;
+    case End::Paused:
+        QVERIFY(rig.run->isPaused());
+        QCOMPARE(rig.buttons(), kPausedButtons);
+        QCOMPARE(rig.run->panel(1), QStringLiteral("Pause !"));
+        QVERIFY(!rig.run->isAnimating());
+        QCOMPARE(rig.run->animationFrame(), 0);
+        QVERIFY(rig.run->bCancel());
+        // Skip is disabled while paused; Close ends the run without a report.
+        rig.run->clickCommand1(1);
+        QCOMPARE(rig.statuses(), statuses);
+        rig.run->clickCommand1(0);
+        QCOMPARE(rig.closeRequests, 1);
+        QCOMPARE(rig.stopped, 0);
+        QCOMPARE(rig.ended, 0);
+        break;
+    }
+    QCOMPARE(rig.sendErrors, point == Point::SendFailed ? 1 : 0);
+}
+
+QTEST_GUILESS_MAIN(tst_RunInterrupts)
+#include "tst_runinterrupts.moc"
