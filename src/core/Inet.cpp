@@ -15,6 +15,9 @@ namespace {
 
 // A flooding server must not exhaust memory: answers beyond this size fail.
 constexpr qint64 kBodyLimit = qint64(256) * 1024 * 1024;
+// Once an answer is this large, the manager holds at most this much of it waiting to be taken,
+// so a server faster than the taking does not make it pile up.
+constexpr qint64 kReadAhead = 1024 * 1024;
 constexpr int kMaxRedirects = 5;
 constexpr quint16 kDefaultProxyPort = 8080;
 
@@ -184,8 +187,7 @@ bool Inet::Execute(const QString &url, const QString &operation, const QString &
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 
-    m_body.clear();
-    m_readPos = 0;
+    clearBody();
     m_responseCode = 0;
     m_responseInfo.clear();
     m_headersReported = false;
@@ -252,8 +254,7 @@ bool Inet::followRedirect(quint64 token)
     m_reply = nullptr;
     done->disconnect(this);
     done->deleteLater();
-    m_body.clear();
-    m_readPos = 0;
+    clearBody();
     m_responseCode = 0;
     send(request, token);
     return true;
@@ -261,24 +262,33 @@ bool Inet::followRedirect(quint64 token)
 
 QByteArray Inet::GetChunk(int size)
 {
-    if (size <= 0 || m_readPos >= m_body.size())
-        return QByteArray();
-    const QByteArray chunk = m_body.mid(m_readPos, size);
-    m_readPos += chunk.size();
-    if (m_readPos >= m_body.size()) {
-        // Read out: the memory goes back at once, an answer can be large.
-        m_body = QByteArray();
-        m_readPos = 0;
+    QByteArray chunk;
+    while (chunk.size() < size && !m_body.empty()) {
+        const QByteArray &piece = m_body.front();
+        const qsizetype take = qMin(qsizetype(size) - chunk.size(), piece.size() - m_readPos);
+        chunk.append(piece.constData() + m_readPos, take);
+        m_readPos += take;
+        if (m_readPos >= piece.size()) {
+            // Each piece's memory goes back once it is read: an answer can be large.
+            m_body.pop_front();
+            m_readPos = 0;
+        }
     }
     return chunk;
+}
+
+void Inet::clearBody()
+{
+    m_body.clear();
+    m_bodySize = 0;
+    m_readPos = 0;
 }
 
 void Inet::Cancel()
 {
     ++m_token;
     release();
-    m_body = QByteArray();
-    m_readPos = 0;
+    clearBody();
 }
 
 void Inet::headersArrived(quint64 token)
@@ -294,14 +304,9 @@ void Inet::headersArrived(quint64 token)
         m_responseCode = code;
     }
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid()) {
-        const qint64 announced = length.toLongLong();
-        if (announced > kBodyLimit) {
-            fail(token, m_responseCode, tr("The answer is larger than %1 bytes.").arg(kBodyLimit));
-            return;
-        }
-        if (announced > m_body.capacity())
-            m_body.reserve(announced);
+    if (length.isValid() && length.toLongLong() > kBodyLimit) {
+        fail(token, m_responseCode, tr("The answer is larger than %1 bytes.").arg(kBodyLimit));
+        return;
     }
     if (m_headersReported)
         return;
@@ -314,11 +319,18 @@ void Inet::readBody(quint64 token)
     if (token != m_token || !m_reply)
         return;
     const qint64 available = m_reply->bytesAvailable();
-    if (m_body.size() + available > kBodyLimit) {
+    if (m_bodySize + available > kBodyLimit) {
         fail(token, m_responseCode, tr("The answer is larger than %1 bytes.").arg(kBodyLimit));
         return;
     }
-    m_body.append(m_reply->readAll());
+    // Kept as the pieces the manager hands over, not copied into one block.
+    QByteArray piece = m_reply->readAll();
+    if (piece.isEmpty())
+        return;
+    m_bodySize += piece.size();
+    m_body.push_back(std::move(piece));
+    if (m_bodySize > kReadAhead && m_reply->readBufferSize() == 0)
+        m_reply->setReadBufferSize(kReadAhead);
 }
 
 void Inet::finish(quint64 token)
@@ -360,8 +372,7 @@ void Inet::fail(quint64 token, int code, const QString &info)
     m_responseCode = code;
     m_responseInfo = info;
     release();
-    m_body = QByteArray();
-    m_readPos = 0;
+    clearBody();
     Q_EMIT StateChanged(icError);
 }
 

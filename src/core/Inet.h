@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <deque>
+
 class QNetworkAccessManager;
 class QNetworkRequest;
 class QNetworkReply;
@@ -73,6 +75,7 @@ private:
     void fail(quint64 token, int code, const QString &info);
     // Ends the outstanding request without reporting anything.
     void release();
+    void clearBody();
 
     QNetworkAccessManager *m_manager = nullptr;
     QPointer<QNetworkReply> m_reply;
@@ -90,8 +93,10 @@ private:
     QByteArray m_postBody;
     int m_redirectsLeft = 0;
     int m_requestTimeout = 0;
-    QByteArray m_body;
-    qsizetype m_readPos = 0;
+    // The answer body as it came from the manager, read pieces dropped as GetChunk goes on.
+    std::deque<QByteArray> m_body;
+    qsizetype m_bodySize = 0; // all that arrived, read or not
+    qsizetype m_readPos = 0;  // in the first piece
     int m_responseCode = 0;
     QString m_responseInfo;
 };

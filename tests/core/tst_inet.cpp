@@ -265,7 +265,8 @@ void tst_Inet::largeBodyIsKeptWhole()
 
     qint64 offset = 0;
     for (QByteArray chunk = inet.GetChunk(1024); !chunk.isEmpty(); chunk = inet.GetChunk(1024)) {
-        QVERIFY(chunk.size() <= 1024);
+        // Full chunks however the body arrived, only the last one shorter.
+        QCOMPARE(chunk.size(), qMin<qint64>(1024, size - offset));
         if (chunk != LoopbackServer::streamBytes(offset, chunk.size()))
             QFAIL(qPrintable(QStringLiteral("wrong bytes at offset %1").arg(offset)));
         offset += chunk.size();
