@@ -1,0 +1,539 @@
+// A submission run over 1,000 engines served on 127.0.0.1, against one curl process making the
+// same 1,000 requests one after another on the same server.
+//
+// The server answers at once from a thread of its own with a fixed page of about 4 KB, so both
+// clients wait on the same, cheap peer (BM_ServerFloor shows its cost on a bare socket). curl is
+// given the exact addresses and bodies the run sends, in one configuration file, and keeps its
+// connection open from request to request as the run's HTTP client does: the server counts the
+// connections of each side. (curl's --no-keepalive is about TCP probes, not about reusing the
+// connection, so it is not wanted here.) curl's start-up is inside its time, as making the run's
+// objects is inside the run's. A third side makes the same requests through a bare network access
+// manager: the part of the run's time that belongs to the HTTP stack rather than to the program.
+//
+// The answers of the main case hold a failure word: the run reads and tests each one but writes
+// none, as curl writes nothing. A clean answer is also written to the answer page, a durable
+// write of a file per engine that curl, writing to a file of its own, does not match; those
+// cases are there to show that cost. The answer's 3000 ms on show is a timer the run does not
+// wait for.
+
+#include "core/Inet.h"
+#include "profile/SiteProfile.h"
+#include "submit/AnswerPage.h"
+#include "submit/EncodedProfile.h"
+#include "submit/FailureWords.h"
+#include "submit/SubmissionRun.h"
+#include "submit/SubmitData.h"
+#include "submit/SubmitRequest.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+constexpr int kEngines = 1000;
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// An answer page of about 4 KB; the refused one holds a failure word near its end, so the
+// failure-word test reads nearly all of it.
+QByteArray answerPage(bool clean)
+{
+    QByteArray page = "<html><head><title>Listing</title></head><body>\n";
+    for (int i = 0; i < 60; ++i)
+        page += "<p>Line " + QByteArray::number(i) + " of the listing page of this directory.</p>\n";
+    page += clean ? "<p>Thank you, your site was added.</p>\n"
+                  : "<p>Sorry, this site is listed already.</p>\n";
+    page += "</body></html>\n";
+    return page;
+}
+
+// HTTP/1.1 on 127.0.0.1 from a thread of its own: every request is answered at once, on a
+// connection that stays open. Paths under "/c/" get the clean page, all others the refused one.
+class QuickServer
+{
+public:
+    QuickServer()
+        : m_clean(response(answerPage(true)))
+        , m_refused(response(answerPage(false)))
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int one = 1;
+        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listen, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(m_listen, 64) != 0
+            || ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&address), &length) != 0
+            || ::pipe2(m_wake, O_CLOEXEC) != 0)
+            qFatal("cannot start the loopback server");
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { loop(); });
+    }
+
+    ~QuickServer()
+    {
+        const char stop = 'x';
+        if (::write(m_wake[1], &stop, 1) != 1)
+            qWarning("cannot wake the loopback server");
+        m_thread.join();
+        ::close(m_wake[0]);
+        ::close(m_wake[1]);
+        ::close(m_listen);
+    }
+
+    QuickServer(const QuickServer &) = delete;
+    QuickServer &operator=(const QuickServer &) = delete;
+
+    quint16 port() const { return m_port; }
+    long requests() const { return m_requests.load(); }
+    long connections() const { return m_connections.load(); }
+
+private:
+    struct Connection {
+        int fd = -1;
+        std::string input;
+    };
+
+    static std::string response(const QByteArray &body)
+    {
+        std::string out = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+            + std::to_string(body.size()) + "\r\n\r\n";
+        out.append(body.constData(), size_t(body.size()));
+        return out;
+    }
+
+    void loop()
+    {
+        std::vector<Connection> connections;
+        std::vector<pollfd> fds;
+        for (;;) {
+            fds.clear();
+            fds.push_back({m_wake[0], POLLIN, 0});
+            fds.push_back({m_listen, POLLIN, 0});
+            for (const Connection &c : connections)
+                fds.push_back({c.fd, POLLIN, 0});
+            if (::poll(fds.data(), fds.size(), -1) < 0)
+                continue;
+            if (fds[0].revents != 0)
+                break;
+            for (size_t i = 0; i < connections.size(); ++i) {
+                if (fds[i + 2].revents != 0 && !serve(connections[i])) {
+                    ::close(connections[i].fd);
+                    connections[i].fd = -1;
+                }
+            }
+            std::erase_if(connections, [](const Connection &c) { return c.fd < 0; });
+            if (fds[1].revents & POLLIN) {
+                const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+                if (fd >= 0) {
+                    const int one = 1;
+                    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                    connections.push_back({fd, {}});
+                    ++m_connections;
+                }
+            }
+        }
+        for (const Connection &c : connections)
+            ::close(c.fd);
+    }
+
+    // False when the connection has ended.
+    bool serve(Connection &c)
+    {
+        char buffer[64 * 1024];
+        const ssize_t got = ::recv(c.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        if (got == 0)
+            return false;
+        c.input.append(buffer, size_t(got));
+        for (;;) {
+            const size_t headEnd = c.input.find("\r\n\r\n");
+            if (headEnd == std::string::npos)
+                return true;
+            std::string head = c.input.substr(0, headEnd);
+            std::transform(head.begin(), head.end(), head.begin(),
+                           [](unsigned char ch) { return char(std::tolower(ch)); });
+            size_t bodyLength = 0;
+            const size_t field = head.find("\r\ncontent-length:");
+            if (field != std::string::npos)
+                bodyLength = std::stoul(head.substr(field + 17));
+            const size_t total = headEnd + 4 + bodyLength;
+            if (c.input.size() < total)
+                return true;
+            const size_t target = head.find(' ') + 1;
+            const std::string &answer = head.compare(target, 3, "/c/") == 0 ? m_clean : m_refused;
+            if (!sendAll(c.fd, answer))
+                return false;
+            c.input.erase(0, total);
+            ++m_requests;
+        }
+    }
+
+    static bool sendAll(int fd, const std::string &bytes)
+    {
+        size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            sent += size_t(n);
+        }
+        return true;
+    }
+
+    const std::string m_clean;
+    const std::string m_refused;
+    int m_listen = -1;
+    int m_wake[2] = {-1, -1};
+    quint16 m_port = 0;
+    std::atomic<long> m_requests{0};
+    std::atomic<long> m_connections{0};
+    std::thread m_thread;
+};
+
+QuickServer &server()
+{
+    static QuickServer s;
+    return s;
+}
+
+// One way of running the 1,000 engines: GET or POST, clean or refused answers.
+struct Workload {
+    QTemporaryDir dir;
+    QVector<EngineRecord> engines;
+    std::vector<SubmitRequest> requests; // as the run sends them
+    EncodedProfile profile;
+    SubmitDataFiles files;
+    QString answerFile;
+    QString curlConfig;
+    bool clean = false;
+
+    Workload(bool post, bool cleanAnswers)
+        : clean(cleanAnswers)
+    {
+        SiteProfile site;
+        site.Title = QStringLiteral("Tom's Garden & Tools");
+        site.URL = QStringLiteral("http://127.0.0.1/garden/");
+        site.Keyword = QStringLiteral("garden,tools,seeds");
+        site.YourName = QStringLiteral("Tom Gardener");
+        site.Email = QStringLiteral("tom@example.invalid");
+        site.Description = QStringLiteral("Tools and seeds for every garden, sent the same day.");
+        profile = setWebDetails(site);
+        files.requestDataFile = dir.filePath(QStringLiteral("catqvr.dat"));
+        files.countryFile = dir.filePath(QStringLiteral("coundata.qvr"));
+        answerFile = dir.filePath(QStringLiteral("qvrtemp.html"));
+        // curl keeps a clean answer too: each one replaces the last in a file of its own.
+        const QByteArray curlOutput =
+            clean ? QFile::encodeName(dir.filePath(QStringLiteral("curl-answer.html"))) : QByteArray("/dev/null");
+
+        const QString base = QStringLiteral("http://127.0.0.1:%1/%2/")
+                                 .arg(server().port())
+                                 .arg(clean ? QStringLiteral("c") : QStringLiteral("r"));
+        QByteArray config;
+        for (int i = 0; i < kEngines; ++i) {
+            EngineRecord e;
+            e.EngineName = QStringLiteral("Engine %1").arg(i);
+            e.Method = post ? QStringLiteral("POST") : QStringLiteral("GET");
+            e.Action = base + QString::number(i);
+            e.EngineData = QStringLiteral(
+                "url=<url>&title=<title>&keys=<keyword>&name=<name>&email=<email>"
+                "&desc=<description>&cat=<category>");
+            e.Category = QStringLiteral("arts-%1").arg(i);
+            engines.push_back(e);
+            requests.push_back(buildSubmitRequest(e.Method, e.Action, getSubmitData(e, profile, files)));
+
+            // GET addresses share one set of options; each POST body needs a set of its own.
+            if (post && i > 0)
+                config += "next\n";
+            config += "url = \"" + requests.back().url.toUtf8() + "\"\n";
+            if (post)
+                config += "data-binary = \"" + requests.back().body.toUtf8() + "\"\n";
+            config += "output = \"" + curlOutput + "\"\n";
+        }
+        curlConfig = dir.filePath(QStringLiteral("curl.cfg"));
+        QFile file(curlConfig);
+        if (!file.open(QIODevice::WriteOnly) || file.write(config) != config.size())
+            qFatal("cannot write the curl configuration");
+    }
+};
+
+Workload &workload(bool post, bool clean)
+{
+    static Workload w[2][2] = {{{false, false}, {false, true}}, {{true, false}, {true, true}}};
+    return w[post ? 1 : 0][clean ? 1 : 0];
+}
+
+// Runs the event loop until done() is called, or for two minutes at most.
+class Waiter
+{
+public:
+    void done()
+    {
+        m_done = true;
+        m_loop.quit();
+    }
+
+    bool wait()
+    {
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &m_loop, &QEventLoop::quit);
+        guard.start(120000);
+        if (!m_done)
+            m_loop.exec();
+        return m_done;
+    }
+
+private:
+    QEventLoop m_loop;
+    bool m_done = false;
+};
+
+// The whole run as the status window starts it, with the program's own settings (system proxy
+// settings, no time-out, a clean answer shown for 3000 ms, which the run does not wait for);
+// its time runs until runEnded().
+bool timeRun(const Workload &w, double &seconds)
+{
+    const Clock::time_point start = Clock::now();
+    Inet inet;
+    AnswerPage page(inet);
+    page.setAnswerFile(w.answerFile);
+    SubmissionRun run(inet, page);
+    Waiter waiter;
+    QObject::connect(&run, &SubmissionRun::runEnded, &run, [&waiter] { waiter.done(); });
+    run.start(w.engines, w.profile, w.files);
+    const bool finished = waiter.wait();
+    seconds = secondsSince(start);
+    return finished && run.results().nSuccessCount == kEngines;
+}
+
+// The same requests straight through a network access manager, one after another, each answer
+// read whole: what the HTTP stack costs before any of the program's work.
+bool timeManager(const Workload &w, double &seconds)
+{
+    const Clock::time_point start = Clock::now();
+    QNetworkAccessManager manager;
+    Waiter waiter;
+    size_t next = 0;
+    bool allRead = true;
+    std::function<void()> send = [&] {
+        if (next == w.requests.size()) {
+            waiter.done();
+            return;
+        }
+        const SubmitRequest &r = w.requests[next++];
+        QNetworkRequest request(QUrl::fromEncoded(r.url.toUtf8()));
+        QNetworkReply *reply = nullptr;
+        if (r.operation == QLatin1String("POST")) {
+            request.setHeader(QNetworkRequest::ContentTypeHeader,
+                              QStringLiteral("application/x-www-form-urlencoded"));
+            reply = manager.post(request, r.body.toUtf8());
+        } else {
+            reply = manager.get(request);
+        }
+        QObject::connect(reply, &QNetworkReply::finished, &manager, [&, reply] {
+            allRead = allRead && reply->error() == QNetworkReply::NoError && !reply->readAll().isEmpty();
+            reply->deleteLater();
+            send();
+        });
+    };
+    send();
+    const bool finished = waiter.wait();
+    seconds = secondsSince(start);
+    return finished && allRead;
+}
+
+bool timeCurl(const Workload &w, double &seconds)
+{
+    const QByteArray config = QFile::encodeName(w.curlConfig);
+    char curl[] = "curl";
+    char silent[] = "-s";
+    char noProxy[] = "--noproxy";
+    char all[] = "*";
+    char fromFile[] = "-K";
+    std::vector<char> configArg(config.constData(), config.constData() + config.size() + 1);
+    char *argv[] = {curl, silent, noProxy, all, fromFile, configArg.data(), nullptr};
+
+    const Clock::time_point start = Clock::now();
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, "curl", nullptr, nullptr, argv, environ) != 0)
+        return false;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid)
+        return false;
+    seconds = secondsSince(start);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Argument post: 0 GET, 1 POST. Argument clean: 0 answers with a failure word (read and tested,
+// not written), 1 clean answers (also written to the answer page, and by curl to a file). The
+// benchmark's time is the run's; curl and the bare manager make the same requests in the same
+// iterations, the three taking turns in a rotating order so that a change in the machine's
+// load falls on all of them. ratio is run over curl, manager_ratio the manager over curl.
+void BM_RunAgainstCurl(benchmark::State &state)
+{
+    const bool post = state.range(0) == 1;
+    const bool clean = state.range(1) == 1;
+    Workload &w = workload(post, clean);
+    QuickServer &s = server();
+    enum { Run, Curl, Manager, Sides };
+    static const char *const failures[Sides] = {"the run did not submit every engine",
+                                                "curl did not make every request",
+                                                "the manager did not get every answer"};
+    double total[Sides] = {};
+    long connections[Sides] = {};
+    long iterations = 0;
+    for (auto _ : state) {
+        double seconds[Sides] = {};
+        for (int turn = 0; turn < Sides; ++turn) {
+            const int side = int((iterations + turn) % Sides);
+            const long requestsBefore = s.requests();
+            const long connectionsBefore = s.connections();
+            const bool ok = side == Run    ? timeRun(w, seconds[side])
+                          : side == Curl ? timeCurl(w, seconds[side])
+                                         : timeManager(w, seconds[side]);
+            if (!ok || s.requests() - requestsBefore != kEngines) {
+                state.SkipWithError(failures[side]);
+                return;
+            }
+            connections[side] += s.connections() - connectionsBefore;
+            total[side] += seconds[side];
+        }
+        state.SetIterationTime(seconds[Run]);
+        ++iterations;
+    }
+    if (iterations == 0)
+        return;
+    const auto perIteration = [&](double value) { return value / double(iterations); };
+    state.counters["run_ms"] = perIteration(total[Run]) * 1000.0;
+    state.counters["curl_ms"] = perIteration(total[Curl]) * 1000.0;
+    state.counters["manager_ms"] = perIteration(total[Manager]) * 1000.0;
+    state.counters["ratio"] = total[Run] / total[Curl];
+    state.counters["manager_ratio"] = total[Manager] / total[Curl];
+    state.counters["run_conns"] = perIteration(double(connections[Run]));
+    state.counters["curl_conns"] = perIteration(double(connections[Curl]));
+}
+BENCHMARK(BM_RunAgainstCurl)
+    ->ArgNames({"post", "clean"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->UseManualTime()
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
+
+// The floor set by the server and the loopback itself: the same 1,000 GET requests written
+// and read back on one plain blocking socket.
+void BM_ServerFloor(benchmark::State &state)
+{
+    const Workload &w = workload(false, false);
+    std::vector<std::string> requests;
+    for (const SubmitRequest &request : w.requests) {
+        const QByteArray target = request.url.toUtf8().mid(request.url.indexOf(u'/', 7));
+        requests.push_back(("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").toStdString());
+    }
+    const std::string expectedEnd = "</body></html>\n";
+    for (auto _ : state) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(server().port());
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+            ::close(fd);
+            state.SkipWithError("cannot connect");
+            return;
+        }
+        std::string input;
+        char buffer[64 * 1024];
+        for (const std::string &request : requests) {
+            if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
+                break;
+            input.clear();
+            while (input.size() < expectedEnd.size()
+                   || input.compare(input.size() - expectedEnd.size(), expectedEnd.size(), expectedEnd) != 0) {
+                const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+                if (got <= 0)
+                    break;
+                input.append(buffer, size_t(got));
+            }
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(input.size());
+    }
+}
+BENCHMARK(BM_ServerFloor)->Unit(benchmark::kMillisecond);
+
+
+} // namespace
+
+// The run uses the system's proxy settings, as the program does by default: none of them may
+// take its requests off the loopback.
+void keepToLoopback()
+{
+    for (const char *name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        qunsetenv(name);
+    const QNetworkProxyQuery query(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server().port())));
+    for (const QNetworkProxy &proxy : QNetworkProxyFactory::systemProxyForQuery(query)) {
+        if (proxy.type() != QNetworkProxy::NoProxy)
+            qFatal("the system's proxy settings would send loopback requests to a proxy");
+    }
+}
+
+int main(int argc, char **argv)
+{
+    if (isGoodResults(answerPage(false)) || !isGoodResults(answerPage(true)))
+        qFatal("the answer pages do not classify as intended");
+    QCoreApplication app(argc, argv);
+    keepToLoopback();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
