@@ -4,6 +4,12 @@
 #include "core/Inet.h"
 #include "submit/FailureWords.h"
 
+namespace {
+
+constexpr int kChunksPerTurn = 16;
+
+} // namespace
+
 AnswerPage::AnswerPage(Inet &inet, int showMilliseconds, QObject *parent)
     : QObject(parent)
     , m_inet(inet)
@@ -18,7 +24,7 @@ void AnswerPage::displayResultPage()
     abandon();
     m_answer.clear();
     m_reading = true;
-    readChunk(m_generation);
+    readChunks(m_generation, 1);
 }
 
 void AnswerPage::abandon()
@@ -28,19 +34,24 @@ void AnswerPage::abandon()
     m_answer = QByteArray();
 }
 
-void AnswerPage::readChunk(quint64 generation)
+void AnswerPage::readChunks(quint64 generation, int count)
 {
     if (generation != m_generation || !m_reading)
         return;
-    const QByteArray chunk = m_inet.GetChunk(kChunkSize);
-    if (chunk.isEmpty()) {
-        complete();
-        return;
+    // Pending events (clicks, timer ticks) run after the first chunk, then after every few:
+    // a turn of the event loop per 1024 bytes would cost more than reading them, and no click
+    // waits noticeably for 16 of them.
+    for (int taken = 0; taken < count; ++taken) {
+        const QByteArray chunk = m_inet.GetChunk(kChunkSize);
+        if (chunk.isEmpty()) {
+            complete();
+            return;
+        }
+        m_answer += chunk;
     }
-    m_answer += chunk;
-    // Pending events (clicks, timer ticks) run before the next chunk is taken.
-    QMetaObject::invokeMethod(this, [this, generation] { readChunk(generation); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, generation] { readChunks(generation, kChunksPerTurn); },
+        Qt::QueuedConnection);
 }
 
 void AnswerPage::complete()

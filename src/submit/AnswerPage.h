@@ -38,7 +38,7 @@ Q_SIGNALS:
     void answerHidden();
 
 private:
-    void readChunk(quint64 generation);
+    void readChunks(quint64 generation, int count);
     void complete();
     void hideAnswer();
 
