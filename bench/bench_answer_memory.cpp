@@ -13,6 +13,7 @@
 
 #include "core/Inet.h"
 #include "profile/SiteProfile.h"
+#include "LoopbackListener.h"
 #include "submit/AnswerPage.h"
 #include "submit/EncodedProfile.h"
 #include "submit/SubmissionRun.h"
@@ -77,37 +78,19 @@ public:
     AnswerServer()
         : m_large(cleanAnswer(kAnswerSize))
     {
-        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int one = 1;
-        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_listen, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-            || ::listen(m_listen, 16) != 0
-            || ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&address), &length) != 0
-            || ::pipe2(m_wake, O_CLOEXEC) != 0)
-            qFatal("cannot start the loopback server");
-        m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] { loop(); });
     }
 
     ~AnswerServer()
     {
-        const char stop = 'x';
-        if (::write(m_wake[1], &stop, 1) != 1)
-            qWarning("cannot wake the loopback server");
+        m_listener.wake();
         m_thread.join();
-        ::close(m_wake[0]);
-        ::close(m_wake[1]);
-        ::close(m_listen);
     }
 
     AnswerServer(const AnswerServer &) = delete;
     AnswerServer &operator=(const AnswerServer &) = delete;
 
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_listener.port(); }
     const std::string &large() const { return m_large; }
 
 private:
@@ -115,12 +98,12 @@ private:
     void loop()
     {
         for (;;) {
-            pollfd fds[2] = {{m_wake[0], POLLIN, 0}, {m_listen, POLLIN, 0}};
+            pollfd fds[2] = {{m_listener.wakeFd(), POLLIN, 0}, {m_listener.listenFd(), POLLIN, 0}};
             if (::poll(fds, 2, -1) < 0)
                 continue;
             if (fds[0].revents != 0)
                 return;
-            const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+            const int fd = ::accept4(m_listener.listenFd(), nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0)
                 continue;
             serve(fd);
@@ -135,7 +118,7 @@ private:
         for (;;) {
             size_t headEnd = input.find("\r\n\r\n");
             while (headEnd == std::string::npos) {
-                pollfd fds[2] = {{m_wake[0], POLLIN, 0}, {fd, POLLIN, 0}};
+                pollfd fds[2] = {{m_listener.wakeFd(), POLLIN, 0}, {fd, POLLIN, 0}};
                 if (::poll(fds, 2, -1) < 0 || fds[0].revents != 0)
                     return;
                 const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
@@ -197,9 +180,7 @@ private:
     }
 
     const std::string m_large;
-    int m_listen = -1;
-    int m_wake[2] = {-1, -1};
-    quint16 m_port = 0;
+    LoopbackListener m_listener{16};
     std::thread m_thread;
 };
 

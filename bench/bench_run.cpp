@@ -18,6 +18,7 @@
 
 #include "core/Inet.h"
 #include "profile/SiteProfile.h"
+#include "LoopbackListener.h"
 #include "submit/AnswerPage.h"
 #include "submit/EncodedProfile.h"
 #include "submit/FailureWords.h"
@@ -92,37 +93,19 @@ public:
         : m_clean(response(answerPage(true)))
         , m_refused(response(answerPage(false)))
     {
-        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int one = 1;
-        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_listen, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-            || ::listen(m_listen, 64) != 0
-            || ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&address), &length) != 0
-            || ::pipe2(m_wake, O_CLOEXEC) != 0)
-            qFatal("cannot start the loopback server");
-        m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] { loop(); });
     }
 
     ~QuickServer()
     {
-        const char stop = 'x';
-        if (::write(m_wake[1], &stop, 1) != 1)
-            qWarning("cannot wake the loopback server");
+        m_listener.wake();
         m_thread.join();
-        ::close(m_wake[0]);
-        ::close(m_wake[1]);
-        ::close(m_listen);
     }
 
     QuickServer(const QuickServer &) = delete;
     QuickServer &operator=(const QuickServer &) = delete;
 
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_listener.port(); }
     long requests() const { return m_requests.load(); }
     long connections() const { return m_connections.load(); }
 
@@ -146,8 +129,8 @@ private:
         std::vector<pollfd> fds;
         for (;;) {
             fds.clear();
-            fds.push_back({m_wake[0], POLLIN, 0});
-            fds.push_back({m_listen, POLLIN, 0});
+            fds.push_back({m_listener.wakeFd(), POLLIN, 0});
+            fds.push_back({m_listener.listenFd(), POLLIN, 0});
             for (const Connection &c : connections)
                 fds.push_back({c.fd, POLLIN, 0});
             if (::poll(fds.data(), fds.size(), -1) < 0)
@@ -162,7 +145,7 @@ private:
             }
             std::erase_if(connections, [](const Connection &c) { return c.fd < 0; });
             if (fds[1].revents & POLLIN) {
-                const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+                const int fd = ::accept4(m_listener.listenFd(), nullptr, nullptr, SOCK_CLOEXEC);
                 if (fd >= 0) {
                     const int one = 1;
                     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -224,9 +207,7 @@ private:
 
     const std::string m_clean;
     const std::string m_refused;
-    int m_listen = -1;
-    int m_wake[2] = {-1, -1};
-    quint16 m_port = 0;
+    LoopbackListener m_listener{64};
     std::atomic<long> m_requests{0};
     std::atomic<long> m_connections{0};
     std::thread m_thread;
