@@ -1,8 +1,9 @@
 #pragma once
 
-// A listening socket on 127.0.0.1 and a pipe that tells a serving thread to stop: what the
-// benchmark servers share, which run in a thread of their own so the measured side has the
-// event loop to itself.
+// A listening socket on 127.0.0.1 and the thread that serves it, stopped through a pipe: what
+// the benchmark servers share, which run in a thread of their own so the measured side has the
+// event loop to itself. A server declares it as its last member, so that the thread has
+// stopped before anything it uses goes away.
 
 #include <QtGlobal>
 
@@ -11,6 +12,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <functional>
+#include <thread>
 
 class LoopbackListener
 {
@@ -34,6 +38,12 @@ public:
 
     ~LoopbackListener()
     {
+        if (m_thread.joinable()) {
+            const char stop = 'x';
+            if (::write(m_wake[1], &stop, 1) != 1)
+                qWarning("cannot wake the loopback server");
+            m_thread.join();
+        }
         ::close(m_wake[0]);
         ::close(m_wake[1]);
         ::close(m_listen);
@@ -42,13 +52,8 @@ public:
     LoopbackListener(const LoopbackListener &) = delete;
     LoopbackListener &operator=(const LoopbackListener &) = delete;
 
-    // Makes wakeFd() readable: the serving thread's sign to return.
-    void wake()
-    {
-        const char stop = 'x';
-        if (::write(m_wake[1], &stop, 1) != 1)
-            qWarning("cannot wake the loopback server");
-    }
+    // Runs serve in the serving thread; it returns once wakeFd() turns readable.
+    void start(std::function<void()> serve) { m_thread = std::thread(std::move(serve)); }
 
     int listenFd() const { return m_listen; }
     int wakeFd() const { return m_wake[0]; }
@@ -58,4 +63,5 @@ private:
     int m_listen = -1;
     int m_wake[2] = {-1, -1};
     quint16 m_port = 0;
+    std::thread m_thread;
 };

@@ -46,7 +46,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern char **environ;
@@ -78,13 +77,7 @@ public:
     AnswerServer()
         : m_large(cleanAnswer(kAnswerSize))
     {
-        m_thread = std::thread([this] { loop(); });
-    }
-
-    ~AnswerServer()
-    {
-        m_listener.wake();
-        m_thread.join();
+        m_listener.start([this] { loop(); });
     }
 
     AnswerServer(const AnswerServer &) = delete;
@@ -180,8 +173,7 @@ private:
     }
 
     const std::string m_large;
-    LoopbackListener m_listener{16};
-    std::thread m_thread;
+    LoopbackListener m_listener{16}; // last: its thread stops first
 };
 
 AnswerServer &server()

@@ -56,7 +56,6 @@
 #include <cstring>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern char **environ;
@@ -93,13 +92,7 @@ public:
         : m_clean(response(answerPage(true)))
         , m_refused(response(answerPage(false)))
     {
-        m_thread = std::thread([this] { loop(); });
-    }
-
-    ~QuickServer()
-    {
-        m_listener.wake();
-        m_thread.join();
+        m_listener.start([this] { loop(); });
     }
 
     QuickServer(const QuickServer &) = delete;
@@ -207,10 +200,9 @@ private:
 
     const std::string m_clean;
     const std::string m_refused;
-    LoopbackListener m_listener{64};
     std::atomic<long> m_requests{0};
     std::atomic<long> m_connections{0};
-    std::thread m_thread;
+    LoopbackListener m_listener{64}; // last: its thread stops first
 };
 
 QuickServer &server()

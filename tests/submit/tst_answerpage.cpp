@@ -13,6 +13,26 @@
 
 using Answer = LoopbackServer::Answer;
 
+namespace {
+
+// The client and the answer page wired as the run wires them, the page's signals recorded.
+struct PageRig {
+    PageRig(const QString &answerFile, int showMs)
+        : page(inet, showMs)
+    {
+        inet.setAccessType(Inet::icDirect);
+        page.setAnswerFile(answerFile);
+    }
+
+    Inet inet;
+    AnswerPage page;
+    QSignalSpy shown{&page, &AnswerPage::answerShown};
+    QSignalSpy hidden{&page, &AnswerPage::answerHidden};
+    QSignalSpy finished{&page, &AnswerPage::finished};
+};
+
+} // namespace
+
 // Reading an engine's answer from the real HTTP client, writing a clean one to the answer page
 // and showing it for a while.
 class TestAnswerPage : public QObject {
@@ -76,28 +96,22 @@ private slots:
         LoopbackServer server;
         QVERIFY(server.isListening());
         server.setAnswer("/a", Answer::ok(body));
-        Inet inet;
-        inet.setAccessType(Inet::icDirect);
-        AnswerPage page(inet, kShowMs);
-        page.setAnswerFile(m_file);
-        QSignalSpy shown(&page, &AnswerPage::answerShown);
-        QSignalSpy hidden(&page, &AnswerPage::answerHidden);
-        QSignalSpy finished(&page, &AnswerPage::finished);
+        PageRig rig(m_file, kShowMs);
 
-        QVERIFY(fetch(inet, server, QStringLiteral("/a")));
-        page.displayResultPage();
-        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(fetch(rig.inet, server, QStringLiteral("/a")));
+        rig.page.displayResultPage();
+        QTRY_COMPARE(rig.finished.count(), 1);
         QCOMPARE(fileBytes(m_file), body + "\r\n");
-        QCOMPARE(shown.count(), 1);
-        QCOMPARE(shown.at(0).at(0).toString(), m_file);
-        QVERIFY(page.answerVisible());
-        QVERIFY(!page.isReading());
-        QCOMPARE(hidden.count(), 0);
-        QTRY_COMPARE(hidden.count(), 1);
-        QVERIFY(!page.answerVisible());
+        QCOMPARE(rig.shown.count(), 1);
+        QCOMPARE(rig.shown.at(0).at(0).toString(), m_file);
+        QVERIFY(rig.page.answerVisible());
+        QVERIFY(!rig.page.isReading());
+        QCOMPARE(rig.hidden.count(), 0);
+        QTRY_COMPARE(rig.hidden.count(), 1);
+        QVERIFY(!rig.page.answerVisible());
         QTest::qWait(kShowMs * 2);
-        QCOMPARE(hidden.count(), 1);
-        QCOMPARE(finished.count(), 1);
+        QCOMPARE(rig.hidden.count(), 1);
+        QCOMPARE(rig.finished.count(), 1);
     }
 
     void refusalLeavesPreviousAnswer()
@@ -105,44 +119,33 @@ private slots:
         LoopbackServer server;
         server.setAnswer("/good", Answer::ok("<p>added</p>"));
         server.setAnswer("/bad", Answer::ok(QByteArray(3000, 'z') + "Sorry, try later"));
-        Inet inet;
-        inet.setAccessType(Inet::icDirect);
-        AnswerPage page(inet, 60000);
-        page.setAnswerFile(m_file);
-        QSignalSpy shown(&page, &AnswerPage::answerShown);
-        QSignalSpy hidden(&page, &AnswerPage::answerHidden);
-        QSignalSpy finished(&page, &AnswerPage::finished);
+        PageRig rig(m_file, 60000);
 
-        QVERIFY(fetch(inet, server, QStringLiteral("/good")));
-        page.displayResultPage();
-        QTRY_COMPARE(finished.count(), 1);
-        QCOMPARE(shown.count(), 1);
+        QVERIFY(fetch(rig.inet, server, QStringLiteral("/good")));
+        rig.page.displayResultPage();
+        QTRY_COMPARE(rig.finished.count(), 1);
+        QCOMPARE(rig.shown.count(), 1);
 
-        QVERIFY(fetch(inet, server, QStringLiteral("/bad")));
-        page.displayResultPage();
-        QTRY_COMPARE(finished.count(), 2);
+        QVERIFY(fetch(rig.inet, server, QStringLiteral("/bad")));
+        rig.page.displayResultPage();
+        QTRY_COMPARE(rig.finished.count(), 2);
         QCOMPARE(fileBytes(m_file), QByteArray("<p>added</p>\r\n"));
-        QCOMPARE(shown.count(), 1);
-        QCOMPARE(hidden.count(), 0);
-        QVERIFY(page.answerVisible());
+        QCOMPARE(rig.shown.count(), 1);
+        QCOMPARE(rig.hidden.count(), 0);
+        QVERIFY(rig.page.answerVisible());
     }
 
     void refusalFirstWritesNothing()
     {
         LoopbackServer server;
         server.setAnswer("/bad", Answer::ok("Invalid URL"));
-        Inet inet;
-        inet.setAccessType(Inet::icDirect);
-        AnswerPage page(inet, kShowMs);
-        page.setAnswerFile(m_file);
-        QSignalSpy shown(&page, &AnswerPage::answerShown);
-        QSignalSpy finished(&page, &AnswerPage::finished);
-        QVERIFY(fetch(inet, server, QStringLiteral("/bad")));
-        page.displayResultPage();
-        QTRY_COMPARE(finished.count(), 1);
-        QCOMPARE(shown.count(), 0);
+        PageRig rig(m_file, kShowMs);
+        QVERIFY(fetch(rig.inet, server, QStringLiteral("/bad")));
+        rig.page.displayResultPage();
+        QTRY_COMPARE(rig.finished.count(), 1);
+        QCOMPARE(rig.shown.count(), 0);
         QVERIFY(!QFile::exists(m_file));
-        QVERIFY(!page.answerVisible());
+        QVERIFY(!rig.page.answerVisible());
     }
 
     void secondCleanAnswerRestartsTimer()
@@ -150,34 +153,29 @@ private slots:
         LoopbackServer server;
         server.setAnswer("/one", Answer::ok("first"));
         server.setAnswer("/two", Answer::ok("second"));
-        Inet inet;
-        inet.setAccessType(Inet::icDirect);
         constexpr int kLongShowMs = 400;
-        AnswerPage page(inet, kLongShowMs);
-        page.setAnswerFile(m_file);
-        QSignalSpy hidden(&page, &AnswerPage::answerHidden);
-        QSignalSpy finished(&page, &AnswerPage::finished);
+        PageRig rig(m_file, kLongShowMs);
 
-        QVERIFY(fetch(inet, server, QStringLiteral("/one")));
-        page.displayResultPage();
-        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(fetch(rig.inet, server, QStringLiteral("/one")));
+        rig.page.displayResultPage();
+        QTRY_COMPARE(rig.finished.count(), 1);
         QElapsedTimer sinceFirst;
         sinceFirst.start();
         QTest::qWait(kLongShowMs / 2);
 
-        QVERIFY(fetch(inet, server, QStringLiteral("/two")));
-        page.displayResultPage();
-        QTRY_COMPARE(finished.count(), 2);
+        QVERIFY(fetch(rig.inet, server, QStringLiteral("/two")));
+        rig.page.displayResultPage();
+        QTRY_COMPARE(rig.finished.count(), 2);
         QElapsedTimer sinceSecond;
         sinceSecond.start();
         QCOMPARE(fileBytes(m_file), QByteArray("second\r\n"));
 
-        QTRY_COMPARE_WITH_TIMEOUT(hidden.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.hidden.count(), 1, 5000);
         // Hidden one interval after the second answer, not after the first.
         QVERIFY2(sinceFirst.elapsed() >= kLongShowMs + kLongShowMs / 2 - 20,
                  qPrintable(QString::number(sinceFirst.elapsed())));
         QVERIFY(sinceSecond.elapsed() >= kLongShowMs - 20);
-        QVERIFY(!page.answerVisible());
+        QVERIFY(!rig.page.answerVisible());
     }
 
     void abandonMidRead()
@@ -185,28 +183,23 @@ private slots:
         LoopbackServer server;
         constexpr qint64 kSize = 2 * 1024 * 1024;
         server.setAnswer("/big", Answer::stream(kSize));
-        Inet inet;
-        inet.setAccessType(Inet::icDirect);
-        AnswerPage page(inet, kShowMs);
-        page.setAnswerFile(m_file);
-        QSignalSpy shown(&page, &AnswerPage::answerShown);
-        QSignalSpy finished(&page, &AnswerPage::finished);
+        PageRig rig(m_file, kShowMs);
 
-        QVERIFY(fetch(inet, server, QStringLiteral("/big")));
-        page.displayResultPage();
-        QVERIFY(page.isReading());
+        QVERIFY(fetch(rig.inet, server, QStringLiteral("/big")));
+        rig.page.displayResultPage();
+        QVERIFY(rig.page.isReading());
         // A few chunks go by, then the reading is given up.
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
-        QVERIFY(page.isReading());
-        page.abandon();
-        QVERIFY(!page.isReading());
+        QVERIFY(rig.page.isReading());
+        rig.page.abandon();
+        QVERIFY(!rig.page.isReading());
         QTest::qWait(200);
-        QCOMPARE(finished.count(), 0);
-        QCOMPARE(shown.count(), 0);
+        QCOMPARE(rig.finished.count(), 0);
+        QCOMPARE(rig.shown.count(), 0);
         QVERIFY(!QFile::exists(m_file));
         // The body that was not taken is still there for a new reading.
-        const QByteArray next = inet.GetChunk(1024);
+        const QByteArray next = rig.inet.GetChunk(1024);
         QCOMPARE(next.size(), 1024);
     }
 
@@ -216,22 +209,18 @@ private slots:
         LoopbackServer server;
         server.setAnswer("/big", Answer::stream(512 * 1024));
         server.setAnswer("/small", Answer::ok("fresh"));
-        Inet inet;
-        inet.setAccessType(Inet::icDirect);
-        AnswerPage page(inet, kShowMs);
-        page.setAnswerFile(m_file);
-        QSignalSpy finished(&page, &AnswerPage::finished);
+        PageRig rig(m_file, kShowMs);
 
-        QVERIFY(fetch(inet, server, QStringLiteral("/big")));
-        page.displayResultPage();
+        QVERIFY(fetch(rig.inet, server, QStringLiteral("/big")));
+        rig.page.displayResultPage();
         QCoreApplication::processEvents();
-        page.abandon();
-        inet.Cancel();
-        QVERIFY(fetch(inet, server, QStringLiteral("/small")));
-        page.displayResultPage();
-        QTRY_COMPARE(finished.count(), 1);
+        rig.page.abandon();
+        rig.inet.Cancel();
+        QVERIFY(fetch(rig.inet, server, QStringLiteral("/small")));
+        rig.page.displayResultPage();
+        QTRY_COMPARE(rig.finished.count(), 1);
         QTest::qWait(50);
-        QCOMPARE(finished.count(), 1);
+        QCOMPARE(rig.finished.count(), 1);
         QCOMPARE(fileBytes(m_file), QByteArray("fresh\r\n"));
     }
 
@@ -240,14 +229,10 @@ private slots:
         LoopbackServer server;
         constexpr qint64 kSize = 3 * 1024 * 1024 + 17;
         server.setAnswer("/big", Answer::stream(kSize));
-        Inet inet;
-        inet.setAccessType(Inet::icDirect);
-        AnswerPage page(inet, kShowMs);
-        page.setAnswerFile(m_file);
-        QSignalSpy finished(&page, &AnswerPage::finished);
-        QVERIFY(fetch(inet, server, QStringLiteral("/big")));
-        page.displayResultPage();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        PageRig rig(m_file, kShowMs);
+        QVERIFY(fetch(rig.inet, server, QStringLiteral("/big")));
+        rig.page.displayResultPage();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.finished.count(), 1, 20000);
         QVERIFY(fileBytes(m_file) == LoopbackServer::streamBytes(0, kSize) + "\r\n");
     }
 };
