@@ -29,7 +29,6 @@ clsMain::~clsMain()
 
 void clsMain::display()
 {
-    m_requestDataFile = dataFile(QStringLiteral("catqvr.dat"));
     applyPreferences();
 }
 
@@ -70,9 +69,7 @@ QString clsMain::getCountryCode(const QString &sCountry) const
 
 bool clsMain::loadEngines(const QString &sCategory, const QString &webType)
 {
-    if (m_requestDataFile.isEmpty())
-        m_requestDataFile = dataFile(QStringLiteral("catqvr.dat"));
-    return m_catalogue.loadEngines(engineFile(), m_requestDataFile, sCategory, webType);
+    return m_catalogue.loadEngines(engineFile(), requestDataFile(), sCategory, webType);
 }
 
 SubmissionRun &clsMain::startRun(const SiteProfile &profile)
@@ -91,8 +88,7 @@ SubmissionRun &clsMain::startRun(const SiteProfile &profile)
     m_answerPage->setAnswerFile(answerPageFile());
     m_run = std::make_unique<SubmissionRun>(m_inet, *m_answerPage);
     SubmitDataFiles files;
-    files.requestDataFile = m_requestDataFile.isEmpty() ? dataFile(QStringLiteral("catqvr.dat"))
-                                                        : m_requestDataFile;
+    files.requestDataFile = requestDataFile();
     files.countryFile = countryFile();
     m_run->start(engines, setWebDetails(profile), files);
     return *m_run;

@@ -31,13 +31,13 @@ public:
     QString programDirectory() const { return m_programDirectory; }
     QString dataFile(const QString &name) const { return m_dataDirectory + name; }
     QString engineFile() const { return dataFile(QStringLiteral("engqvr.dat")); }
-    QString requestDataFile() const { return m_requestDataFile; }
+    QString requestDataFile() const { return dataFile(QStringLiteral("catqvr.dat")); }
     QString categoryFile() const { return dataFile(QStringLiteral("category.qvr")); }
     QString countryFile() const { return dataFile(QStringLiteral("coundata.qvr")); }
     QString defaultSessionFile() const { return dataFile(QStringLiteral("defsess.qvr")); }
     QString answerPageFile() const { return dataFile(QStringLiteral("qvrtemp.html")); }
 
-    // Start-up: fixes the request-data path and applies the preferences to the main client.
+    // Start-up: applies the preferences to the main client.
     void display();
 
     // Sessions and lists.
@@ -78,7 +78,6 @@ public:
 private:
     QString m_dataDirectory;
     QString m_programDirectory;
-    QString m_requestDataFile;
     Preferences &m_preferences;
     EngineCatalogue m_catalogue;
     EngineSelection m_selection;
