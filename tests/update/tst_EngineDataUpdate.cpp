@@ -391,15 +391,18 @@ void tst_EngineDataUpdate::busyWhileTheBodyIsRead()
     answerAll(QByteArray(5000, 'e'), "requests", "categories");
     auto update = makeUpdate();
     bool askedAgain = false;
+    QString labelAfterSecondAsk;
     connect(&update->client(), &Inet::StateChanged, this, [&](int state) {
         if (state == Inet::icResponseCompleted && !askedAgain) {
             askedAgain = true;
             update->updateEngineData();
+            // Read at once: on loopback the rest of the update may be over within one wait.
+            labelAfterSecondAsk = update->label1Text();
         }
     });
     update->updateEngineData();
     QTRY_VERIFY(askedAgain);
-    QCOMPARE(update->label1Text(), EngineDataUpdate::busyMessage());
+    QCOMPARE(labelAfterSecondAsk, EngineDataUpdate::busyMessage());
 
     QTRY_COMPARE(update->label1Text(), EngineDataUpdate::successMessage());
     QCOMPARE(m_server->requestCount(), 3);
