@@ -440,7 +440,7 @@ private:
     {
         const Line &line = m_lines[index];
         const QByteArrayView bytes(m_bytes.constData() + line.start, line.end - line.start);
-        QString text = m_utf8 ? QString::fromUtf8(bytes) : TextCodec::decodeWindows1252(bytes);
+        QString text = m_utf8 ? TextCodec::decodeUtf8Exact(bytes) : TextCodec::decodeWindows1252(bytes);
         if (index == 0 && m_utf8 && text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
         return text;

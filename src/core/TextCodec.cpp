@@ -26,6 +26,15 @@ bool isAscii(QByteArrayView bytes)
     return true;
 }
 
+// The decoder's default drops a byte-order mark at the start of every piece it is given, so a
+// line that starts with U+FEFF would read differently alone and in its file. Only the file's
+// own leading mark is dropped, by the callers.
+QStringDecoder exactUtf8Decoder()
+{
+    return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless
+                                                    | QStringDecoder::Flag::ConvertInitialBom);
+}
+
 } // namespace
 
 namespace TextCodec {
@@ -39,11 +48,16 @@ bool isUtf8(QByteArrayView bytes)
     return !decoder.hasError();
 }
 
+QString decodeUtf8Exact(QByteArrayView bytes)
+{
+    return exactUtf8Decoder().decode(bytes);
+}
+
 QString decodeUtf8(QByteArrayView bytes)
 {
     if (bytes.startsWith(kBom))
         bytes = bytes.sliced(kBom.size());
-    return QString::fromUtf8(bytes);
+    return decodeUtf8Exact(bytes);
 }
 
 QString decodeWindows1252(QByteArrayView bytes)
@@ -61,7 +75,7 @@ QString decode(QByteArrayView bytes)
 {
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder = exactUtf8Decoder();
     QString text = decoder.decode(bytes.startsWith(kBom) ? bytes.sliced(kBom.size()) : bytes);
     if (!decoder.hasError())
         return text;

@@ -16,7 +16,10 @@ bool isUtf8(QByteArrayView bytes);
 // Decodes bytes by the rule above; a leading UTF-8 byte-order mark is dropped.
 QString decode(QByteArrayView bytes);
 QString decodeWindows1252(QByteArrayView bytes);
+// UTF-8 text without its leading byte-order mark; any later U+FEFF is kept.
 QString decodeUtf8(QByteArrayView bytes);
+// UTF-8 text with every U+FEFF kept, also a first one: for a piece cut out of a file.
+QString decodeUtf8Exact(QByteArrayView bytes);
 
 // Text as the program writes it: UTF-8.
 QByteArray encode(QStringView text);

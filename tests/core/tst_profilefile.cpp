@@ -248,6 +248,13 @@ private slots:
         QTest::newRow("byte-order mark kept")
             << QByteArray("\xEF\xBB\xBF[s]\r\nk=1\r\n") << "s" << "k" << "2"
             << QByteArray("\xEF\xBB\xBF[s]\r\nk=2\r\n") << "2";
+        // A U+FEFF inside the file is a character of its line, as the reader sees it.
+        QTest::newRow("key starting with U+FEFF")
+            << QByteArray("[s]\r\n\xEF\xBB\xBFk=1\r\n") << "s" << u"\uFEFFk"_qs << "2"
+            << QByteArray("[s]\r\n\xEF\xBB\xBFk=2\r\n") << "2";
+        QTest::newRow("second byte-order mark is part of the first line")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[s]\r\nk=1\r\n") << "s" << "k" << "2"
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[s]\r\nk=1\r\n[s]\r\nk=2\r\n") << "2";
         QTest::newRow("Windows-1252 file stays Windows-1252")
             << QByteArray("[s]\r\nk=caf\xE9\r\n") << "s" << "j" << u"né €"_qs
             << QByteArray("[s]\r\nk=caf\xE9\r\nj=n\xE9 \x80\r\n") << u"né €"_qs;
@@ -309,6 +316,9 @@ private slots:
             << QByteArray("[s]\r\na=1\r\nb=2\r\n") << "";
         QTest::newRow("only entry keeps the section line")
             << QByteArray("[s]\r\nk=1\r\n[t]\r\n") << "s" << "k" << QByteArray("[s]\r\n[t]\r\n") << "";
+        QTest::newRow("key starting with U+FEFF")
+            << QByteArray("[s]\r\na=1\r\n\xEF\xBB\xBFk=1\r\n") << "s" << u"\uFEFFk"_qs
+            << QByteArray("[s]\r\na=1\r\n") << "";
         QTest::newRow("last line without line end")
             << QByteArray("[s]\r\na=1\r\nk=1") << "s" << "k" << QByteArray("[s]\r\na=1\r\n") << "";
         QTest::newRow("first entry of the first section only")
