@@ -1,7 +1,4 @@
 #include "app/clsMain.h"
-#include "core/Directories.h"
-#include "prefs/PreferenceStore.h"
-#include "prefs/Preferences.h"
 #include "ui/frmMain.h"
 
 #include <QApplication>
@@ -15,15 +12,13 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
 
-    const QString dataDirectory = Directories::getDataDirectory();
+    const QString dataDirectory = clsMain::getDataDirectory();
 
     QSettings settings;
-    PreferenceStore store(settings);
-    Preferences preferences;
-    if (const auto message = readPreferences(store, preferences))
+    clsMain core(dataDirectory, settings);
+    if (const auto message = core.readPreferences())
         QMessageBox::warning(nullptr, QStringLiteral("Quorvane"), *message);
 
-    clsMain core(dataDirectory, preferences);
     core.display();
 
     frmMain window;

@@ -8,14 +8,17 @@
 #include "report/ReportFile.h"
 #include "report/ReportText.h"
 #include "submit/EncodedProfile.h"
+#include "update/UpdateSource.h"
 
 #include <QDate>
 
-clsMain::clsMain(const QString &dataDirectory, Preferences &preferences, QObject *parent)
+#include <algorithm>
+
+clsMain::clsMain(const QString &dataDirectory, QSettings &settings, QObject *parent)
     : QObject(parent)
     , m_dataDirectory(dataDirectory)
     , m_programDirectory(Directories::programDirectory(dataDirectory))
-    , m_preferences(preferences)
+    , m_store(settings)
     , m_selection(m_catalogue.list(), EngineSelection::clockSeededRandom())
 {
 }
@@ -25,6 +28,54 @@ clsMain::~clsMain()
     // The run and its answer reader talk to the client: they go first.
     m_run.reset();
     m_answerPage.reset();
+    m_update.reset();
+    for (const QPointer<QObject> &object : m_retired)
+        delete object.data();
+}
+
+QString clsMain::getDataDirectory()
+{
+    return Directories::getDataDirectory();
+}
+
+std::optional<QString> clsMain::readPreferences()
+{
+    return ::readPreferences(m_store, m_preferences);
+}
+
+std::unique_ptr<PreferenceDialogModel> clsMain::openPreferenceDialog()
+{
+    return std::make_unique<PreferenceDialogModel>(m_preferences, m_store, m_inet);
+}
+
+QString clsMain::updateServer() const
+{
+    return m_store.value(QStringLiteral("UpdateServer"), QString());
+}
+
+EngineDataUpdate &clsMain::newEngineDataUpdate()
+{
+    endEngineDataUpdate();
+    const QUrl source = updateSource(updateServer(), Directories::bundledDataDirectory());
+    m_update = std::make_unique<EngineDataUpdate>(source, m_dataDirectory);
+    return *m_update;
+}
+
+void clsMain::endEngineDataUpdate()
+{
+    if (!m_update)
+        return;
+    m_update->windowClosed();
+    retire(m_update.release());
+}
+
+void clsMain::retire(QObject *object)
+{
+    m_retired.erase(std::remove_if(m_retired.begin(), m_retired.end(),
+                                   [](const QPointer<QObject> &p) { return p.isNull(); }),
+                    m_retired.end());
+    m_retired.emplace_back(object);
+    object->deleteLater();
 }
 
 void clsMain::display()
@@ -74,7 +125,8 @@ bool clsMain::loadEngines(const QString &sCategory, const QString &webType)
 
 SubmissionRun &clsMain::startRun(const SiteProfile &profile)
 {
-    endRun();
+    // A run still open is ended without touching the selection: this start takes it as it is.
+    retireRun();
     if (m_selection.selectedCount() == 0)
         m_selection.randomSelectEngines();
 
@@ -98,10 +150,23 @@ void clsMain::endRun()
 {
     if (!m_run)
         return;
-    m_inet.Cancel();
-    m_run.reset();
-    m_answerPage.reset();
+    retireRun();
     m_selection.clearSelection();
+}
+
+void clsMain::retireRun()
+{
+    if (!m_run)
+        return;
+    m_inet.Cancel();
+    // The run's signals may still be on the stack: the objects go when control is back, and
+    // hear nothing and tell nothing until then.
+    QObject::disconnect(&m_inet, nullptr, m_run.get(), nullptr);
+    QObject::disconnect(&m_inet, nullptr, m_answerPage.get(), nullptr);
+    m_run->disconnect();
+    m_answerPage->disconnect();
+    retire(m_run.release());
+    retire(m_answerPage.release());
 }
 
 QString clsMain::reportDate() const

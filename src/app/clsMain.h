@@ -3,28 +3,43 @@
 #include "catalogue/EngineCatalogue.h"
 #include "catalogue/EngineSelection.h"
 #include "core/Inet.h"
+#include "prefs/PreferenceDialogModel.h"
+#include "prefs/PreferenceStore.h"
 #include "prefs/Preferences.h"
 #include "profile/SiteProfile.h"
 #include "submit/AnswerPage.h"
 #include "submit/SubmissionRun.h"
+#include "update/EngineDataUpdate.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
-// The one core object: it owns the catalogue, the selection, the main HTTP client and the
-// run, and offers the data operations the windows call. The windows hold the profile being
-// edited and hand it in as a value.
+class QSettings;
+
+// The one core object and the windows' one door: it owns the preferences and their store, the
+// catalogue, the selection, the main HTTP client, the run and the engine data update, and offers
+// the data operations the windows call. The windows hold the profile being edited and hand it in
+// as a value.
 class clsMain : public QObject
 {
     Q_OBJECT
 public:
-    // dataDirectory ends in a separator (or is empty: bare names then); preferences are the
-    // current ones, read at start-up.
-    clsMain(const QString &dataDirectory, Preferences &preferences, QObject *parent = nullptr);
+    // dataDirectory ends in a separator (or is empty: bare names then); settings is the per-user
+    // settings store, which must outlive the core object.
+    clsMain(const QString &dataDirectory, QSettings &settings, QObject *parent = nullptr);
     ~clsMain() override;
+
+    // Start-up: the per-user data directory (created and seeded when new).
+    static QString getDataDirectory();
+    // Start-up: reads the current preferences from the store; the message for the user when a
+    // stored value is bad (the values read before it are kept).
+    std::optional<QString> readPreferences();
 
     // Data and program files.
     QString dataDirectory() const { return m_dataDirectory; }
@@ -55,16 +70,32 @@ public:
 
     // The main window's HTTP client and the preferences it follows.
     Inet &inet() { return m_inet; }
-    Preferences &preferences() { return m_preferences; }
+    const Inet &inet() const { return m_inet; }
+    const Preferences &preferences() const { return m_preferences; }
     void applyPreferences();
+    // What the preferences dialog works on while it is open: OK stores the values and applies
+    // them to the main client.
+    std::unique_ptr<PreferenceDialogModel> openPreferenceDialog();
+
+    // The engine data update behind the update window, from the "UpdateServer" setting (the
+    // bundled data when it is empty). A new one replaces the last; the old one is deleted once
+    // control is back in the event loop, so a window may end it from one of its signals.
+    EngineDataUpdate &newEngineDataUpdate();
+    EngineDataUpdate *engineDataUpdate() { return m_update.get(); }
+    void endEngineDataUpdate();
+    // The update server's address as the setting holds it.
+    QString updateServer() const;
 
     // A run: fills an empty selection at random, takes the encoded profile and starts the
-    // engines in the order shown. The run lives until the next one starts or endRun().
+    // engines of the selection as it stands, in the order shown. The run lives until the next
+    // one starts or endRun().
     SubmissionRun &startRun(const SiteProfile &profile);
     SubmissionRun *run() { return m_run.get(); }
+    const SubmissionRun *run() const { return m_run.get(); }
     AnswerPage *answerPage() { return m_answerPage.get(); }
     // Ends the run when its window closes: the request in flight is cancelled and the
-    // selection emptied.
+    // selection emptied. The run is deleted once control is back in the event loop, so this may
+    // be called from one of the run's own signals.
     void endRun();
 
     // Reports of the last run, built from the profile as it stands now.
@@ -76,12 +107,21 @@ public:
     QString saveTextReport(const QString &text) const;
 
 private:
+    void retireRun();
+    // Deleted later, so an object may be ended from inside one of its own signals.
+    void retire(QObject *object);
+
     QString m_dataDirectory;
     QString m_programDirectory;
-    Preferences &m_preferences;
+    PreferenceStore m_store;
+    Preferences m_preferences;
     EngineCatalogue m_catalogue;
     EngineSelection m_selection;
     Inet m_inet;
     std::unique_ptr<AnswerPage> m_answerPage;
     std::unique_ptr<SubmissionRun> m_run;
+    std::unique_ptr<EngineDataUpdate> m_update;
+    // Objects handed to deleteLater that may still wait for the event loop; the ones left are
+    // deleted first when the core goes, before the client they use.
+    std::vector<QPointer<QObject>> m_retired;
 };

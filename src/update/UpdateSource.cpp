@@ -1,7 +1,5 @@
 #include "update/UpdateSource.h"
 
-#include <QSettings>
-
 #include <array>
 
 namespace {
@@ -59,9 +57,9 @@ QString hostName(const QUrl &base)
 
 } // namespace UpdateSource
 
-QUrl updateSource(QSettings &settings, const QString &bundledDataDirectory)
+QUrl updateSource(const QString &updateServer, const QString &bundledDataDirectory)
 {
-    const QString server = settings.value(QStringLiteral("Preference/UpdateServer")).toString().trimmed();
+    const QString server = updateServer.trimmed();
     if (server.isEmpty())
         return QUrl::fromLocalFile(bundledDataDirectory);
     if (!server.contains(QStringLiteral("://")))

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QUrl>
 
-class QSettings;
-
 // Where the engine data update fetches its three files from, and where each one goes.
 namespace UpdateSource {
 
@@ -22,7 +20,7 @@ QString hostName(const QUrl &base);
 
 } // namespace UpdateSource
 
-// The base of the update: the "UpdateServer" setting of group "Preference" (a base address such
+// The base of the update: the update server's address (the "UpdateServer" setting, a base such
 // as http://127.0.0.1:8080, "http://" assumed when it names no scheme), or the file address of
-// the bundled data folder when the setting is empty, so a fresh install works offline.
-QUrl updateSource(QSettings &settings, const QString &bundledDataDirectory);
+// the bundled data folder when it is empty, so a fresh install works offline.
+QUrl updateSource(const QString &updateServer, const QString &bundledDataDirectory);

@@ -8,6 +8,7 @@
 #include "LoopbackServer.h"
 
 #include <QFile>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -23,12 +24,20 @@ private slots:
     void runOverLoopbackEngines();
     void emptySelectionIsDrawnAtRandom();
     void missingEngineFileFailsTheLoad();
+    void secondStartKeepsTheSelection();
+    void runEndedFromItsOwnSignals_data();
+    void runEndedFromItsOwnSignals();
+    void preferenceDialogStoresAndApplies();
+    void updateFollowsTheServerSetting();
 
 private:
     SiteProfile profile() const;
     void writeEngines(const QByteArray &records);
 
+    void writeTwoEngines();
+
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QSettings> m_settings;
     QString m_data;
     LoopbackServer m_server;
 };
@@ -50,6 +59,10 @@ void tst_clsMain::init()
     QVERIFY(Fixtures::writeBytes(m_data + QStringLiteral("catqvr.dat"),
                                  "[Alpha]\r\nBusiness=biz\r\nOther=misc\r\nGeneral+Interest=gi\r\n"
                                  "[Free For All Links]\r\nOther=ffa\r\n"));
+    m_settings = std::make_unique<QSettings>(m_dir->filePath(QStringLiteral("Quorvane.conf")),
+                                             QSettings::IniFormat);
+    m_settings->setValue(QStringLiteral("Preference/AccessType"), QStringLiteral("1"));
+    m_settings->setValue(QStringLiteral("Preference/TimeOut"), QStringLiteral("5"));
     m_server.clearRequests();
     m_server.setAnswer("/alpha", LoopbackServer::Answer::ok("<html>thanks</html>"));
     m_server.setAnswer("/beta", LoopbackServer::Answer::ok("<html>Sorry, try again</html>"));
@@ -85,10 +98,8 @@ void tst_clsMain::runOverLoopbackEngines()
                  + "\",\"u=<url>&c=<category>&d=<description>\"\r\n"
                    "\"Gamma\",\"US\",\"directory\",\"N\",\"GET\",\"\",\"u=<url>\"\r\n"
                    "\"END\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
-    Preferences preferences;
-    preferences.AccessType = Inet::icDirect;
-    preferences.TimeOut = 5;
-    clsMain core(m_data, preferences);
+    clsMain core(m_data, *m_settings);
+    QVERIFY(!core.readPreferences());
     core.display();
     QCOMPARE(core.inet().AccessType(), int(Inet::icDirect));
     QCOMPARE(core.inet().RequestTimeout(), 5);
@@ -144,10 +155,8 @@ void tst_clsMain::emptySelectionIsDrawnAtRandom()
     const QByteArray alpha = m_server.url(QStringLiteral("/alpha")).toUtf8();
     writeEngines("Alpha,UK,engine,N,GET," + alpha + ",u=<url>\r\nBravo,UK,engine,N,GET," + alpha
                  + "?b,u=<url>\r\n");
-    Preferences preferences;
-    preferences.AccessType = Inet::icDirect;
-    preferences.TimeOut = 5;
-    clsMain core(m_data, preferences);
+    clsMain core(m_data, *m_settings);
+    QVERIFY(!core.readPreferences());
     core.display();
     QVERIFY(core.loadEngines(QStringLiteral("Business"), QStringLiteral("General Interest")));
     SubmissionRun &run = core.startRun(profile());
@@ -159,11 +168,101 @@ void tst_clsMain::emptySelectionIsDrawnAtRandom()
 
 void tst_clsMain::missingEngineFileFailsTheLoad()
 {
-    Preferences preferences;
-    clsMain core(m_data, preferences);
+    clsMain core(m_data, *m_settings);
     core.display();
     QVERIFY(!core.loadEngines(QStringLiteral("Business"), QString()));
     QCOMPARE(core.catalogue().totalEnginesText(), QStringLiteral("0"));
+}
+
+void tst_clsMain::writeTwoEngines()
+{
+    const QByteArray alpha = m_server.url(QStringLiteral("/alpha")).toUtf8();
+    writeEngines("Alpha,UK,engine,N,GET," + alpha + ",u=<url>\r\nBravo,UK,engine,N,GET," + alpha
+                 + "?b,u=<url>\r\nCharlie,UK,engine,N,GET," + alpha + "?c,u=<url>\r\n");
+}
+
+void tst_clsMain::secondStartKeepsTheSelection()
+{
+    writeTwoEngines();
+    clsMain core(m_data, *m_settings);
+    QVERIFY(!core.readPreferences());
+    core.display();
+    QVERIFY(core.loadEngines(QStringLiteral("Business"), QStringLiteral("General Interest")));
+    core.selection().addHighlighted({0, 2});
+
+    SubmissionRun &first = core.startRun(profile());
+    QCOMPARE(first.engineCount(), 2);
+    // Started again without the window's close in between: the same two engines, not all.
+    SubmissionRun &second = core.startRun(profile());
+    QCOMPARE(second.engineCount(), 2);
+    QCOMPARE(core.selection().selectedCount(), 2);
+    QSignalSpy ended(&second, &SubmissionRun::runEnded);
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(second.results().nSuccessCount, 2);
+}
+
+void tst_clsMain::runEndedFromItsOwnSignals_data()
+{
+    QTest::addColumn<bool>("fromClose");
+    QTest::newRow("runEnded") << false;
+    QTest::newRow("closeRequested") << true;
+}
+
+void tst_clsMain::runEndedFromItsOwnSignals()
+{
+    QFETCH(bool, fromClose);
+    writeTwoEngines();
+    clsMain core(m_data, *m_settings);
+    QVERIFY(!core.readPreferences());
+    core.display();
+    QVERIFY(core.loadEngines(QStringLiteral("Business"), QStringLiteral("General Interest")));
+    core.selection().selectAllEngines();
+
+    SubmissionRun &run = core.startRun(profile());
+    QPointer<SubmissionRun> watched(&run);
+    bool ended = false;
+    const auto endIt = [&] {
+        core.endRun();
+        ended = true;
+    };
+    if (fromClose) {
+        connect(&run, &SubmissionRun::runEnded, &run, [&run] { run.clickCommand1(0); });
+        connect(&run, &SubmissionRun::closeRequested, this, endIt);
+    } else {
+        connect(&run, &SubmissionRun::runEnded, this, endIt);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
+    QVERIFY(!core.run());
+    QCOMPARE(core.selection().selectedCount(), 0);
+    // Gone once control is back in the event loop (the sanitizer build catches a use after free).
+    QTRY_VERIFY(watched.isNull());
+}
+
+void tst_clsMain::preferenceDialogStoresAndApplies()
+{
+    clsMain core(m_data, *m_settings);
+    QVERIFY(!core.readPreferences());
+    core.display();
+    auto dialog = core.openPreferenceDialog();
+    dialog->selectOption(2);
+    QVERIFY(dialog->ok(QStringLiteral("127.0.0.1:3128"), QStringLiteral("12")));
+    QCOMPARE(core.preferences().AccessType, 2);
+    QCOMPARE(core.inet().RequestTimeout(), 12);
+    QCOMPARE(m_settings->value(QStringLiteral("Preference/Proxy")).toString(), QStringLiteral("127.0.0.1:3128"));
+    QCOMPARE(m_settings->value(QStringLiteral("Preference/TimeOut")).toString(), QStringLiteral("12"));
+}
+
+void tst_clsMain::updateFollowsTheServerSetting()
+{
+    clsMain core(m_data, *m_settings);
+    QCOMPARE(core.newEngineDataUpdate().hostName(), QStringLiteral("local data"));
+    m_settings->setValue(QStringLiteral("Preference/UpdateServer"), QStringLiteral("127.0.0.1:9"));
+    QPointer<EngineDataUpdate> old(core.engineDataUpdate());
+    QCOMPARE(core.newEngineDataUpdate().hostName(), QStringLiteral("127.0.0.1"));
+    QVERIFY(old);
+    QTRY_VERIFY(old.isNull());
+    core.endEngineDataUpdate();
+    QVERIFY(!core.engineDataUpdate());
 }
 
 QTEST_GUILESS_MAIN(tst_clsMain)

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,11 +42,10 @@ private Q_SLOTS:
 
 void tst_UpdateSource::fromSettings_data()
 {
-    QTest::addColumn<QString>("stored"); // "<none>": key missing
+    QTest::addColumn<QString>("stored");
     QTest::addColumn<QUrl>("expected");
 
     const QString bundled = QStringLiteral("/opt/quorvane/data");
-    QTest::newRow("missing") << QStringLiteral("<none>") << QUrl::fromLocalFile(bundled);
     QTest::newRow("empty") << QString() << QUrl::fromLocalFile(bundled);
     QTest::newRow("blank") << QStringLiteral("  ") << QUrl::fromLocalFile(bundled);
     QTest::newRow("http base") << QStringLiteral("http://127.0.0.1:8080") << QUrl("http://127.0.0.1:8080");
@@ -60,11 +58,7 @@ void tst_UpdateSource::fromSettings()
     QFETCH(QString, stored);
     QFETCH(QUrl, expected);
 
-    QTemporaryDir dir;
-    QSettings settings(dir.filePath(QStringLiteral("Quorvane.conf")), QSettings::IniFormat);
-    if (stored != QLatin1String("<none>"))
-        settings.setValue(QStringLiteral("Preference/UpdateServer"), stored);
-    QCOMPARE(updateSource(settings, QStringLiteral("/opt/quorvane/data")), expected);
+    QCOMPARE(updateSource(stored, QStringLiteral("/opt/quorvane/data")), expected);
 }
 
 void tst_UpdateSource::stepUrls_data()
@@ -130,8 +124,7 @@ void tst_UpdateSource::updateFromAFolder()
         file.write("from " + name.toLatin1());
     }
 
-    QSettings settings(root.filePath(QStringLiteral("Quorvane.conf")), QSettings::IniFormat);
-    EngineDataUpdate update(updateSource(settings, folder), data);
+    EngineDataUpdate update(updateSource(QString(), folder), data);
     QCOMPARE(update.label2Text(), QStringLiteral("Connecting to host: local data ....."));
     update.updateEngineData();
     QTRY_COMPARE(update.label1Text(), EngineDataUpdate::successMessage());
