@@ -12,5 +12,5 @@ public:
     explicit frmPreference(clsMain &core, QWidget *parent = nullptr);
 
 private:
-    clsMain &m_core;
+    [[maybe_unused]] clsMain &m_core;
 };
