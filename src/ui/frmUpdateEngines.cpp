@@ -1,7 +1,7 @@
 #include "ui/frmUpdateEngines.h"
 
 #include "app/clsMain.h"
-#include "core/CentreForm.h"
+#include "ui/CentreForm.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
