@@ -1,6 +1,7 @@
 #include "app/clsMain.h"
 
 #include "core/Directories.h"
+#include "core/TextCodec.h"
 #include "profile/CategoryList.h"
 #include "profile/CountryList.h"
 #include "profile/SessionFile.h"
@@ -167,6 +168,11 @@ void clsMain::retireRun()
     m_answerPage->disconnect();
     retire(m_run.release());
     retire(m_answerPage.release());
+}
+
+QString clsMain::readPageText(const QString &path)
+{
+    return TextCodec::readTextFile(path).value_or(QString());
 }
 
 QString clsMain::reportDate() const
