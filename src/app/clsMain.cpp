@@ -8,6 +8,7 @@
 #include "report/HtmlReport.h"
 #include "report/ReportFile.h"
 #include "report/ReportText.h"
+#include "report/WelcomePage.h"
 #include "submit/EncodedProfile.h"
 #include "update/UpdateSource.h"
 
@@ -166,6 +167,10 @@ void clsMain::retireRun()
     QObject::disconnect(&m_inet, nullptr, m_answerPage.get(), nullptr);
     m_run->disconnect();
     m_answerPage->disconnect();
+    // The next engine may already be queued to go out: a run still going is stopped, and with
+    // its signals gone nobody hears of it.
+    if (m_run->isRunning())
+        m_run->clickCommand1(0);
     retire(m_run.release());
     retire(m_answerPage.release());
 }
@@ -198,4 +203,9 @@ QString clsMain::saveTextReport(const QString &text) const
 {
     const QString path = textReportPath(m_programDirectory);
     return writeReportFile(path, text) ? path : QString();
+}
+
+bool clsMain::ensureWelcomePage() const
+{
+    return WelcomePage::ensure(welcomePageFile());
 }

@@ -110,6 +110,11 @@ public:
     // decodes its files; empty when it cannot be read.
     static QString readPageText(const QString &path);
 
+    // The status window: its welcome page in the data directory, written when missing and
+    // never rewritten; false when it is missing and could not be written.
+    QString welcomePageFile() const { return dataFile(QStringLiteral("defqvo.html")); }
+    bool ensureWelcomePage() const;
+
 private:
     void retireRun();
     // Deleted later, so an object may be ended from inside one of its own signals.
