@@ -1,6 +1,7 @@
 #include "app/clsMain.h"
 
 #include "core/Directories.h"
+#include "core/TextCodec.h"
 #include "profile/CategoryList.h"
 #include "profile/CountryList.h"
 #include "profile/SessionFile.h"
@@ -9,7 +10,7 @@
 #include "report/ReportFile.h"
 #include "report/ReportText.h"
 #include "submit/EncodedProfile.h"
-#include "submit/ProfileCheck.h"
+#include "profile/ProfileCheck.h"
 #include "update/UpdateSource.h"
 
 #include <QDate>
@@ -183,6 +184,11 @@ void clsMain::retireRun()
     retire(m_answerPage.release());
 }
 
+QString clsMain::readPageText(const QString &path)
+{
+    return TextCodec::readTextFile(path).value_or(QString());
+}
+
 QString clsMain::reportDate() const
 {
     return ::reportDate(QDate::currentDate());
@@ -192,7 +198,7 @@ QString clsMain::Report(const SiteProfile &profile, const QString &date)
 {
     const RunResults results = m_run ? m_run->results() : RunResults();
     const QString path = htmlReportPath(m_programDirectory);
-    const QString html = buildHtmlReport(date, profile, results.sSuccessItems, results.sFailureItems);
+    const QString html = buildHtmlReport(date, profile, results.successNames, results.failureNames);
     return writeReportFile(path, html) ? path : QString();
 }
 
@@ -255,8 +261,8 @@ std::unique_ptr<CatalogueCheck> clsMain::newCatalogueCheck(int jobs) const
 bool clsMain::writeReports(const SiteProfile &profile, const QString &date, const QString &directory) const
 {
     const RunResults results = m_run ? m_run->results() : RunResults();
-    const QString html = buildHtmlReport(date, profile, results.sSuccessItems, results.sFailureItems);
-    const QString text = ::getReportText(date, profile, results.sSuccessList, results.sFailureList);
+    const QString html = buildHtmlReport(date, profile, results.successNames, results.failureNames);
+    const QString text = getReportText(profile, date);
     const bool htmlWritten = writeReportFile(htmlReportPath(directory), html);
     return writeReportFile(textReportPath(directory), text) && htmlWritten;
 }

@@ -132,6 +132,10 @@ public:
     // The engines that failed in a run record; nothing when it cannot be read.
     static std::optional<QStringList> failedEnginesOf(const QString &recordFile);
 
+    // For the HTML view: a page file (answer page, report, help) as text, decoded as the program
+    // decodes its files; empty when it cannot be read.
+    static QString readPageText(const QString &path);
+
 private:
     void retireRun();
     // Deleted later, so an object may be ended from inside one of its own signals.
