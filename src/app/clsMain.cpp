@@ -7,10 +7,13 @@
 #include "report/HtmlReport.h"
 #include "report/ReportFile.h"
 #include "report/ReportText.h"
+#include "report/RightsLine.h"
 #include "submit/EncodedProfile.h"
+#include "submit/ProfileCheck.h"
 #include "update/UpdateSource.h"
 
 #include <QDate>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -192,4 +195,24 @@ QString clsMain::saveTextReport(const QString &text) const
 {
     const QString path = textReportPath(m_programDirectory);
     return writeReportFile(path, text) ? path : QString();
+}
+
+bool clsMain::engineFileExists() const
+{
+    return QFileInfo::exists(engineFile());
+}
+
+bool clsMain::isValidFields(const SiteProfile &profile)
+{
+    return ::isValidFields(profile);
+}
+
+QString clsMain::helpFile()
+{
+    return Directories::bundledDataDirectory() + QStringLiteral("/help/index.html");
+}
+
+QString clsMain::rightsLine()
+{
+    return kRightsLine.toString();
 }

@@ -106,6 +106,13 @@ public:
     // Writes report.txt; returns its path, or the empty text when it could not be written.
     QString saveTextReport(const QString &text) const;
 
+    // For the main window, its load step and its boxes.
+    bool engineFileExists() const;
+    static bool isValidFields(const SiteProfile &profile);
+    // help/index.html of the installed data folder (the bundled data/ in a build tree).
+    static QString helpFile();
+    static QString rightsLine();
+
 private:
     void retireRun();
     // Deleted later, so an object may be ended from inside one of its own signals.
