@@ -8,7 +8,8 @@ target_compile_options(quorvane_warnings INTERFACE
 target_compile_definitions(quorvane_warnings INTERFACE
   QT_NO_CONTEXTLESS_CONNECT
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
-  QT_NO_URL_CAST_FROM_STRING)
+  QT_NO_URL_CAST_FROM_STRING
+  QT_NO_KEYWORDS)
 
 # Adds a static library for one src/ folder from the sources found in it.
 function(quorvane_module name)

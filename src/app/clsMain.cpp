@@ -9,7 +9,7 @@
 #include "report/ReportText.h"
 #include "report/RightsLine.h"
 #include "submit/EncodedProfile.h"
-#include "submit/ProfileCheck.h"
+#include "profile/ProfileCheck.h"
 #include "update/UpdateSource.h"
 
 #include <QDate>
@@ -181,7 +181,7 @@ QString clsMain::Report(const SiteProfile &profile, const QString &date)
 {
     const RunResults results = m_run ? m_run->results() : RunResults();
     const QString path = htmlReportPath(m_programDirectory);
-    const QString html = buildHtmlReport(date, profile, results.sSuccessItems, results.sFailureItems);
+    const QString html = buildHtmlReport(date, profile, results.successNames, results.failureNames);
     return writeReportFile(path, html) ? path : QString();
 }
 

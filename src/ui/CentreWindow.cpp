@@ -1,6 +1,6 @@
 #include "ui/CentreWindow.h"
 
-#include "core/CentreForm.h"
+#include "ui/CentreForm.h"
 
 #include <QGuiApplication>
 #include <QScreen>
