@@ -99,6 +99,7 @@ frmMain::frmMain(clsMain &core, QWidget *parent)
     });
     connect(m_engineTab, &EngineTab::selectionUpdated, this, &frmMain::onSelectionUpdated);
 
+    Timer1_0.setParent(this);
     Timer1_0.setObjectName(QStringLiteral("Timer1_0"));
     Timer1_0.setInterval(300);
     connect(&Timer1_0, &QTimer::timeout, this, &frmMain::Timer1_Timer);

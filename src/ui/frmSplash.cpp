@@ -19,6 +19,7 @@ frmSplash::frmSplash(QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(kWidth, kHeight);
 
+    m_timer.setParent(this);
     m_timer.setObjectName(QStringLiteral("Timer1"));
     m_timer.setInterval(kTimeoutMs);
     m_timer.setSingleShot(true);
