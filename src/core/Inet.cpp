@@ -81,6 +81,24 @@ bool parseProxy(const QString &text, QString &host, quint16 &port)
     return true;
 }
 
+Inet::Failure failureOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return Inet::Failure::Refused;
+    case QNetworkReply::HostNotFoundError:
+        return Inet::Failure::HostNotFound;
+    case QNetworkReply::TimeoutError:
+        return Inet::Failure::TimedOut;
+    case QNetworkReply::SslHandshakeFailedError:
+        return Inet::Failure::Tls;
+    case QNetworkReply::RemoteHostClosedError:
+        return Inet::Failure::CutOff;
+    default:
+        return Inet::Failure::Other;
+    }
+}
+
 } // namespace
 
 Inet::Inet(QObject *parent)
@@ -92,7 +110,8 @@ Inet::Inet(QObject *parent)
     m_systemProxy = true;
     m_timeout->setSingleShot(true);
     connect(m_timeout, &QTimer::timeout, this, [this] {
-        fail(m_token, 0, tr("The request took longer than %n second(s).", nullptr, m_requestTimeout));
+        failAs(Failure::TimedOut, m_token, 0,
+               tr("The request took longer than %n second(s).", nullptr, m_requestTimeout));
     });
 }
 
@@ -190,6 +209,10 @@ bool Inet::Execute(const QString &url, const QString &operation, const QString &
     clearBody();
     m_responseCode = 0;
     m_responseInfo.clear();
+    m_failure = Failure::None;
+    m_reasonPhrase.clear();
+    m_answerSize = 0;
+    m_redirectedTo.clear();
     m_headersReported = false;
     m_post = verb == QLatin1String("POST");
     m_postBody = m_post ? body.toUtf8() : QByteArray();
@@ -256,6 +279,8 @@ bool Inet::followRedirect(quint64 token)
     done->deleteLater();
     clearBody();
     m_responseCode = 0;
+    m_answerSize = 0;
+    m_redirectedTo = QString::fromUtf8(to.toEncoded());
     send(request, token);
     return true;
 }
@@ -305,7 +330,7 @@ void Inet::headersArrived(quint64 token)
     }
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > kBodyLimit) {
-        fail(token, m_responseCode, tr("The answer is larger than %1 bytes.").arg(kBodyLimit));
+        failAs(Failure::Capped, token, m_responseCode, tr("The answer is larger than %1 bytes.").arg(kBodyLimit));
         return;
     }
     if (m_headersReported)
@@ -320,7 +345,7 @@ void Inet::readBody(quint64 token)
         return;
     const qint64 available = m_reply->bytesAvailable();
     if (m_bodySize + available > kBodyLimit) {
-        fail(token, m_responseCode, tr("The answer is larger than %1 bytes.").arg(kBodyLimit));
+        failAs(Failure::Capped, token, m_responseCode, tr("The answer is larger than %1 bytes.").arg(kBodyLimit));
         return;
     }
     // Kept as the pieces the manager hands over, not copied into one block.
@@ -328,6 +353,7 @@ void Inet::readBody(quint64 token)
     if (piece.isEmpty())
         return;
     m_bodySize += piece.size();
+    m_answerSize += piece.size();
     m_body.push_back(std::move(piece));
     if (m_bodySize > kReadAhead && m_reply->readBufferSize() == 0)
         m_reply->setReadBufferSize(kReadAhead);
@@ -346,23 +372,33 @@ void Inet::finish(quint64 token)
     if (m_reply->error() == QNetworkReply::NoError && m_responseCode >= 300 && m_responseCode < 400
         && m_reply->hasRawHeader("Location")) {
         if (!followRedirect(token))
-            fail(token, m_responseCode, tr("The redirect to \"%1\" was not followed.")
+            failAs(Failure::Redirect, token, m_responseCode, tr("The redirect to \"%1\" was not followed.")
                                             .arg(QString::fromUtf8(m_reply->rawHeader("Location"))));
         return;
     }
+    m_reasonPhrase = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     if (m_reply->error() != QNetworkReply::NoError) {
-        fail(token, status.isValid() ? m_responseCode : int(m_reply->error()), m_reply->errorString());
+        const bool refusedByServer = status.isValid() && m_responseCode >= 400;
+        failAs(refusedByServer ? Failure::HttpStatus : failureOf(m_reply->error()), token,
+               status.isValid() ? m_responseCode : int(m_reply->error()), m_reply->errorString());
         return;
     }
     // A server that answers 400 or above has refused the request, whatever its page says.
     if (m_responseCode >= 400) {
-        fail(token, m_responseCode,
-             m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+        failAs(Failure::HttpStatus, token, m_responseCode, m_reasonPhrase);
         return;
     }
     m_responseInfo.clear();
     release();
     Q_EMIT StateChanged(icResponseCompleted);
+}
+
+void Inet::failAs(Failure failure, quint64 token, int code, const QString &info)
+{
+    if (token != m_token || !m_busy)
+        return;
+    m_failure = failure;
+    fail(token, code, info);
 }
 
 void Inet::fail(quint64 token, int code, const QString &info)

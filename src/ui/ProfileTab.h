@@ -1,6 +1,6 @@
 #pragma once
 
-#include "profile/SiteProfile.h"
+#include "app/clsMain.h"
 
 #include <QWidget>
 
