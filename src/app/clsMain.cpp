@@ -1,6 +1,7 @@
 #include "app/clsMain.h"
 
 #include "core/Directories.h"
+#include "core/TextCodec.h"
 #include "profile/CategoryList.h"
 #include "profile/CountryList.h"
 #include "profile/SessionFile.h"
@@ -169,6 +170,11 @@ void clsMain::retireRun()
     retire(m_answerPage.release());
 }
 
+QString clsMain::readPageText(const QString &path)
+{
+    return TextCodec::readTextFile(path).value_or(QString());
+}
+
 QString clsMain::reportDate() const
 {
     return ::reportDate(QDate::currentDate());
@@ -178,7 +184,7 @@ QString clsMain::Report(const SiteProfile &profile, const QString &date)
 {
     const RunResults results = m_run ? m_run->results() : RunResults();
     const QString path = htmlReportPath(m_programDirectory);
-    const QString html = buildHtmlReport(date, profile, results.sSuccessItems, results.sFailureItems);
+    const QString html = buildHtmlReport(date, profile, results.successNames, results.failureNames);
     return writeReportFile(path, html) ? path : QString();
 }
 

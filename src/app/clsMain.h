@@ -106,6 +106,10 @@ public:
     // Writes report.txt; returns its path, or the empty text when it could not be written.
     QString saveTextReport(const QString &text) const;
 
+    // For the HTML view: a page file (answer page, report, help) as text, decoded as the program
+    // decodes its files; empty when it cannot be read.
+    static QString readPageText(const QString &path);
+
 private:
     void retireRun();
     // Deleted later, so an object may be ended from inside one of its own signals.

@@ -1,6 +1,6 @@
 #include "ui/frmMain.h"
 
-#include "core/CentreForm.h"
+#include "ui/CentreForm.h"
 
 #include <QScreen>
 

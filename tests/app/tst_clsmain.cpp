@@ -18,7 +18,7 @@ class tst_clsMain : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void init();
     void runOverLoopbackEngines();

@@ -11,7 +11,7 @@ class TestCategoryList : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
 
     void loadCategory_data();
