@@ -89,6 +89,38 @@ QByteArray wireAddress(const QByteArray &address)
     return out;
 }
 
+Inet::Failure failureOf(CURLcode result)
+{
+    switch (result) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return Inet::Failure::TimedOut;
+    case CURLE_COULDNT_CONNECT:
+        return Inet::Failure::Refused;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return Inet::Failure::HostNotFound;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return Inet::Failure::Tls;
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_HTTP2_STREAM:
+        return Inet::Failure::CutOff;
+    case CURLE_FILESIZE_EXCEEDED:
+        return Inet::Failure::Capped;
+    default:
+        return Inet::Failure::Other;
+    }
+}
+
 } // namespace
 
 // One multi handle with one easy handle reused for every request, and a pair of socket
@@ -183,6 +215,7 @@ size_t Inet::Curl::onBody(char *data, size_t size, size_t count, void *self)
     }
     inet->m_headersArrived = true;
     inet->m_bodySize += qsizetype(length);
+    inet->m_answerSize += qint64(length);
     inet->m_body.emplace_back(data, qsizetype(length));
     return length;
 }
@@ -339,6 +372,10 @@ bool Inet::Execute(const QString &url, const QString &operation, const QString &
     clearBody();
     m_responseCode = 0;
     m_responseInfo.clear();
+    m_failure = Failure::None;
+    m_reasonPhrase.clear();
+    m_answerSize = 0;
+    m_redirectedTo.clear();
     m_startReported = false;
     m_headersReported = false;
     m_post = verb == QLatin1String("POST");
@@ -448,27 +485,32 @@ void Inet::transferDone(int result)
     if (result == CURLE_OK && isRedirect()) {
         m_responseCode = code;
         if (!followRedirect(redirectTo))
-            fail(token, code,
+            fail(Failure::Redirect, token, code,
                  tr("The redirect to \"%1\" was not followed.").arg(QString::fromUtf8(m_location)));
         return;
     }
+    m_reasonPhrase = QString::fromLatin1(m_reason);
     if (result != CURLE_OK) {
+        const auto curlResult = CURLcode(result);
+        const Failure failure = m_tooLarge ? Failure::Capped
+                                : code >= 400 ? Failure::HttpStatus
+                                              : failureOf(curlResult);
         QString info;
-        if (m_tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+        if (failure == Failure::Capped)
             info = tr("The answer is larger than %1 bytes.").arg(kBodyLimit);
-        else if (result == CURLE_OPERATION_TIMEDOUT && !m_deadline.isForever())
+        else if (failure == Failure::TimedOut && !m_deadline.isForever())
             info = tr("The request took longer than %n second(s).", nullptr, m_requestTimeout);
         else if (m_curl->error[0] != '\0')
             info = QString::fromUtf8(m_curl->error);
         else
-            info = QString::fromUtf8(curl_easy_strerror(CURLcode(result)));
-        fail(token, code > 0 ? code : result, info);
+            info = QString::fromUtf8(curl_easy_strerror(curlResult));
+        fail(failure, token, code > 0 ? code : result, info);
         return;
     }
     // A server that answers 400 or above has refused the request, whatever its page says.
     if (code >= 400) {
-        fail(token, code,
-             m_reason.isEmpty() ? tr("The server answered %1.").arg(code) : QString::fromLatin1(m_reason));
+        fail(Failure::HttpStatus, token, code,
+             m_reason.isEmpty() ? tr("The server answered %1.").arg(code) : m_reasonPhrase);
         return;
     }
     m_responseCode = code;
@@ -493,8 +535,10 @@ bool Inet::followRedirect(const QByteArray &location)
     }
     m_url = to;
     m_target = wireAddress(location);
+    m_redirectedTo = QString::fromUtf8(m_target);
     clearBody();
     m_responseCode = 0;
+    m_answerSize = 0;
     applyProxy(nullptr);
     return send();
 }
@@ -530,10 +574,11 @@ void Inet::Cancel()
     clearBody();
 }
 
-void Inet::fail(quint64 token, int code, const QString &info)
+void Inet::fail(Failure failure, quint64 token, int code, const QString &info)
 {
     if (token != m_token || !m_busy)
         return;
+    m_failure = failure;
     m_responseCode = code;
     m_responseInfo = info;
     release();

@@ -62,6 +62,18 @@ public:
     int ResponseCode() const { return m_responseCode; }
     QString ResponseInfo() const { return m_responseInfo; }
 
+    // What became of the last request beyond its state number, for the run record and the
+    // command-line checks. Read-only; each new request starts them afresh.
+    enum class Failure { None, TimedOut, Refused, HostNotFound, Tls, CutOff, Capped, HttpStatus,
+                         Redirect, Other };
+    Failure LastFailure() const { return m_failure; }
+    // The server's reason phrase of the last answer ("OK", "Not Found"); empty without one.
+    QString ReasonPhrase() const { return m_reasonPhrase; }
+    // Bytes of the last answer's body that arrived, whether read or not.
+    qint64 AnswerSize() const { return m_answerSize; }
+    // The address a redirect last led to; empty when the request was not redirected.
+    QString RedirectedTo() const { return m_redirectedTo; }
+
 Q_SIGNALS:
     void StateChanged(int state);
 
@@ -81,7 +93,7 @@ private:
     void transferDone(int result);
     // Sends the request again to the address a redirect names; false when it may not be followed.
     bool followRedirect(const QByteArray &location);
-    void fail(quint64 token, int code, const QString &info);
+    void fail(Failure failure, quint64 token, int code, const QString &info);
     // Ends the outstanding request without reporting anything.
     void release();
     void clearBody();
@@ -116,6 +128,10 @@ private:
     qsizetype m_readPos = 0;  // in the first piece
     int m_responseCode = 0;
     QString m_responseInfo;
+    Failure m_failure = Failure::None;
+    QString m_reasonPhrase;
+    qint64 m_answerSize = 0;
+    QString m_redirectedTo;
     // System proxy answers, kept a few seconds for each scheme, host and port.
     struct KnownProxy {
         QByteArray proxy;
