@@ -55,6 +55,11 @@ std::unique_ptr<PreferenceDialogModel> clsMain::openPreferenceDialog()
     return std::make_unique<PreferenceDialogModel>(m_preferences, m_store, m_inet);
 }
 
+QString clsMain::helpFile()
+{
+    return Directories::helpFile(Directories::bundledDataDirectory());
+}
+
 QString clsMain::updateServer() const
 {
     return m_store.value(QStringLiteral("UpdateServer"), QString());
@@ -63,7 +68,7 @@ QString clsMain::updateServer() const
 EngineDataUpdate &clsMain::newEngineDataUpdate()
 {
     endEngineDataUpdate();
-    const QUrl source = updateSource(updateServer(), Directories::bundledDataDirectory());
+    const QUrl source = updateSource(updateServer(), Directories::bundledEngineDataDirectory(Directories::bundledDataDirectory()));
     m_update = std::make_unique<EngineDataUpdate>(source, m_dataDirectory);
     return *m_update;
 }

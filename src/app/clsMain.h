@@ -57,6 +57,9 @@ public:
     QString defaultSessionFile() const { return dataFile(QStringLiteral("defsess.qvr")); }
     QString answerPageFile() const { return dataFile(QStringLiteral("qvrtemp.html")); }
 
+    // The installation's own files: the first page of the help manual (Help > Contents).
+    static QString helpFile();
+
     // Start-up: applies the preferences to the main client.
     void display();
 
