@@ -72,8 +72,8 @@ struct Desk {
         QStandardPaths::setTestModeEnabled(true);
         data = dir.path() + QStringLiteral("/data/");
         QDir().mkpath(data);
-        for (const QString &name : {QStringLiteral("coundata.qvr"), QStringLiteral("category.qvr")})
-            QFile::copy(QStringLiteral(QUORVANE_SOURCE_DATA) + u'/' + name, data + name);
+        QFile::copy(QStringLiteral(QUORVANE_SOURCE_DATA "/coundata.qvr"), data + QStringLiteral("coundata.qvr"));
+        QFile::copy(QStringLiteral(QUORVANE_SOURCE_DATA "/enginedata/category.qvr"), data + QStringLiteral("category.qvr"));
         writeBytes(data + QStringLiteral("catqvr.dat"),
                    "[Alpha]\r\nBusiness=biz\r\nOther=misc\r\nGeneral+Interest=gi\r\n");
         settings = std::make_unique<QSettings>(dir.filePath(QStringLiteral("Quorvane.conf")),
