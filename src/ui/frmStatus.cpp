@@ -6,6 +6,7 @@
 #include "ui/Prompt.h"
 #include "ui/StatusPictures.h"
 #include "ui/StatusReportView.h"
+#include "ui/StatusRowsPacer.h"
 #include "ui/StatusSortProxy.h"
 
 #include <QCloseEvent>
@@ -42,6 +43,17 @@ frmStatus::frmStatus(clsMain &core, QWidget *parent)
     m_reportView = new StatusReportView(core, this);
     connect(m_reportView, &StatusReportView::closeClicked, this, &QWidget::close);
 
+    m_paintFrame.setInterval(40);
+    connect(&m_paintFrame, &QTimer::timeout, this, [this] {
+        showRows();
+        setUpdatesEnabled(true);
+        repaint();
+        setUpdatesEnabled(false);
+    });
+    m_answerFrame.setSingleShot(true);
+    m_answerFrame.setInterval(40);
+    connect(&m_answerFrame, &QTimer::timeout, this, &frmStatus::loadAnswer);
+
     m_views = new QStackedLayout;
     m_views->addWidget(makeRunView());
     m_views->addWidget(m_reportView);
@@ -49,13 +61,15 @@ frmStatus::frmStatus(clsMain &core, QWidget *parent)
     m_statusBar1 = new QStatusBar(this);
     m_statusBar1->setObjectName(QStringLiteral("StatusBar1"));
     m_statusBar1->setSizeGripEnabled(false);
-    const std::array<int, 3> stretch = {3, 2, 1};
+    // Panels of a fixed size: their texts change with every engine, and a panel that kept its
+    // size to its text would lay the whole window out again each time.
+    const std::array<int, 3> widths = {twips(*this, 5200), twips(*this, 2300), twips(*this, 1300)};
     for (int i = 0; i < 3; ++i) {
         m_panels[i] = new QLabel(m_statusBar1);
         m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
-        m_statusBar1->addWidget(m_panels[i], stretch[i]);
+        m_panels[i]->setFixedSize(widths[i], fontMetrics().height() + 4);
+        m_statusBar1->addWidget(m_panels[i]);
     }
-    m_panels[2]->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Time: 00:00")) + 8);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -88,9 +102,9 @@ QWidget *frmStatus::makeRunView()
     m_runView = new QWidget(this);
     m_runView->setObjectName(QStringLiteral("Frame1_0"));
 
-    m_noRun = new StatusListModel(this);
+    m_rows = new StatusRowsPacer(this);
     m_sorted = new StatusSortProxy(this);
-    m_sorted->setSourceModel(m_noRun);
+    m_sorted->setSourceModel(m_rows);
     m_listView1 = new QTreeView(m_runView);
     m_listView1->setObjectName(QStringLiteral("ListView1"));
     m_listView1->setRootIsDecorated(false);
@@ -135,6 +149,18 @@ QWidget *frmStatus::makeRunView()
         });
         bottom->addWidget(m_command1[i]);
     }
+    // Each button keeps one size for all its captions.
+    const std::array<QStringList, 3> allCaptions = {QStringList{"&Stop", "&Close"}, QStringList{"S&kip"},
+                                                    QStringList{"&Pause", "Con&tiune"}};
+    for (int i = 0; i < 3; ++i) {
+        QSize size;
+        for (const QString &caption : allCaptions[i]) {
+            m_command1[i]->setText(caption);
+            size = size.expandedTo(m_command1[i]->sizeHint());
+        }
+        m_command1[i]->setText(captions[i]);
+        m_command1[i]->setFixedSize(size);
+    }
     m_image2 = new QLabel(m_runView);
     m_image2->setObjectName(QStringLiteral("Image2"));
     const int picture = m_command1[0]->sizeHint().height() + 8;
@@ -158,7 +184,7 @@ void frmStatus::startRun(const SiteProfile &profile)
     m_views->setCurrentWidget(m_runView);
     SubmissionRun &run = m_core.startRun(profile);
     m_run = &run;
-    m_sorted->setSourceModel(&run.statusList());
+    m_rows->setSource(&run.statusList());
 
     connect(&run, &SubmissionRun::changed, this, &frmStatus::showRun);
     connect(&run, &SubmissionRun::statusRowAdded, this, &frmStatus::statusRowAdded);
@@ -182,8 +208,36 @@ void frmStatus::startRun(const SiteProfile &profile)
         QMetaObject::invokeMethod(this, &frmStatus::runEnded, Qt::QueuedConnection);
 }
 
+void frmStatus::paceRepaints(bool running)
+{
+    // While engines go by faster than anyone can read, the window is drawn a frame at a time
+    // (25 a second) instead of after every change; otherwise it is drawn as usual.
+    if (running && !m_paintFrame.isActive()) {
+        setUpdatesEnabled(false);
+        m_paintFrame.start();
+    } else if (!running && m_paintFrame.isActive()) {
+        m_paintFrame.stop();
+        setUpdatesEnabled(true);
+    }
+    if (!running)
+        showRows();
+}
+
+void frmStatus::showRows()
+{
+    m_rows->sync();
+    if (m_selectRow == 0 || !m_run)
+        return;
+    // The row of the engine being submitted is the selected one.
+    const QModelIndex shown = m_sorted->mapFromSource(m_rows->index(m_selectRow - 1, 0));
+    m_selectRow = 0;
+    m_listView1->setCurrentIndex(shown);
+    m_listView1->scrollTo(shown);
+}
+
 void frmStatus::showRun()
 {
+    paceRepaints(m_run && m_run->isRunning() && !m_unloaded);
     if (!m_run)
         return;
     for (int i = 0; i < 3; ++i) {
@@ -201,22 +255,34 @@ void frmStatus::showRun()
 
 void frmStatus::statusRowAdded(int row)
 {
-    if (!m_run)
-        return;
-    const QModelIndex shown = m_sorted->mapFromSource(m_run->statusList().index(row - 1, 0));
-    m_listView1->setCurrentIndex(shown);
-    m_listView1->scrollTo(shown);
+    m_selectRow = row;
+    if (!m_paintFrame.isActive())
+        showRows();
 }
 
 void frmStatus::showAnswer(const QString &path)
 {
-    // The same file serves every engine: read it again.
-    m_answerPane->Navigate(path);
+    // Answers can come faster than anyone reads them: the pane takes the latest one at most
+    // once a frame.
+    m_answerFile = path;
+    if (!m_answerFrame.isActive())
+        m_answerFrame.start();
+}
+
+void frmStatus::loadAnswer()
+{
+    if (m_answerFile.isEmpty())
+        return;
     m_panes->setCurrentWidget(m_answerPane);
+    // The same file serves every engine: read it again.
+    m_answerPane->Navigate(m_answerFile);
+    m_answerFile.clear();
 }
 
 void frmStatus::showWelcome()
 {
+    m_answerFrame.stop();
+    m_answerFile.clear();
     m_panes->setCurrentWidget(m_welcomePane);
 }
 
@@ -256,6 +322,7 @@ void frmStatus::closeEvent(QCloseEvent *event)
     // A run still going ends here, as Stop would but without a report: no request goes out for
     // a window that is gone.
     m_unloaded = true;
+    paceRepaints(false);
     if (m_run)
         disconnect(m_run, nullptr, this, nullptr);
     if (AnswerPage *page = m_core.answerPage())

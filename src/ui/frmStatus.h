@@ -3,6 +3,7 @@
 #include "app/clsMain.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -14,7 +15,7 @@ class QPushButton;
 class QStackedLayout;
 class QStatusBar;
 class QTreeView;
-class StatusListModel;
+class StatusRowsPacer;
 class StatusReportView;
 class StatusSortProxy;
 class SubmissionRun;
@@ -43,7 +44,10 @@ protected:
 private:
     QWidget *makeRunView();
     void showRun();
+    void paceRepaints(bool running);
+    void showRows();
     void showAnswer(const QString &path);
+    void loadAnswer();
     void showWelcome();
     void statusRowAdded(int row);
     void runEnded();
@@ -55,13 +59,16 @@ private:
     QPointer<SubmissionRun> m_run;
     bool m_unloaded = false;
     int m_shownFrame = -1;
+    int m_selectRow = 0; // from 1; 0: none to select
+    QString m_answerFile;
+    QTimer m_answerFrame;
+    QTimer m_paintFrame;
 
     QStackedLayout *m_views = nullptr;
     QWidget *m_runView = nullptr;
     StatusReportView *m_reportView = nullptr;
     QTreeView *m_listView1 = nullptr;
-    // The list shown before the run starts: the columns are there from the load on.
-    StatusListModel *m_noRun = nullptr;
+    StatusRowsPacer *m_rows = nullptr;
     StatusSortProxy *m_sorted = nullptr;
     QStackedLayout *m_panes = nullptr;
     HtmlView *m_answerPane = nullptr;  // WebBrowser1(0)

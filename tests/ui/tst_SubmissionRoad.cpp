@@ -134,7 +134,7 @@ void tst_SubmissionRoad::startKit()
 void tst_SubmissionRoad::wholeRoad()
 {
     m_server->setAnswer("/alpha", Answer::ok("<html>thanks alpha</html>"));
-    m_server->setAnswer("/bravo", Answer::ok("<html>thanks bravo</html>"));
+    m_server->setAnswer("/bravo", Answer::ok("<html>thanks bravo</html>").delayed(100));
     m_server->setAnswer("/charlie", Answer::ok("<html>An error occurred</html>"));
     m_server->setAnswer("/delta", Answer::withStatus(404, "<html>thanks</html>"));
     m_kit->writeFile(QStringLiteral("engqvr.dat"),
@@ -173,10 +173,11 @@ void tst_SubmissionRoad::wholeRoad()
     QVERIFY(runUntil([&] { return m_kit->core().answerPage() != nullptr; }));
     QElapsedTimer lastAnswer;
     QStringList answers;
-    connect(m_kit->core().answerPage(), &AnswerPage::answerShown, status, [&] {
-        lastAnswer.start();
+    connect(m_kit->core().answerPage(), &AnswerPage::answerShown, status, [&] { lastAnswer.start(); });
+    HtmlView *answerPane = in<HtmlView>(status, QStringLiteral("WebBrowser1_0"));
+    connect(answerPane, &QTextEdit::textChanged, status, [&] {
         if (shown(status, "WebBrowser1_0") && !shown(status, "WebBrowser1_2"))
-            answers << in<HtmlView>(status, QStringLiteral("WebBrowser1_0"))->toPlainText().trimmed();
+            answers << answerPane->toPlainText().trimmed();
     });
 
     QVERIFY(runUntil([&] { return shown(status, "Frame1_1"); }, 20000));
@@ -196,10 +197,10 @@ void tst_SubmissionRoad::wholeRoad()
         QCOMPARE(list->model()->index(r, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey(),
                  StatusPictures::statusIcon(statuses.at(r)).cacheKey());
     }
-    // The clean answers were shown; the one with a failure word was not.
-    QCOMPARE(answers, (QStringList{"thanks alpha", "thanks bravo"}));
     QVERIFY(runUntil([&] { return shown(status, "WebBrowser1_2"); }, 5000));
     QVERIFY(lastAnswer.elapsed() >= 2800);
+    // The clean answers were shown; the one with a failure word was not.
+    QCOMPARE(answers, (QStringList{"thanks alpha", "thanks bravo"}));
 
     // The HTML report, as the builder makes it.
     const QString date = reportDate(QDate::currentDate());

@@ -220,7 +220,8 @@ void tst_frmStatus::welcomePage()
 void tst_frmStatus::runAndReport()
 {
     m_server->setAnswer("/alpha", Answer::ok("<html>thanks alpha</html>"));
-    m_server->setAnswer("/bravo", Answer::ok("<html>thanks bravo</html>"));
+    // Answers closer together than a frame show only the later one: Bravo waits a little.
+    m_server->setAnswer("/bravo", Answer::ok("<html>thanks bravo</html>").delayed(100));
     m_server->setAnswer("/charlie", Answer::ok("<html>Sorry, try again</html>"));
     m_server->setAnswer("/delta", Answer::withStatus(404, "<html>thanks</html>"));
     QVERIFY(m_desk->selectEngines(engineLine(QStringLiteral("Alpha"), QStringLiteral("/alpha"))
@@ -249,9 +250,10 @@ void tst_frmStatus::runAndReport()
     QCOMPARE(buttons(*window), QStringLiteral("&Stop:1|S&kip:1|&Pause:1"));
     SubmissionRun *run = m_desk->core->run();
     QVERIFY(run);
-    connect(m_desk->core->answerPage(), &AnswerPage::answerShown, this, [&] {
-        lastAnswer.start();
-        answers << child<HtmlView>(*window, QStringLiteral("WebBrowser1_0"))->toPlainText().trimmed()
+    connect(m_desk->core->answerPage(), &AnswerPage::answerShown, this, [&] { lastAnswer.start(); });
+    HtmlView *answerPane = child<HtmlView>(*window, QStringLiteral("WebBrowser1_0"));
+    connect(answerPane, &QTextEdit::textChanged, this, [&] {
+        answers << answerPane->toPlainText().trimmed()
                        + (shown(*window, "WebBrowser1_0") && !shown(*window, "WebBrowser1_2") ? "" : " (hidden)");
     });
     connect(run, &SubmissionRun::statusRowAdded, this, [&] { remaining << panel(*window, 2); });
@@ -272,7 +274,6 @@ void tst_frmStatus::runAndReport()
         QVERIFY(!icon.isNull());
         QCOMPARE(icon.cacheKey(), StatusPictures::statusIcon(key).cacheKey());
     }
-    QCOMPARE(answers, (QStringList{"thanks alpha", "thanks bravo"}));
     QCOMPARE(remaining.first(), QStringLiteral("5 engines remaining"));
     QCOMPARE(panel(*window, 1), QStringLiteral("Submission done !"));
     QCOMPARE(panel(*window, 2), QStringLiteral("0 engines remaining"));
@@ -287,6 +288,8 @@ void tst_frmStatus::runAndReport()
     // A coarse timer may fire up to 5% early.
     QVERIFY2(lastAnswer.elapsed() >= 2800, QByteArray::number(lastAnswer.elapsed()));
     QVERIFY(!shown(*window, "WebBrowser1_0"));
+    // Each clean answer was shown; the one with a failure word was not.
+    QCOMPARE(answers, (QStringList{"thanks alpha", "thanks bravo"}));
 
     // The HTML report, byte for byte as the builder makes it.
     const QString date = reportDate(QDate::currentDate());
