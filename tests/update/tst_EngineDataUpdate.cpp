@@ -42,6 +42,7 @@ private Q_SLOTS:
     void cleanup();
 
     void windowBeforeTheUpdate();
+    void handedClientKeepsItsSettings();
     void fullUpdateWritesTheFilesInOrder();
     void missingFileAnswerStopsTheUpdate_data();
     void missingFileAnswerStopsTheUpdate();
@@ -128,6 +129,22 @@ void tst_EngineDataUpdate::windowBeforeTheUpdate()
     // The update's own client: default connection settings, 60 seconds.
     QCOMPARE(update->client().AccessType(), int(Inet::icUseDefault));
     QCOMPARE(update->client().RequestTimeout(), 60);
+}
+
+// A client set up by its owner is used as it is: its connection settings and time-out stay.
+void tst_EngineDataUpdate::handedClientKeepsItsSettings()
+{
+    answerAll("engines", "requests", "categories");
+    Inet client;
+    client.setAccessType(Inet::icDirect);
+    client.setRequestTimeout(7);
+    EngineDataUpdate update(QUrl(m_server->url(QString())), m_data->path(), &client);
+    QCOMPARE(&update.client(), &client);
+    update.updateEngineData();
+    QTRY_COMPARE(update.label1Text(), EngineDataUpdate::successMessage());
+    QCOMPARE(client.AccessType(), int(Inet::icDirect));
+    QCOMPARE(client.RequestTimeout(), 7);
+    QCOMPARE(readAll(dataFile("category.qvr")), QByteArray("categories\r\n"));
 }
 
 void tst_EngineDataUpdate::fullUpdateWritesTheFilesInOrder()
