@@ -12,4 +12,9 @@ QString path(const QString &name);
 QByteArray readBytes(const QString &path);
 bool writeBytes(const QString &path, const QByteArray &bytes);
 
+// Delivers the events posted so far and those they post in turn, round after round: whatever a
+// queued continuation (the next piece of a reading, a posted state report) would still do has
+// been done when it returns. Timers and the network are not waited for.
+void flushPostedEvents(int rounds = 1000);
+
 } // namespace Fixtures
