@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <climits>
+
 namespace {
 
 // Lengths below this take one character, the others two.
@@ -136,8 +138,8 @@ size_t EngineListModel::slotOf(QStringView name, size_t hash) const
 {
     const size_t mask = m_table.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const qsizetype entry = m_table[slot];
-        if (entry == 0 || sameFoldedName(fieldView(entry - 1, 0), name))
+        const quint32 entry = m_table[slot];
+        if (entry == 0 || sameFoldedName(fieldView(qsizetype(entry) - 1, 0), name))
             return slot;
     }
 }
@@ -148,7 +150,7 @@ void EngineListModel::addToTable(qsizetype row, size_t hash)
     size_t slot = hash & mask;
     while (m_table[slot] != 0)
         slot = (slot + 1) & mask;
-    m_table[slot] = row + 1;
+    m_table[slot] = quint32(row + 1);
 }
 
 void EngineListModel::rebuildTable()
@@ -224,11 +226,12 @@ bool EngineListModel::endRow()
     m_rowBegin = -1;
     const QStringView name = fieldAt(begin, 0);
     const size_t hash = foldedHash(name);
-    if (!m_table.empty() && m_table[slotOf(name, hash)] != 0) {
+    if ((!m_table.empty() && m_table[slotOf(name, hash)] != 0) || begin > qsizetype(UINT32_MAX)
+        || m_starts.size() >= UINT32_MAX - 1) {
         m_text.truncate(begin);
         return false;
     }
-    m_starts.push_back(begin);
+    m_starts.push_back(quint32(begin));
     if (m_table.size() < m_starts.size() * 2)
         rebuildTable();
     else
@@ -283,9 +286,9 @@ bool EngineListModel::removeRows(int row, int count, const QModelIndex &parent)
         // Compacted once half the text belongs to no row.
         QString kept;
         kept.reserve(m_text.size() - m_unused);
-        for (qsizetype &start : m_starts) {
+        for (quint32 &start : m_starts) {
             const qsizetype from = start;
-            start = kept.size();
+            start = quint32(kept.size());
             kept.append(QStringView(m_text).sliced(from, rowEnd(from) - from));
         }
         m_text = std::move(kept);

@@ -66,11 +66,13 @@ private:
 
     QStringList m_headers;
     QString m_text;                  // every row's fields, each behind its length
-    std::vector<qsizetype> m_starts; // where each row begins in m_text, ended rows included
+    // Where each row begins in m_text, ended rows included. Four bytes a row, as a list of tiny
+    // records costs little more than their text: a list stops taking rows at 4 G characters.
+    std::vector<quint32> m_starts;
     qsizetype m_shown = 0;           // rows the model has reported
     qsizetype m_rowBegin = -1;       // the row being built
     int m_fieldsAdded = 0;
     // Open addressing over the rows' folded names: row + 1, 0 for an empty slot.
-    std::vector<qsizetype> m_table;
+    std::vector<quint32> m_table;
     qsizetype m_unused = 0;          // text of removed rows, until it is compacted
 };
