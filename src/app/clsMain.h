@@ -139,6 +139,12 @@ public:
     // decodes its files; empty when it cannot be read.
     static QString readPageText(const QString &path);
 
+    // For the main window, its load step and its boxes.
+    bool engineFileExists() const;
+    // help/index.html of the installed data folder (the bundled data/ in a build tree).
+    static QString helpFile();
+    static QString rightsLine();
+
 private:
     void retireRun();
     // Deleted later, so an object may be ended from inside one of its own signals.
