@@ -1,6 +1,6 @@
 // Loading a catalogue of 10,000 engines against the plain cost of reading its two files.
 #include "catalogue/EngineCatalogue.h"
-#include "catalogue/FieldReader.h"
+#include "core/FieldReader.h"
 #include "core/ProfileFile.h"
 #include "core/TextCodec.h"
 

@@ -8,21 +8,5 @@ target_compile_options(quorvane_warnings INTERFACE
 target_compile_definitions(quorvane_warnings INTERFACE
   QT_NO_CONTEXTLESS_CONNECT
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
-  QT_NO_URL_CAST_FROM_STRING)
-
-# Adds a static library for one src/ folder from the sources found in it.
-function(quorvane_module name)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
-  file(GLOB _sources CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  if(NOT _sources MATCHES "\\.cpp")
-    # A folder that has no sources yet still takes part in the chain.
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} INTERFACE ${ARG_LINKS})
-    return()
-  endif()
-  add_library(${name} STATIC ${_sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE quorvane_warnings)
-endfunction()
+  QT_NO_URL_CAST_FROM_STRING
+  QT_NO_KEYWORDS)

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the field reader and, for small inputs, to a whole catalogue load.
 #include "catalogue/EngineCatalogue.h"
-#include "catalogue/FieldReader.h"
+#include "core/FieldReader.h"
 #include "core/TextCodec.h"
 
 #include <QByteArray>

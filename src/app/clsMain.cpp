@@ -1,16 +1,21 @@
 #include "app/clsMain.h"
 
 #include "core/Directories.h"
+#include "core/TextCodec.h"
 #include "profile/CategoryList.h"
 #include "profile/CountryList.h"
 #include "profile/SessionFile.h"
+#include "record/RunRecordFile.h"
 #include "report/HtmlReport.h"
 #include "report/ReportFile.h"
 #include "report/ReportText.h"
+#include "report/RightsLine.h"
 #include "submit/EncodedProfile.h"
+#include "profile/ProfileCheck.h"
 #include "update/UpdateSource.h"
 
 #include <QDate>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -25,7 +30,9 @@ clsMain::clsMain(const QString &dataDirectory, QSettings &settings, QObject *par
 
 clsMain::~clsMain()
 {
-    // The run and its answer reader talk to the client: they go first.
+    // The run and its answer reader talk to the client: they go first, after the record that
+    // watches the run.
+    m_recorder.reset();
     m_run.reset();
     m_answerPage.reset();
     m_update.reset();
@@ -48,6 +55,11 @@ std::unique_ptr<PreferenceDialogModel> clsMain::openPreferenceDialog()
     return std::make_unique<PreferenceDialogModel>(m_preferences, m_store, m_inet);
 }
 
+QString clsMain::helpFile()
+{
+    return Directories::helpFile(Directories::bundledDataDirectory());
+}
+
 QString clsMain::updateServer() const
 {
     return m_store.value(QStringLiteral("UpdateServer"), QString());
@@ -56,7 +68,7 @@ QString clsMain::updateServer() const
 EngineDataUpdate &clsMain::newEngineDataUpdate()
 {
     endEngineDataUpdate();
-    const QUrl source = updateSource(updateServer(), Directories::bundledDataDirectory());
+    const QUrl source = updateSource(updateServer(), Directories::bundledEngineDataDirectory(Directories::bundledDataDirectory()));
     m_update = std::make_unique<EngineDataUpdate>(source, m_dataDirectory);
     return *m_update;
 }
@@ -142,7 +154,12 @@ SubmissionRun &clsMain::startRun(const SiteProfile &profile)
     SubmitDataFiles files;
     files.requestDataFile = requestDataFile();
     files.countryFile = countryFile();
-    m_run->start(engines, setWebDetails(profile), files);
+    const EncodedProfile encoded = setWebDetails(profile);
+    // Every run keeps a record, the windows' as the command line's; it watches from the start.
+    m_recorder = std::make_unique<RunRecorder>(
+        RunRecordFile::pathFor(m_dataDirectory, QDateTime::currentDateTime()), *m_run, m_inet,
+        engines, encoded, files);
+    m_run->start(engines, encoded, files);
     return *m_run;
 }
 
@@ -163,10 +180,20 @@ void clsMain::retireRun()
     // hear nothing and tell nothing until then.
     QObject::disconnect(&m_inet, nullptr, m_run.get(), nullptr);
     QObject::disconnect(&m_inet, nullptr, m_answerPage.get(), nullptr);
+    if (m_recorder) {
+        m_recorder->finish();
+        m_recorder->disconnect();
+        retire(m_recorder.release());
+    }
     m_run->disconnect();
     m_answerPage->disconnect();
     retire(m_run.release());
     retire(m_answerPage.release());
+}
+
+QString clsMain::readPageText(const QString &path)
+{
+    return TextCodec::readTextFile(path).value_or(QString());
 }
 
 QString clsMain::reportDate() const
@@ -178,7 +205,7 @@ QString clsMain::Report(const SiteProfile &profile, const QString &date)
 {
     const RunResults results = m_run ? m_run->results() : RunResults();
     const QString path = htmlReportPath(m_programDirectory);
-    const QString html = buildHtmlReport(date, profile, results.sSuccessItems, results.sFailureItems);
+    const QString html = buildHtmlReport(date, profile, results.successNames, results.failureNames);
     return writeReportFile(path, html) ? path : QString();
 }
 
@@ -192,4 +219,80 @@ QString clsMain::saveTextReport(const QString &text) const
 {
     const QString path = textReportPath(m_programDirectory);
     return writeReportFile(path, text) ? path : QString();
+}
+
+bool clsMain::isValidFields(const SiteProfile &profile)
+{
+    return ::isValidFields(profile);
+}
+
+QVector<MaskedRequest> clsMain::previewRequests(const SiteProfile &profile) const
+{
+    SubmitDataFiles files;
+    files.requestDataFile = requestDataFile();
+    files.countryFile = countryFile();
+    const EncodedProfile encoded = setWebDetails(profile);
+    const EngineList &list = m_selection.list();
+    QVector<MaskedRequest> out;
+    out.reserve(list.count());
+    for (int row = 0; row < list.count(); ++row)
+        out.push_back(maskedRequest(list.recordAt(row), encoded, files));
+    return out;
+}
+
+void clsMain::applyPreferencesTo(Inet &client) const
+{
+    ::applyPreferences(m_preferences, client);
+}
+
+std::unique_ptr<KeyFileCheck> clsMain::newKeyFileCheck() const
+{
+    auto check = std::make_unique<KeyFileCheck>();
+    applyPreferencesTo(check->client());
+    return check;
+}
+
+std::unique_ptr<CatalogueCheck> clsMain::newCatalogueCheck(int jobs) const
+{
+    QVector<EngineRecord> engines;
+    const EngineList &list = m_catalogue.list();
+    engines.reserve(list.count());
+    for (int row = 0; row < list.count(); ++row)
+        engines.push_back(list.recordAt(row));
+    const Preferences preferences = m_preferences;
+    return std::make_unique<CatalogueCheck>(engines, jobs, [preferences](Inet &client) {
+        ::applyPreferences(preferences, client);
+    });
+}
+
+bool clsMain::writeReports(const SiteProfile &profile, const QString &date, const QString &directory) const
+{
+    const RunResults results = m_run ? m_run->results() : RunResults();
+    const QString html = buildHtmlReport(date, profile, results.successNames, results.failureNames);
+    const QString text = getReportText(profile, date);
+    const bool htmlWritten = writeReportFile(htmlReportPath(directory), html);
+    return writeReportFile(textReportPath(directory), text) && htmlWritten;
+}
+
+std::optional<QStringList> clsMain::failedEnginesOf(const QString &recordFile)
+{
+    const auto entries = RunRecordFile::read(recordFile);
+    if (!entries)
+        return std::nullopt;
+    return RunRecordFile::failedEngines(*entries);
+}
+
+bool clsMain::engineFileExists() const
+{
+    return QFileInfo::exists(engineFile());
+}
+
+QString clsMain::helpFile()
+{
+    return Directories::bundledDataDirectory() + QStringLiteral("/help/index.html");
+}
+
+QString clsMain::rightsLine()
+{
+    return kRightsLine.toString();
 }

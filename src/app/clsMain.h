@@ -1,12 +1,17 @@
 #pragma once
 
 #include "catalogue/EngineCatalogue.h"
+#include "check/CatalogueCheck.h"
+#include "check/KeyFileCheck.h"
 #include "catalogue/EngineSelection.h"
 #include "core/Inet.h"
 #include "prefs/PreferenceDialogModel.h"
 #include "prefs/PreferenceStore.h"
 #include "prefs/Preferences.h"
 #include "profile/SiteProfile.h"
+#include "record/MaskedRequest.h"
+#include "record/RunRecordEntry.h"
+#include "record/RunRecorder.h"
 #include "submit/AnswerPage.h"
 #include "submit/SubmissionRun.h"
 #include "update/EngineDataUpdate.h"
@@ -51,6 +56,9 @@ public:
     QString countryFile() const { return dataFile(QStringLiteral("coundata.qvr")); }
     QString defaultSessionFile() const { return dataFile(QStringLiteral("defsess.qvr")); }
     QString answerPageFile() const { return dataFile(QStringLiteral("qvrtemp.html")); }
+
+    // The installation's own files: the first page of the help manual (Help > Contents).
+    static QString helpFile();
 
     // Start-up: applies the preferences to the main client.
     void display();
@@ -106,6 +114,37 @@ public:
     // Writes report.txt; returns its path, or the empty text when it could not be written.
     QString saveTextReport(const QString &text) const;
 
+    // The command line and the run record: what quorvane-cli reaches through this door.
+    // The record of the last run (runs/<start time>.jsonl in the data directory); nullptr
+    // before the first run.
+    RunRecorder *runRecorder() { return m_recorder.get(); }
+    // The wizard's check that every profile field holds some text.
+    static bool isValidFields(const SiteProfile &profile);
+    // Each selected engine's request as a run started now would build it, in the order shown,
+    // with the password masked.
+    QVector<MaskedRequest> previewRequests(const SiteProfile &profile) const;
+    // Gives another client the main client's preferences.
+    void applyPreferencesTo(Inet &client) const;
+    // A key-file check and a check of every catalogue engine's server, on clients that follow
+    // the preferences.
+    std::unique_ptr<KeyFileCheck> newKeyFileCheck() const;
+    std::unique_ptr<CatalogueCheck> newCatalogueCheck(int jobs) const;
+    // Writes report.html and report.txt of the last run into directory; false when either
+    // could not be written.
+    bool writeReports(const SiteProfile &profile, const QString &date, const QString &directory) const;
+    // The engines that failed in a run record; nothing when it cannot be read.
+    static std::optional<QStringList> failedEnginesOf(const QString &recordFile);
+
+    // For the HTML view: a page file (answer page, report, help) as text, decoded as the program
+    // decodes its files; empty when it cannot be read.
+    static QString readPageText(const QString &path);
+
+    // For the main window, its load step and its boxes.
+    bool engineFileExists() const;
+    // help/index.html of the installed data folder (the bundled data/ in a build tree).
+    static QString helpFile();
+    static QString rightsLine();
+
 private:
     void retireRun();
     // Deleted later, so an object may be ended from inside one of its own signals.
@@ -120,6 +159,7 @@ private:
     Inet m_inet;
     std::unique_ptr<AnswerPage> m_answerPage;
     std::unique_ptr<SubmissionRun> m_run;
+    std::unique_ptr<RunRecorder> m_recorder;
     std::unique_ptr<EngineDataUpdate> m_update;
     // Objects handed to deleteLater that may still wait for the event loop; the ones left are
     // deleted first when the core goes, before the client they use.

@@ -1,6 +1,6 @@
 #include "catalogue/EngineCatalogue.h"
 
-#include "catalogue/FieldReader.h"
+#include "core/FieldReader.h"
 #include "core/ProfileFile.h"
 #include "core/TextCodec.h"
 
@@ -70,7 +70,7 @@ bool EngineCatalogue::loadEngines(const QString &engineFile, const QString &requ
     if (!complete)
         return false;
     m_catalogueCount = m_list.count();
-    emit catalogueCountChanged(m_catalogueCount);
+    Q_EMIT catalogueCountChanged(m_catalogueCount);
     return true;
 }
 

@@ -41,7 +41,7 @@ public:
     static QString getCategory(const ProfileSnapshot &requestData, const QString &sEngineName,
                                const QString &sCategory);
 
-signals:
+Q_SIGNALS:
     void catalogueCountChanged(int count);
 
 private:

@@ -63,7 +63,7 @@ void EngineSelection::addHighlighted(const QList<int> &catalogueDisplayRows)
         if (row >= 0 && row < m_catalogue.count())
             addSelectedEngine(m_catalogue.recordAt(row));
     }
-    emit updated();
+    Q_EMIT updated();
 }
 
 void EngineSelection::selectAllEngines()
@@ -72,19 +72,19 @@ void EngineSelection::selectAllEngines()
     const int n = m_catalogue.count();
     for (int row = 0; row < n; ++row)
         addSelectedEngine(m_catalogue.recordAt(row));
-    emit updated();
+    Q_EMIT updated();
 }
 
 void EngineSelection::removeHighlighted(const QList<int> &selectionDisplayRows)
 {
     m_selection.removeDisplayRows(selectionDisplayRows);
-    emit updated();
+    Q_EMIT updated();
 }
 
 void EngineSelection::clearSelection()
 {
     m_selection.clear();
-    emit updated();
+    Q_EMIT updated();
 }
 
 void EngineSelection::selectEngines(const QString &sNewFilter)
@@ -95,7 +95,7 @@ void EngineSelection::selectEngines(const QString &sNewFilter)
         if (record.Type == sNewFilter)
             addSelectedEngine(record);
     }
-    emit updated();
+    Q_EMIT updated();
 }
 
 void EngineSelection::randomSelectEngines()
@@ -110,5 +110,5 @@ void EngineSelection::randomSelectEngines()
         const int row = int(at);
         addSelectedEngine(m_catalogue.recordAt(row));
     }
-    emit counted();
+    Q_EMIT counted();
 }

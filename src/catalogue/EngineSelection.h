@@ -44,7 +44,7 @@ public:
     // Replaces the selection by up to 10 engines drawn from the catalogue; emits counted().
     void randomSelectEngines();
 
-signals:
+Q_SIGNALS:
     // The selection count and the start button follow the selection.
     void updated();
     // Only the selection count follows it.

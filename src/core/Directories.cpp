@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace {
 
 bool endsWithSeparator(const QString &text)
@@ -54,23 +56,38 @@ QString programDirectory(const QString &dataDirectory)
 
 QString bundledDataDirectory()
 {
+    QString beside;
     // The program's own folder is only known once the application object exists.
-    if (QCoreApplication::instance()) {
-        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quorvane");
-        if (QFile::exists(beside + QStringLiteral("/coundata.qvr")))
-            return QDir::cleanPath(beside);
-    }
-    const QString installed = QStringLiteral(QUORVANE_INSTALL_DATADIR);
-    if (QFile::exists(installed + QStringLiteral("/coundata.qvr")))
-        return installed;
-    return QStringLiteral(QUORVANE_SOURCE_DATADIR);
+    if (QCoreApplication::instance())
+        beside = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quorvane"));
+#ifdef QUORVANE_SOURCE_DATADIR
+    // A program run from a dev build has no share folder beside it.
+    if (beside.isEmpty() || !QFile::exists(beside + QStringLiteral("/coundata.qvr")))
+        return QStringLiteral(QUORVANE_SOURCE_DATADIR);
+#endif
+    return beside;
+}
+
+QString bundledEngineDataDirectory(const QString &bundledDirectory)
+{
+    return bundledDirectory + QStringLiteral("/enginedata");
+}
+
+QString helpFile(const QString &bundledDirectory)
+{
+    return bundledDirectory + QStringLiteral("/help/index.html");
 }
 
 void seedDataDirectory(const QString &dataDirectory, const QString &bundledDirectory)
 {
-    for (const QString &name : {QStringLiteral("coundata.qvr"), QStringLiteral("category.qvr")}) {
+    // The category list that seeds is the one the offline update brings.
+    const std::pair<QString, QString> seeds[] = {
+        {QStringLiteral("coundata.qvr"), bundledDirectory},
+        {QStringLiteral("category.qvr"), bundledEngineDataDirectory(bundledDirectory)},
+    };
+    for (const auto &[name, folder] : seeds) {
         const QString target = withTrailingSeparator(dataDirectory) + name;
-        if (!QFile::exists(target) && QFile::copy(bundledDirectory + u'/' + name, target))
+        if (!QFile::exists(target) && QFile::copy(folder + u'/' + name, target))
             QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
 }

@@ -18,8 +18,16 @@ QString getDataDirectory();
 // so report names stay relative to the current directory.
 QString programDirectory(const QString &dataDirectory);
 
-// The folder of bundled data files of this installation (or of the source tree in a build).
+// The folder of bundled data files: share/quorvane beside the program's own bin folder, so an
+// installed or unpacked program finds its data wherever it was put. A program run from a dev
+// build falls back to the source tree's data folder.
 QString bundledDataDirectory();
+
+// The folder of the bundled engine data, category file included: the update's offline source.
+QString bundledEngineDataDirectory(const QString &bundledDirectory);
+
+// The first page of the help manual.
+QString helpFile(const QString &bundledDirectory);
 
 // Copies the bundled country and category files into a data directory that lacks them.
 void seedDataDirectory(const QString &dataDirectory, const QString &bundledDirectory);

@@ -1,6 +1,6 @@
 #include "profile/CategoryList.h"
 
-#include "catalogue/FieldReader.h"
+#include "core/FieldReader.h"
 #include "core/TextCodec.h"
 
 #include <algorithm>

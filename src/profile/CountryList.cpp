@@ -1,6 +1,6 @@
 #include "profile/CountryList.h"
 
-#include "catalogue/FieldReader.h"
+#include "core/FieldReader.h"
 #include "core/ProfileFile.h"
 #include "core/TextCodec.h"
 

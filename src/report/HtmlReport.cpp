@@ -16,8 +16,19 @@ void appendRow(QString &html, QStringView label, const QString &value)
 
 } // namespace
 
+QString htmlListItems(const QStringList &names)
+{
+    QString items;
+    for (const QString &name : names) {
+        items += u"<li>";
+        // Names come from the engine data file; "<" or "&" in one is no markup.
+        items += name.toHtmlEscaped();
+    }
+    return items;
+}
+
 QString buildHtmlReport(const QString &date, const SiteProfile &profile,
-                        const QString &sSuccessItems, const QString &sFailureItems)
+                        const QStringList &successNames, const QStringList &failureNames)
 {
     QString html;
     html += u"<html><title>Quorvane Report</title>";
@@ -37,7 +48,7 @@ QString buildHtmlReport(const QString &date, const SiteProfile &profile,
     html += u"</table><br>";
     html += u"<b><font color=#0000FF>Following sites have been successfuly submitted:</font></b>"
             u"<ol>";
-    html += sSuccessItems;
+    html += htmlListItems(successNames);
     html += u"</ol><br>";
     html += u"Many engines take up to 6 weeks to index your submission. "
             u"We would recommend you re-submit your site on a "
@@ -45,7 +56,7 @@ QString buildHtmlReport(const QString &date, const SiteProfile &profile,
             u"<br><hr><br>";
     html += u"<b><font color=#0000FF>Following sites have been unsuccessfuly submitted:</font></b>"
             u"<ol>";
-    html += sFailureItems;
+    html += htmlListItems(failureNames);
     html += u"</ol><br>";
     html += u"Failed submissions are usually caused by a site being 'down' "
             u"or altered, or excessive traffic on the net at the time "

@@ -62,15 +62,15 @@ void AnswerPage::complete()
         if (AtomicFile::write(m_answerFile, m_answer)) {
             m_answerVisible = true;
             m_showTimer.start();
-            emit answerShown(m_answerFile);
+            Q_EMIT answerShown(m_answerFile);
         }
     }
     m_answer = QByteArray();
-    emit finished();
+    Q_EMIT finished();
 }
 
 void AnswerPage::hideAnswer()
 {
     m_answerVisible = false;
-    emit answerHidden();
+    Q_EMIT answerHidden();
 }

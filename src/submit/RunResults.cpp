@@ -13,13 +13,13 @@ QString listLine(int number, const QString &name)
 void RunResults::recordSuccess(const QString &name)
 {
     ++nSuccessCount;
-    sSuccessItems += QStringLiteral("<li>") + name.toHtmlEscaped();
+    successNames.append(name);
     sSuccessList += listLine(nSuccessCount, name);
 }
 
 void RunResults::recordFailure(const QString &name)
 {
     ++nFailureCount;
-    sFailureItems += QStringLiteral("<li>") + name.toHtmlEscaped();
+    failureNames.append(name);
     sFailureList += listLine(nFailureCount, name);
 }

@@ -52,7 +52,7 @@ void StatusListModel::setStatus(int row, const QString &status)
     if (row < 1 || row > m_rows.size())
         return;
     m_rows[row - 1].status = status;
-    emit dataChanged(index(row - 1, 0), index(row - 1, 1));
+    Q_EMIT dataChanged(index(row - 1, 0), index(row - 1, 1));
 }
 
 QString StatusListModel::name(int row) const

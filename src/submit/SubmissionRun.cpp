@@ -85,8 +85,8 @@ void SubmissionRun::submitIt()
     m_timer.stop();
     m_frame = 0;
     m_panels[0] = QStringLiteral("Submission done !");
-    emit changed();
-    emit runEnded();
+    Q_EMIT changed();
+    Q_EMIT runEnded();
 }
 
 void SubmissionRun::submiting(int index, quint64 generation)
@@ -96,7 +96,7 @@ void SubmissionRun::submiting(int index, quint64 generation)
     const EngineRecord &engine = m_engines.at(index - 1);
     const QString data = getSubmitData(engine, m_profile, m_files);
     m_panels[0] = QStringLiteral("Connecting to server: ") + getDomainName(engine.Action);
-    emit changed();
+    Q_EMIT changed();
     if (data.isEmpty() || engine.Action.isEmpty()) {
         decideCurrent(kUnsuccess);
         submitIt();
@@ -111,7 +111,7 @@ void SubmissionRun::submiting(int index, quint64 generation)
     m_phase = Phase::Waiting;
     if (!isWebAddress(request.url) || !m_inet.Execute(request.url, request.operation, request.body)) {
         m_phase = Phase::SendFailed;
-        emit submittingError();
+        Q_EMIT submittingError();
     }
 }
 
@@ -123,7 +123,7 @@ void SubmissionRun::setSubmitStatus(int index, const QString &status)
     if (status == kSubmitting) {
         name = m_engines.at(index - 1).EngineName;
         const int row = m_status.addRow(name, kSubmitting);
-        emit statusRowAdded(row);
+        Q_EMIT statusRowAdded(row);
     } else {
         m_status.setStatus(index, status);
         name = m_status.name(index);
@@ -134,7 +134,7 @@ void SubmissionRun::setSubmitStatus(int index, const QString &status)
     }
     m_panels[0] = status + QStringLiteral(" post to ") + name;
     m_panels[1] = QString::number(engineCount() - index) + QStringLiteral(" engines remaining");
-    emit changed();
+    Q_EMIT changed();
 }
 
 void SubmissionRun::decideCurrent(const QString &status)
@@ -152,12 +152,12 @@ void SubmissionRun::onStateChanged(int state)
     switch (state) {
     case Inet::icHostResolving:
         m_mainPanel = QStringLiteral("Connecting to host ...... ");
-        emit changed();
+        Q_EMIT changed();
         break;
     case Inet::icConnecting:
     case Inet::icConnected:
         m_mainPanel = QStringLiteral("Retrieving data ...... ");
-        emit changed();
+        Q_EMIT changed();
         break;
     case Inet::icError:
         decideCurrent(kUnsuccess);
@@ -190,7 +190,7 @@ void SubmissionRun::clickCommand1(int index)
         if (m_captions[0] == QLatin1String("&Stop"))
             stop();
         else
-            emit closeRequested();
+            Q_EMIT closeRequested();
         break;
     case 1:
         skip();
@@ -226,8 +226,8 @@ void SubmissionRun::stop()
     stopAnimation();
     setButtons(QStringLiteral("&Close"), true, QStringLiteral("S&kip"), false, QStringLiteral("&Pause"), false);
     m_phase = Phase::Ended;
-    emit changed();
-    emit runStopped();
+    Q_EMIT changed();
+    Q_EMIT runStopped();
 }
 
 void SubmissionRun::skip()
@@ -251,7 +251,7 @@ void SubmissionRun::pause()
     cancelOutstanding();
     m_phase = Phase::Paused;
     setButtons(QStringLiteral("&Close"), true, QStringLiteral("S&kip"), false, QStringLiteral("Con&tiune"), true);
-    emit changed();
+    Q_EMIT changed();
 }
 
 void SubmissionRun::resume()
@@ -268,7 +268,7 @@ void SubmissionRun::tick()
 {
     m_panels[2] = elapsedText(m_startTime.secsTo(m_clock()));
     m_frame = (m_frame + 1) % 6;
-    emit changed();
+    Q_EMIT changed();
 }
 
 void SubmissionRun::setButtons(const QString &c0, bool e0, const QString &c1, bool e1,

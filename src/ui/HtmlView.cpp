@@ -1,9 +1,8 @@
 #include "ui/HtmlView.h"
 
-#include "core/TextCodec.h"
+#include "app/clsMain.h"
 
 #include <QDesktopServices>
-#include <QFile>
 #include <QUrl>
 
 HtmlView::HtmlView(QWidget *parent)
@@ -22,11 +21,7 @@ void HtmlView::Navigate(const QString &localFilePath)
 
 void HtmlView::Refresh()
 {
-    QByteArray bytes;
-    QFile file(m_path);
-    if (!m_path.isEmpty() && file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    setHtml(TextCodec::decode(bytes));
+    setHtml(clsMain::readPageText(m_path));
 }
 
 QVariant HtmlView::loadResource(int type, const QUrl &name)

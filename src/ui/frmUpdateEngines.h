@@ -3,6 +3,8 @@
 #include <QWidget>
 
 class clsMain;
+class QLabel;
+class QPushButton;
 
 // The window of the engine data update: it shows where the update stands and offers one button.
 class frmUpdateEngines : public QWidget
@@ -22,5 +24,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void showUpdate();
+    void command1Click();
+
     clsMain &m_core;
+    QLabel *m_label1 = nullptr;
+    QLabel *m_label2 = nullptr;
+    QPushButton *m_command1 = nullptr;
+    bool m_unloaded = false;
 };

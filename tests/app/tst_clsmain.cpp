@@ -18,7 +18,7 @@ class tst_clsMain : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void init();
     void runOverLoopbackEngines();
@@ -54,8 +54,9 @@ void tst_clsMain::init()
     QVERIFY(m_dir->isValid());
     m_data = m_dir->path() + QStringLiteral("/data/");
     QVERIFY(QDir().mkpath(m_data));
-    for (const QString &name : {QStringLiteral("coundata.qvr"), QStringLiteral("category.qvr")})
-        QVERIFY(QFile::copy(QStringLiteral(QUORVANE_SOURCE_DATA) + u'/' + name, m_data + name));
+    QVERIFY(QFile::copy(QStringLiteral(QUORVANE_SOURCE_DATA "/coundata.qvr"), m_data + QStringLiteral("coundata.qvr")));
+    QVERIFY(QFile::copy(QStringLiteral(QUORVANE_SOURCE_DATA "/enginedata/category.qvr"),
+                        m_data + QStringLiteral("category.qvr")));
     QVERIFY(Fixtures::writeBytes(m_data + QStringLiteral("catqvr.dat"),
                                  "[Alpha]\r\nBusiness=biz\r\nOther=misc\r\nGeneral+Interest=gi\r\n"
                                  "[Free For All Links]\r\nOther=ffa\r\n"));

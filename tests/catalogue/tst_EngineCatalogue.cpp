@@ -55,7 +55,7 @@ private:
         QVERIFY(Fixtures::writeBytes(m_requests, requests));
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);

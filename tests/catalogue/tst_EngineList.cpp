@@ -37,7 +37,7 @@ QStringList shownColumn(EngineList &list, int column)
 class tst_EngineList : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void modelIsConsistent()

@@ -46,7 +46,7 @@ void fill(EngineList &catalogue)
 class tst_EngineSelection : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void headersAndMenuTypes()

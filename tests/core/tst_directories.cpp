@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <utility>
+
 // The data and program directories and the seeding of a new data directory.
 class TestDirectories : public QObject
 {
@@ -19,7 +21,7 @@ private:
         return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Quorvane");
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
@@ -72,8 +74,9 @@ private slots:
         QCOMPARE(directory, dataLocation() + u'/');
         QVERIFY(QFileInfo(directory).isDir());
         const QString bundle = Directories::bundledDataDirectory();
-        for (const char *name : {"coundata.qvr", "category.qvr"}) {
-            const QString bundled = bundle + u'/' + QLatin1String(name);
+        // The category list comes from the engine data the offline update brings.
+        for (const auto &[name, bundled] : {std::pair{"coundata.qvr", bundle + QStringLiteral("/coundata.qvr")},
+                                            std::pair{"category.qvr", bundle + QStringLiteral("/enginedata/category.qvr")}}) {
             QVERIFY2(QFileInfo::exists(bundled), qPrintable(bundled));
             QCOMPARE(Fixtures::readBytes(directory + QLatin1String(name)), Fixtures::readBytes(bundled));
             QVERIFY(QFileInfo(directory + QLatin1String(name)).isWritable());
@@ -90,9 +93,11 @@ private slots:
         QTemporaryDir data;
         QVERIFY(bundle.isValid() && data.isValid());
         QVERIFY(Fixtures::writeBytes(bundle.filePath(QStringLiteral("coundata.qvr")), "[Country Name]\r\n"));
-        QVERIFY(Fixtures::writeBytes(bundle.filePath(QStringLiteral("category.qvr")), "Arts\r\n"));
-        QVERIFY(Fixtures::writeBytes(bundle.filePath(QStringLiteral("engqvr.dat")), "x"));
-        QVERIFY(QFile::setPermissions(bundle.filePath(QStringLiteral("category.qvr")), QFile::ReadOwner));
+        QVERIFY(QDir(bundle.path()).mkdir(QStringLiteral("enginedata")));
+        QVERIFY(Fixtures::writeBytes(bundle.filePath(QStringLiteral("enginedata/category.qvr")), "Arts\r\n"));
+        QVERIFY(Fixtures::writeBytes(bundle.filePath(QStringLiteral("enginedata/engqvr.dat")), "x"));
+        QVERIFY(Fixtures::writeBytes(bundle.filePath(QStringLiteral("category.qvr")), "not the seed"));
+        QVERIFY(QFile::setPermissions(bundle.filePath(QStringLiteral("enginedata/category.qvr")), QFile::ReadOwner));
         QVERIFY(Fixtures::writeBytes(data.filePath(QStringLiteral("coundata.qvr")), "kept"));
 
         Directories::seedDataDirectory(data.path() + u'/', bundle.path());

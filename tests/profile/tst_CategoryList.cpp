@@ -11,7 +11,7 @@ class TestCategoryList : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
 
     void loadCategory_data();
@@ -107,7 +107,7 @@ void TestCategoryList::unreadableFileLeavesListUntouched()
 
 void TestCategoryList::bundledFile()
 {
-    const QString path = QStringLiteral(QUORVANE_SOURCE_DATA "/category.qvr");
+    const QString path = QStringLiteral(QUORVANE_SOURCE_DATA "/enginedata/category.qvr");
     QStringList list;
     QVERIFY(::loadCategory(path, list));
     QVERIFY(list.contains(QStringLiteral("Business")));

@@ -13,7 +13,7 @@ class TestCountryList : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
 
     void loadCountry_data();

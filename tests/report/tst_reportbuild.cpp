@@ -33,8 +33,7 @@ SiteProfile filledProfile()
     return profile;
 }
 
-// The result lists as a run writes them: " 1. Name\r\n" lines and "<li>Name" items, the
-// name escaped there.
+// The text result lists as a run writes them: " 1. Name\r\n" lines.
 QString textLines(const QStringList &names)
 {
     QString lines;
@@ -42,14 +41,6 @@ QString textLines(const QStringList &names)
         lines += u' ' + QString::number(i + 1) + QStringLiteral(". ") + names.at(i)
                  + QStringLiteral("\r\n");
     return lines;
-}
-
-QString htmlItems(const QStringList &names)
-{
-    QString items;
-    for (const QString &name : names)
-        items += QStringLiteral("<li>") + name.toHtmlEscaped();
-    return items;
 }
 
 const QStringList kThree = {QStringLiteral("Alpha"), QStringLiteral("Bravo"),
@@ -72,7 +63,7 @@ const QStringList kTen = {QStringLiteral("Echo"),    QStringLiteral("Foxtrot"),
 class TestReportBuild : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void golden_data()
@@ -106,8 +97,7 @@ private slots:
         const QByteArray expectedHtml = Fixtures::readBytes(
             Fixtures::path(QStringLiteral("report/%1.html").arg(fixture)));
         QVERIFY(!expectedHtml.isEmpty());
-        const QString html = buildHtmlReport(kDate, profile, htmlItems(successes),
-                                             htmlItems(failures));
+        const QString html = buildHtmlReport(kDate, profile, successes, failures);
         QCOMPARE(html.toUtf8(), expectedHtml);
     }
 
@@ -120,7 +110,7 @@ private slots:
         QVERIFY(noSuccess.contains(
             QStringLiteral(" ----------------------------------------------\r\n\r\n\r\nMany ")));
 
-        const QString html = buildHtmlReport(kDate, filledProfile(), QString(), htmlItems(kThree));
+        const QString html = buildHtmlReport(kDate, filledProfile(), {}, kThree);
         QVERIFY(html.contains(QStringLiteral("successfuly submitted:</font></b><ol></ol><br>")));
         QVERIFY(!html.contains(QStringLiteral("None")));
     }
@@ -131,7 +121,7 @@ private slots:
         profile.Company = QStringLiteral("Société Générale — Zürich");
         QVERIFY(getReportText(kDate, profile, QString(), QString())
                     .contains(QStringLiteral("Company:\t\tSociété Générale — Zürich\r\n")));
-        QVERIFY(buildHtmlReport(kDate, profile, QString(), QString())
+        QVERIFY(buildHtmlReport(kDate, profile, {}, {})
                     .contains(QStringLiteral("<td>Société Générale — Zürich</td>")));
     }
 };

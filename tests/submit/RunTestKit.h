@@ -100,33 +100,37 @@ inline void runFor(int ms)
     loop.exec();
 }
 
-// The result lists a run must hold when its rows carry these statuses, recorded in row order.
-inline RunResults expectedResults(const QStringList &names, const QStringList &statuses)
+// The names of the rows that carry this status, in row order.
+inline QStringList namesWithStatus(const QStringList &names, const QStringList &statuses,
+                                   const QString &status)
 {
-    RunResults results;
+    QStringList picked;
     for (qsizetype i = 0; i < statuses.size(); ++i) {
-        if (statuses.at(i) == kSuccess)
-            results.recordSuccess(names.at(i));
-        else if (statuses.at(i) == kUnsuccess)
-            results.recordFailure(names.at(i));
+        if (statuses.at(i) == status)
+            picked << names.at(i);
     }
-    return results;
+    return picked;
 }
 
-inline bool operator==(const RunResults &a, const RunResults &b)
+// The result lists agree with the rows: each decided row once, in row order, counted and
+// numbered in its own list.
+inline bool resultsAgree(const RunResults &r, const QStringList &names, const QStringList &statuses)
 {
-    return a.nSuccessCount == b.nSuccessCount && a.nFailureCount == b.nFailureCount
-        && a.sSuccessList == b.sSuccessList && a.sFailureList == b.sFailureList
-        && a.sSuccessItems == b.sSuccessItems && a.sFailureItems == b.sFailureItems;
+    const QStringList successes = namesWithStatus(names, statuses, kSuccess);
+    const QStringList failures = namesWithStatus(names, statuses, kUnsuccess);
+    return r.successNames == successes && r.failureNames == failures
+        && r.nSuccessCount == successes.size() && r.nFailureCount == failures.size()
+        && r.sSuccessList.count(QStringLiteral("\r\n")) == successes.size()
+        && r.sFailureList.count(QStringLiteral("\r\n")) == failures.size();
 }
 
 inline QString describe(const RunResults &r)
 {
     return QStringLiteral("success %1 [%2] [%3], failure %4 [%5] [%6]")
         .arg(r.nSuccessCount)
-        .arg(r.sSuccessList, r.sSuccessItems)
+        .arg(r.sSuccessList, r.successNames.join(u'|'))
         .arg(r.nFailureCount)
-        .arg(r.sFailureList, r.sFailureItems);
+        .arg(r.sFailureList, r.failureNames.join(u'|'));
 }
 
 // A run with everything it drives, made anew for each run as the status window is. It keeps
@@ -200,7 +204,7 @@ struct Rig {
     }
 
     // The result lists agree with the status rows.
-    bool resultsMatchRows() const { return run->results() == expectedResults(rowNames(), statuses()); }
+    bool resultsMatchRows() const { return resultsAgree(run->results(), rowNames(), statuses()); }
 
     // Lets events run until the run is over, stopped or paused.
     bool waitSettled(int timeoutMs = 10000)

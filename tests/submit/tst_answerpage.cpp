@@ -65,7 +65,7 @@ private:
     QTemporaryDir m_dir;
     QString m_file;
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);

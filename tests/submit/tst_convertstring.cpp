@@ -9,7 +9,7 @@
 class TestConvertString : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void encodes_data()

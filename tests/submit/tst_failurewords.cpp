@@ -7,7 +7,7 @@
 class TestFailureWords : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void wordsInOrder()

@@ -1,17 +1,15 @@
 #include "profile/SiteProfile.h"
 #include "submit/DomainName.h"
-#include "submit/ProfileCheck.h"
 #include "submit/SubmitRequest.h"
 
 #include <QStandardPaths>
 #include <QTest>
 
-// How a filled template becomes a request, the status line's server part, and the check made
-// before the profile tab may be left.
+// How a filled template becomes a request and the status line's server part.
 class TestRequestAssembly : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void assembly_data()
@@ -93,34 +91,6 @@ private slots:
         QFETCH(QString, address);
         QFETCH(QString, expected);
         QCOMPARE(getDomainName(address), expected);
-    }
-
-    void validFields_data()
-    {
-        QTest::addColumn<int>("field");
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<bool>("valid");
-        const int fax = SiteProfile::keys().indexOf(QStringLiteral("Fax"));
-        QTest::newRow("all filled") << -1 << QString() << true;
-        QTest::newRow("fax empty") << fax << QString() << false;
-        QTest::newRow("fax one space") << fax << " " << true;
-        for (int i = 0; i < SiteProfile::kFieldCount; ++i) {
-            const QByteArray name = SiteProfile::keys().at(i).toUtf8();
-            QTest::newRow(("empty " + name).constData()) << i << QString() << false;
-        }
-    }
-
-    void validFields()
-    {
-        QFETCH(int, field);
-        QFETCH(QString, value);
-        QFETCH(bool, valid);
-        SiteProfile profile;
-        for (int i = 0; i < SiteProfile::kFieldCount; ++i)
-            profile.field(i) = QStringLiteral("x");
-        if (field >= 0)
-            profile.field(field) = value;
-        QCOMPARE(isValidFields(profile), valid);
     }
 };
 

@@ -24,7 +24,7 @@ class tst_RunInterrupts : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void clickDuringEngine_data();
     void clickDuringEngine();

@@ -366,7 +366,7 @@ class tst_RunSchedules : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void randomSchedules()

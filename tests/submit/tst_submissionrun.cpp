@@ -26,7 +26,7 @@ class tst_SubmissionRun : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void outcomeOfEachAnswer_data();
@@ -76,10 +76,13 @@ void tst_SubmissionRun::outcomeOfEachAnswer_data()
                                    << kUnsuccess << none << 1;
     QTest::newRow("closed mid-body") << Answer::closeMidBody(50000, QByteArray(20000, 'x'))
                                      << Target::Server << get << fill << 30 << kUnsuccess << none << 1;
-    // The network layer sends a request once more by itself when the connection drops before
-    // any answer, so the count is not checked here.
+    // A GET may go once more by itself when a reused connection drops before any answer; a
+    // submission by POST has a connection of its own and is sent exactly once.
     QTest::newRow("reset before headers") << Answer::resetBeforeHeaders() << Target::Server << get
                                           << fill << 30 << kUnsuccess << none << -1;
+    QTest::newRow("reset before headers by post") << Answer::resetBeforeHeaders() << Target::Server
+                                                  << QStringLiteral("POST") << fill << 30
+                                                  << kUnsuccess << none << 1;
     QTest::newRow("reset after headers") << Answer::resetAfterHeaders() << Target::Server << get
                                          << fill << 30 << kUnsuccess << none << 1;
     QTest::newRow("20 MB answer") << Answer::stream(kBigBody) << Target::Server << get << fill << 120
@@ -130,13 +133,13 @@ void tst_SubmissionRun::outcomeOfEachAnswer()
     const RunResults &results = rig.run->results();
     if (status == kSuccess) {
         QCOMPARE(results.sSuccessList, QStringLiteral(" 1. Target\r\n 2. After\r\n"));
-        QCOMPARE(results.sSuccessItems, QStringLiteral("<li>Target<li>After"));
+        QCOMPARE(results.successNames, QStringList({"Target", "After"}));
         QCOMPARE(results.sFailureList, QString());
         QCOMPARE(results.nFailureCount, 0);
     } else {
         QCOMPARE(results.sSuccessList, QStringLiteral(" 1. After\r\n"));
         QCOMPARE(results.sFailureList, QStringLiteral(" 1. Target\r\n"));
-        QCOMPARE(results.sFailureItems, QStringLiteral("<li>Target"));
+        QCOMPARE(results.failureNames, QStringList({"Target"}));
         QCOMPARE(results.nSuccessCount, 1);
         QCOMPARE(results.nFailureCount, 1);
     }
@@ -228,9 +231,8 @@ void tst_SubmissionRun::mixedRunListsAndTexts()
     QCOMPARE(r.nFailureCount, 2);
     QCOMPARE(r.sSuccessList, QStringLiteral(" 1. Alpha\r\n 2. Gamma\r\n 3. Echo\r\n"));
     QCOMPARE(r.sFailureList, QStringLiteral(" 1. Bravo <b>&\r\n 2. Delta\r\n"));
-    QCOMPARE(r.sSuccessItems, QStringLiteral("<li>Alpha<li>Gamma<li>Echo"));
-    // The HTML items carry names as text, the plain lists as they are.
-    QCOMPARE(r.sFailureItems, QStringLiteral("<li>Bravo &lt;b&gt;&amp;<li>Delta"));
+    QCOMPARE(r.successNames, QStringList({"Alpha", "Gamma", "Echo"}));
+    QCOMPARE(r.failureNames, QStringList({"Bravo <b>&", "Delta"}));
 
     const QString server1 = QStringLiteral("Connecting to server: http://127.0.0.1:%1/").arg(server.port());
     QCOMPARE(rig.panel1Log,
@@ -436,9 +438,7 @@ void tst_SubmissionRun::requestArrivesAsBuilt_data()
         QTest::addRow("all fields %s", qPrintable(method)) << all << method << "/submit" << asBuilt;
         QTest::addRow("action with a query %s", qPrintable(method))
             << all << method << "/submit?id=7" << asBuilt;
-        QTest::addRow("tilde %s", qPrintable(method))
-            << tilde << method << "/submit"
-            << (get ? QStringList({QStringLiteral("%7E"), QStringLiteral("~")}) : asBuilt);
+        QTest::addRow("tilde %s", qPrintable(method)) << tilde << method << "/submit" << asBuilt;
         QTest::addRow("non-ASCII %s", qPrintable(method))
             << accents << method << "/submit"
             << (get ? QStringList({QStringLiteral("\u00eb"), QStringLiteral("%C3%AB"),

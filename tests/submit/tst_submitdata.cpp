@@ -61,7 +61,7 @@ QString fill(const QString &templ, const QString &category = QString(),
 class TestSubmitData : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void fills_data()

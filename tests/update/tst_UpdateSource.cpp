@@ -22,7 +22,8 @@ const QStringList kFiles = {QStringLiteral("engqvr.dat"), QStringLiteral("catqvr
 
 } // namespace
 
-// Where the update fetches from, the offline update from a folder, and the bundled sample data.
+// Where the update fetches from, the offline update from a folder and from the bundled data,
+// and the sample catalogue.
 class tst_UpdateSource : public QObject
 {
     Q_OBJECT
@@ -37,7 +38,7 @@ private Q_SLOTS:
     void updateFromAFolder_data();
     void updateFromAFolder();
     void bundledDataIsComplete();
-    void bundledEnginesLoadAndStayOffline();
+    void sampleEnginesLoadAndStayOffline();
 };
 
 void tst_UpdateSource::fromSettings_data()
@@ -137,7 +138,7 @@ void tst_UpdateSource::bundledDataIsComplete()
     // A fresh install updates from the bundled folder.
     QTemporaryDir data;
     QVERIFY(data.isValid());
-    const QString bundled = QStringLiteral(QUORVANE_SOURCE_DATA);
+    const QString bundled = QStringLiteral(QUORVANE_SOURCE_DATA "/enginedata");
     EngineDataUpdate update(QUrl::fromLocalFile(bundled), data.path());
     update.updateEngineData();
     QTRY_COMPARE(update.label1Text(), EngineDataUpdate::successMessage());
@@ -148,11 +149,12 @@ void tst_UpdateSource::bundledDataIsComplete()
     }
 }
 
-void tst_UpdateSource::bundledEnginesLoadAndStayOffline()
+void tst_UpdateSource::sampleEnginesLoadAndStayOffline()
 {
-    const QString bundled = QStringLiteral(QUORVANE_SOURCE_DATA);
+    // The sample catalogue other tests load: every kind of engine, none of them reachable.
+    const QString sample = QStringLiteral(QUORVANE_TEST_DATA "/sample");
     EngineCatalogue catalogue;
-    QVERIFY(catalogue.loadEngines(bundled + QStringLiteral("/engqvr.dat"), bundled + QStringLiteral("/catqvr.dat"),
+    QVERIFY(catalogue.loadEngines(sample + QStringLiteral("/engqvr.dat"), sample + QStringLiteral("/catqvr.dat"),
                                   QStringLiteral("Business"), QStringLiteral("General Interest")));
     QVERIFY(catalogue.catalogueCount() >= 12);
 
@@ -171,7 +173,7 @@ void tst_UpdateSource::bundledEnginesLoadAndStayOffline()
     QVERIFY(withCategory > 0);
 
     // Every "Y" engine and the free-for-all section name a value for "Other".
-    const QString requests = bundled + QStringLiteral("/catqvr.dat");
+    const QString requests = sample + QStringLiteral("/catqvr.dat");
     for (int row = 0; row < catalogue.list().count(); ++row) {
         const EngineRecord &record = catalogue.list().recordAt(row);
         if (record.CatType.toUpper() == QLatin1String("Y"))

@@ -1,4 +1,4 @@
-#include "core/CentreForm.h"
+#include "ui/CentreForm.h"
 
 #include <QStandardPaths>
 #include <QTest>
@@ -8,7 +8,7 @@ class TestCentreForm : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void place_data()
@@ -46,4 +46,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestCentreForm)
-#include "tst_centreform.moc"
+#include "tst_CentreForm.moc"

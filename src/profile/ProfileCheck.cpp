@@ -1,4 +1,4 @@
-#include "submit/ProfileCheck.h"
+#include "profile/ProfileCheck.h"
 
 bool isValidFields(const SiteProfile &profile)
 {

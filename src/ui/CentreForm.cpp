@@ -1,4 +1,4 @@
-#include "core/CentreForm.h"
+#include "ui/CentreForm.h"
 
 #include <cmath>
 

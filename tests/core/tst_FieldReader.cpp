@@ -1,4 +1,4 @@
-#include "catalogue/FieldReader.h"
+#include "core/FieldReader.h"
 
 #include <QStandardPaths>
 #include <QTest>
@@ -20,7 +20,7 @@ static QStringList readAll(const QString &text)
 class tst_FieldReader : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void fields_data()

@@ -1,4 +1,4 @@
-#include "catalogue/FieldReader.h"
+#include "core/FieldReader.h"
 
 namespace {
 

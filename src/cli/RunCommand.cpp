@@ -1,0 +1,167 @@
+#include "cli/RunCommand.h"
+
+#include "cli/CliConsole.h"
+#include "cli/CliSecret.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+RunCommand::RunCommand(clsMain &core, CliConsole &console, const CliOptions &options, QObject *parent)
+    : CliCommand(core, console, parent)
+    , m_options(options)
+    , m_session(core)
+{
+}
+
+QString RunCommand::engineLine(const RunRecordEntry &entry)
+{
+    QString detail;
+    if (entry.outcome == RunRecordEntry::kSuccess) {
+        detail = QStringLiteral("HTTP %1").arg(entry.httpStatus);
+        if (!entry.reason.isEmpty())
+            detail += u' ' + entry.reason;
+        detail += QStringLiteral(", %1 bytes").arg(entry.answerSize);
+    } else if (entry.failure == QLatin1String("HTTP status")) {
+        detail = QStringLiteral("HTTP %1").arg(entry.httpStatus);
+        if (!entry.reason.isEmpty())
+            detail += u' ' + entry.reason;
+    } else {
+        detail = entry.failure;
+        if (!entry.reason.isEmpty())
+            detail += QStringLiteral(": ") + entry.reason;
+    }
+    return QStringLiteral("%1 %2 (%3, %4 ms)")
+        .arg(entry.outcome.leftJustified(9), entry.engine, detail)
+        .arg(entry.timeMs);
+}
+
+bool RunCommand::takePassword(QString *error)
+{
+    SiteProfile &profile = m_session.profile();
+    if (!m_options.secretEnv.isEmpty()) {
+        const auto value = CliSecret::fromEnvironment(m_options.secretEnv, error);
+        if (!value)
+            return false;
+        profile.Password = *value;
+        return true;
+    }
+    // A password the session file holds is the user's own choice to keep it there.
+    if (!profile.Password.isEmpty())
+        return true;
+    if (!CliSecret::canPrompt()) {
+        *error = QStringLiteral("no password: the session holds none; name a variable with "
+                                "--password-from-env or run on a terminal");
+        return false;
+    }
+    const auto typed = CliSecret::prompt(QStringLiteral("Password: "));
+    if (!typed) {
+        *error = QStringLiteral("no password was typed");
+        return false;
+    }
+    profile.Password = *typed;
+    return true;
+}
+
+void RunCommand::start()
+{
+    QString error;
+    if (!m_session.load(m_options, &error))
+        return refuse(error);
+    if (!m_options.retryFailed.isEmpty()) {
+        const auto failed = clsMain::failedEnginesOf(m_options.retryFailed);
+        if (!failed)
+            return refuse(QStringLiteral("the run record %1 cannot be read").arg(m_options.retryFailed));
+        if (failed->isEmpty()) {
+            m_console.line(QStringLiteral("No engine failed in %1: nothing to run again.").arg(m_options.retryFailed));
+            return end(Succeeded);
+        }
+        if (!m_session.selectNames(*failed, &error))
+            return refuse(error);
+    } else if (!m_session.select(m_options.engines, &error)) {
+        return refuse(error);
+    }
+    if (!takePassword(&error))
+        return refuse(error);
+    const QStringList empty = m_session.emptyFields();
+    if (!empty.isEmpty())
+        return refuse(QStringLiteral("the session leaves these fields empty: %1").arg(empty.join(QStringLiteral(", "))));
+    const QString reportDir = m_options.reportDir.isEmpty() ? m_core.programDirectory() : m_options.reportDir;
+    if (!QDir().mkpath(reportDir))
+        return refuse(QStringLiteral("the report directory %1 cannot be made").arg(reportDir));
+
+    m_elapsed.start();
+    SubmissionRun &run = m_core.startRun(m_session.profile());
+    m_run = &run;
+    if (RunRecorder *recorder = m_core.runRecorder()) {
+        connect(recorder, &RunRecorder::recorded, this, [this](const RunRecordEntry &entry) {
+            if (entry.outcome != RunRecordEntry::kSuccess)
+                ++m_failures;
+            m_console.line(engineLine(entry));
+        });
+    }
+    connect(&run, &SubmissionRun::changed, this, &RunCommand::showProgress);
+    connect(&run, &SubmissionRun::runEnded, this, [this] { runOver(false); });
+    connect(&run, &SubmissionRun::runStopped, this, [this] { runOver(true); });
+    // No one is there to press Skip: an engine that could not be sent is passed over.
+    connect(&run, &SubmissionRun::submittingError, this, [this] {
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_run && m_run->isRunning())
+                m_run->clickCommand1(1);
+        }, Qt::QueuedConnection);
+    });
+    showProgress();
+}
+
+void RunCommand::showProgress()
+{
+    if (!m_run || m_over)
+        return;
+    const qint64 seconds = m_elapsed.elapsed() / 1000;
+    m_console.progress(QStringLiteral("engine %1 of %2, %3:%4")
+                           .arg(m_run->nCurrentIndex())
+                           .arg(m_run->engineCount())
+                           .arg(seconds / 60, 2, 10, QChar(u'0'))
+                           .arg(seconds % 60, 2, 10, QChar(u'0')));
+}
+
+void RunCommand::interrupt()
+{
+    if (m_run && m_run->isRunning()) {
+        m_run->clickCommand1(0); // Stop
+        return;
+    }
+    if (!m_run)
+        end(Failed);
+}
+
+void RunCommand::runOver(bool stopped)
+{
+    if (m_over)
+        return;
+    m_over = true;
+    m_console.endProgress();
+    int status = stopped || m_failures > 0 ? Failed : Succeeded;
+    const RunResults &results = m_run->results();
+    if (stopped)
+        m_console.line(QStringLiteral("Stopped."));
+    m_console.line(QStringLiteral("%1 succeeded, %2 failed.").arg(results.nSuccessCount).arg(results.nFailureCount));
+
+    const QString reportDir = m_options.reportDir.isEmpty() ? m_core.programDirectory() : m_options.reportDir;
+    if (m_core.writeReports(m_session.profile(), m_core.reportDate(), reportDir)) {
+        m_console.line(QStringLiteral("Reports: %1")
+                           .arg(QDir::cleanPath(QFileInfo(reportDir).absoluteFilePath()) + QStringLiteral("/report.html, report.txt")));
+    } else {
+        m_console.error(QStringLiteral("quorvane-cli: the reports could not be written in %1").arg(reportDir));
+        status = Failed;
+    }
+    if (RunRecorder *recorder = m_core.runRecorder()) {
+        recorder->finish();
+        if (recorder->isWritten()) {
+            m_console.line(QStringLiteral("Record: %1").arg(recorder->path()));
+        } else {
+            m_console.error(QStringLiteral("quorvane-cli: the run record could not be written: %1").arg(recorder->path()));
+            status = Failed;
+        }
+    }
+    end(status);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "catalogue/EngineRecord.h"
+#include "submit/EncodedProfile.h"
+#include "submit/SubmitData.h"
+#include "submit/SubmitRequest.h"
+
+#include <QString>
+
+// An engine's request as it may be shown or stored: wherever the encoded password stands in
+// the address or the body, "*****" stands instead.
+struct MaskedRequest {
+    SubmitRequest request;  // masked; empty operation when nothing would be sent
+    qint64 bodySize = 0;    // of the real body, in bytes as sent
+    bool sendable = false;  // false: no request built, or no address to send it to
+
+    static const QString kMask;
+};
+
+// The text with every occurrence of the encoded password masked.
+QString maskPassword(QString text, const QString &encodedPassword);
+
+// Builds the request as the run does, with the password masked in what is returned.
+MaskedRequest maskedRequest(const EngineRecord &engine, const EncodedProfile &profile,
+                            const SubmitDataFiles &files);

@@ -1,0 +1,2 @@
+#include "ui/CentreForm.h"
+#include <QtWidgets>

@@ -1,0 +1,3 @@
+#include "app/clsMain.h"
+#include "prefs/Preferences.h"
+#include <QApplication>

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "core/Inet.h"
+#include <QString>
+#include <QAction>

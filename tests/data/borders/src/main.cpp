@@ -1,0 +1,3 @@
+#include "ui/frmMain.h"
+#include "core/Inet.h"
+#include <QApplication>

@@ -1,0 +1,2 @@
+#include "catalogue/EngineRecord.h"
+#  include <QtWidgets/QLabel>

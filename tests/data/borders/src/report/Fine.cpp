@@ -1,0 +1,2 @@
+#include "profile/SiteProfile.h"
+#include "SameFolder.h"

@@ -1,0 +1,4 @@
+#include "app/clsMain.h"
+#include "ui/Prompt.h"
+#include <QWidget>
+#include "core/TextCodec.h"

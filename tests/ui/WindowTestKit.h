@@ -1,0 +1,168 @@
+#pragma once
+
+// What the window tests share: a core object over a data directory in a temporary folder, the
+// settings store beside it, a loopback server, and the boxes the windows ask.
+
+#include "LoopbackServer.h"
+#include "app/clsMain.h"
+#include "ui/Prompt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace WindowTestKit {
+
+inline QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+inline bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Runs the event loop until pred holds or timeoutMs have passed.
+template <typename Pred>
+bool runUntil(Pred pred, int timeoutMs = 10000)
+{
+    if (pred())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (pred())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    poll.start();
+    loop.exec();
+    return pred();
+}
+
+// Shows a window and makes it the active one, so its access keys work.
+inline bool showActive(QWidget &window)
+{
+    window.show();
+    QApplication::setActiveWindow(&window);
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+// A data directory with the bundled lists, a settings store and the core object over them.
+struct Desk {
+    explicit Desk(bool makeCore = true)
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        data = dir.path() + QStringLiteral("/data/");
+        QDir().mkpath(data);
+        QFile::copy(QStringLiteral(QUORVANE_SOURCE_DATA "/coundata.qvr"), data + QStringLiteral("coundata.qvr"));
+        QFile::copy(QStringLiteral(QUORVANE_SOURCE_DATA "/enginedata/category.qvr"), data + QStringLiteral("category.qvr"));
+        writeBytes(data + QStringLiteral("catqvr.dat"),
+                   "[Alpha]\r\nBusiness=biz\r\nOther=misc\r\nGeneral+Interest=gi\r\n");
+        settings = std::make_unique<QSettings>(dir.filePath(QStringLiteral("Quorvane.conf")),
+                                               QSettings::IniFormat);
+        if (makeCore)
+            newCore();
+    }
+
+    clsMain &newCore()
+    {
+        core.reset();
+        core = std::make_unique<clsMain>(data, *settings);
+        core->readPreferences();
+        core->display();
+        return *core;
+    }
+
+    // Engines as lines of the engine data file, loaded as the catalogue and all selected.
+    bool selectEngines(const QByteArray &records)
+    {
+        if (!writeBytes(data + QStringLiteral("engqvr.dat"), records)
+            || !core->loadEngines(QStringLiteral("Business"), QStringLiteral("General Interest")))
+            return false;
+        core->selection().selectAllEngines();
+        return true;
+    }
+
+    QString stored(const QString &key) const
+    {
+        settings->sync();
+        return settings->value(QStringLiteral("Preference/") + key).toString();
+    }
+
+    QTemporaryDir dir;
+    QString data;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<clsMain> core;
+};
+
+// Answers the boxes in place of the user and keeps what they said.
+struct Boxes {
+    Boxes()
+    {
+        Prompt::setBoxAnswerer([this](const Prompt::Box &box) {
+            asked.append(box);
+            if (onBox)
+                onBox(box);
+            return answer;
+        });
+    }
+    ~Boxes() { Prompt::setBoxAnswerer({}); }
+
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const Prompt::Box &box : asked)
+            out << box.text;
+        return out;
+    }
+
+    QList<Prompt::Box> asked;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+    std::function<void(const Prompt::Box &)> onBox;
+};
+
+// Clicks the button of the next real message box once it is up; keeps its text.
+struct RealBoxClicker {
+    explicit RealBoxClicker(QMessageBox::StandardButton button) : m_button(button)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            text = box->text();
+            title = box->windowTitle();
+            m_timer.stop();
+            if (QAbstractButton *b = box->button(m_button))
+                b->click();
+        });
+        m_timer.start();
+    }
+
+    QString text;
+    QString title;
+
+private:
+    QMessageBox::StandardButton m_button;
+    QTimer m_timer;
+};
+
+} // namespace WindowTestKit
