@@ -287,11 +287,6 @@ bool clsMain::engineFileExists() const
     return QFileInfo::exists(engineFile());
 }
 
-QString clsMain::helpFile()
-{
-    return Directories::bundledDataDirectory() + QStringLiteral("/help/index.html");
-}
-
 QString clsMain::rightsLine()
 {
     return kRightsLine.toString();

@@ -141,8 +141,6 @@ public:
 
     // For the main window, its load step and its boxes.
     bool engineFileExists() const;
-    // help/index.html of the installed data folder (the bundled data/ in a build tree).
-    static QString helpFile();
     static QString rightsLine();
 
 private:

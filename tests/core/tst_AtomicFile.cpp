@@ -17,15 +17,7 @@ private Q_SLOTS:
 
     void writeOverExisting_data()
     {
-        QTest::addColumn<qint64>("limit");
-        QTest::addColumn<int>("size");
-        QTest::addColumn<FullDisk::Outcome>("outcome");
-        QTest::newRow("room enough") << qint64(1 << 20) << 100000 << FullDisk::Outcome::ReportedSuccess;
-        // Small data waits in the write buffer until the commit.
-        QTest::newRow("full disk, data within the write buffer")
-            << qint64(1024) << 4000 << FullDisk::Outcome::ReportedFailure;
-        QTest::newRow("full disk, data beyond the write buffer")
-            << qint64(1024) << 100000 << FullDisk::Outcome::ReportedFailure;
+        FullDisk::addRows();
         QTest::newRow("full disk, nothing fits") << qint64(0) << 10 << FullDisk::Outcome::ReportedFailure;
     }
 

@@ -64,17 +64,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(textReportPath(missing)));
     }
 
-    void fullDisk_data()
-    {
-        QTest::addColumn<qint64>("limit");
-        QTest::addColumn<int>("size");
-        QTest::addColumn<FullDisk::Outcome>("outcome");
-        QTest::newRow("room enough") << qint64(1 << 20) << 4000 << FullDisk::Outcome::ReportedSuccess;
-        QTest::newRow("full disk, report within the write buffer")
-            << qint64(1024) << 4000 << FullDisk::Outcome::ReportedFailure;
-        QTest::newRow("full disk, report beyond the write buffer")
-            << qint64(1024) << 100000 << FullDisk::Outcome::ReportedFailure;
-    }
+    void fullDisk_data() { FullDisk::addRows(); }
 
     void fullDisk()
     {

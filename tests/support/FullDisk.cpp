@@ -1,6 +1,7 @@
 #include "FullDisk.h"
 
 #include <QByteArray>
+#include <QTest>
 
 #include <cerrno>
 
@@ -67,6 +68,16 @@ Outcome run(qint64 limitBytes, const std::function<bool()> &write, bool killAtLi
     Q_UNUSED(killAtLimit);
     return Outcome::Unsupported;
 #endif
+}
+
+void addRows()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::newRow("room enough") << qint64(1 << 20) << 4000 << Outcome::ReportedSuccess;
+    QTest::newRow("full disk, data within the write buffer") << qint64(1024) << 4000 << Outcome::ReportedFailure;
+    QTest::newRow("full disk, data beyond the write buffer") << qint64(1024) << 100000 << Outcome::ReportedFailure;
 }
 
 char *toString(Outcome outcome)

@@ -15,6 +15,11 @@ enum class Outcome { ReportedSuccess, ReportedFailure, Killed, Crashed, Unsuppor
 // child is killed (SIGXFSZ) at the write that crosses it, as a save cut off part-way.
 Outcome run(qint64 limitBytes, const std::function<bool()> &write, bool killAtLimit = false);
 
+// The rows every writer's test runs: columns "limit" (qint64), "size" (int, the bytes to write)
+// and "outcome"; room enough, and a full disk with data within and beyond the write buffer
+// (small data waits in the buffer until the commit).
+void addRows();
+
 // The name QCOMPARE shows.
 char *toString(Outcome outcome);
 
