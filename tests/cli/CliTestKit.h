@@ -63,8 +63,8 @@ public:
     {
         m_data = m_dir.filePath(QStringLiteral("data/Quorvane/"));
         QDir().mkpath(m_data);
-        for (const QString &name : {QStringLiteral("coundata.qvr"), QStringLiteral("category.qvr")})
-            QFile::copy(QStringLiteral(QUORVANE_SOURCE_DATA) + u'/' + name, m_data + name);
+        QFile::copy(QStringLiteral(QUORVANE_SOURCE_DATA "/coundata.qvr"), m_data + QStringLiteral("coundata.qvr"));
+        QFile::copy(QStringLiteral(QUORVANE_SOURCE_DATA "/enginedata/category.qvr"), m_data + QStringLiteral("category.qvr"));
         // Direct connections, so no proxy of the machine stands between the program and the
         // loopback servers; a short time-out.
         setPreferences(QStringLiteral("AccessType=1\nTimeOut=5\n"));
