@@ -1,8 +1,7 @@
-#include "app/clsMain.h"
+#include "ui/Startup.h"
 #include "ui/frmMain.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QSettings>
 
 int main(int argc, char *argv[])
@@ -11,17 +10,13 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
-
-    const QString dataDirectory = clsMain::getDataDirectory();
+    // The program ends when the main window unloads, not when its last window hides.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     QSettings settings;
-    clsMain core(dataDirectory, settings);
-    if (const auto message = core.readPreferences())
-        QMessageBox::warning(nullptr, QStringLiteral("Quorvane"), *message);
-
-    core.display();
-
-    frmMain window;
-    window.show();
+    Startup startup(settings);
+    if (const std::optional<int> status = startup.start())
+        return *status;
+    QObject::connect(startup.mainWindow(), &frmMain::ended, &app, &QCoreApplication::quit);
     return QApplication::exec();
 }

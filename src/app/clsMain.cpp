@@ -9,11 +9,13 @@
 #include "report/HtmlReport.h"
 #include "report/ReportFile.h"
 #include "report/ReportText.h"
+#include "report/RightsLine.h"
 #include "submit/EncodedProfile.h"
 #include "profile/ProfileCheck.h"
 #include "update/UpdateSource.h"
 
 #include <QDate>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -51,11 +53,6 @@ std::optional<QString> clsMain::readPreferences()
 std::unique_ptr<PreferenceDialogModel> clsMain::openPreferenceDialog()
 {
     return std::make_unique<PreferenceDialogModel>(m_preferences, m_store, m_inet);
-}
-
-QString clsMain::helpFile()
-{
-    return Directories::helpFile(Directories::bundledDataDirectory());
 }
 
 QString clsMain::updateServer() const
@@ -278,4 +275,19 @@ std::optional<QStringList> clsMain::failedEnginesOf(const QString &recordFile)
     if (!entries)
         return std::nullopt;
     return RunRecordFile::failedEngines(*entries);
+}
+
+bool clsMain::engineFileExists() const
+{
+    return QFileInfo::exists(engineFile());
+}
+
+QString clsMain::helpFile()
+{
+    return Directories::bundledDataDirectory() + QStringLiteral("/help/index.html");
+}
+
+QString clsMain::rightsLine()
+{
+    return kRightsLine.toString();
 }

@@ -57,9 +57,6 @@ public:
     QString defaultSessionFile() const { return dataFile(QStringLiteral("defsess.qvr")); }
     QString answerPageFile() const { return dataFile(QStringLiteral("qvrtemp.html")); }
 
-    // The installation's own files: the first page of the help manual (Help > Contents).
-    static QString helpFile();
-
     // Start-up: applies the preferences to the main client.
     void display();
 
@@ -138,6 +135,12 @@ public:
     // For the HTML view: a page file (answer page, report, help) as text, decoded as the program
     // decodes its files; empty when it cannot be read.
     static QString readPageText(const QString &path);
+
+    // For the main window, its load step and its boxes.
+    bool engineFileExists() const;
+    // help/index.html of the installed data folder (the bundled data/ in a build tree).
+    static QString helpFile();
+    static QString rightsLine();
 
 private:
     void retireRun();

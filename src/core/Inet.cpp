@@ -1,66 +1,27 @@
 #include "core/Inet.h"
 
-#include <QDeadlineTimer>
-#include <QHash>
-#include <QMutex>
-#include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QSocketNotifier>
 #include <QTimer>
-#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <climits>
+#include <mutex>
+#include <unordered_map>
 
 namespace {
 
 // A flooding server must not exhaust memory: answers beyond this size fail.
 constexpr qint64 kBodyLimit = qint64(256) * 1024 * 1024;
-// Once an answer is this large, the manager holds at most this much of it waiting to be taken,
-// so a server faster than the taking does not make it pile up.
-constexpr qint64 kReadAhead = 1024 * 1024;
 constexpr int kMaxRedirects = 5;
 constexpr quint16 kDefaultProxyPort = 8080;
-
-// Asks the system for the requests of one manager, leaving the application-wide proxy alone.
-// Each answer costs a round trip to the system's proxy resolver, so it is kept for a few
-// seconds for its scheme, host and port: engines on one server are not each a new question,
-// and a change to the system's settings still shows within seconds.
-class SystemProxyFactory : public QNetworkProxyFactory
-{
-public:
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
-    {
-        if (query.queryType() != QNetworkProxyQuery::UrlRequest)
-            return systemProxyForQuery(query);
-        const QUrl &url = query.url();
-        const QString key = url.scheme() + u' ' + url.host() + u' ' + QString::number(url.port());
-        QMutexLocker lock(&m_mutex);
-        const auto known = m_answers.constFind(key);
-        if (known != m_answers.cend() && !known->deadline.hasExpired())
-            return known->proxies;
-        lock.unlock();
-        const QList<QNetworkProxy> proxies = systemProxyForQuery(query);
-        lock.relock();
-        if (m_answers.size() >= kMaxAnswers)
-            m_answers.removeIf([](const auto &entry) { return entry.value().deadline.hasExpired(); });
-        if (m_answers.size() >= kMaxAnswers)
-            m_answers.clear();
-        m_answers.insert(key, {proxies, QDeadlineTimer(kAnswerMs)});
-        return proxies;
-    }
-
-private:
-    static constexpr int kAnswerMs = 5000;
-    static constexpr qsizetype kMaxAnswers = 256;
-
-    struct Known {
-        QList<QNetworkProxy> proxies;
-        QDeadlineTimer deadline;
-    };
-
-    QMutex m_mutex;
-    QHash<QString, Known> m_answers;
-};
+// Each system proxy answer costs a round trip to the system's resolver, so it is kept for a few
+// seconds per server: engines on one server are not each a new question, and a change to the
+// system's settings still shows within seconds.
+constexpr int kProxyAnswerMs = 5000;
+constexpr qsizetype kMaxProxyAnswers = 256;
 
 // "host:port", "host" or "http://host:port/"; false for anything else.
 bool parseProxy(const QString &text, QString &host, quint16 &port)
@@ -81,19 +42,80 @@ bool parseProxy(const QString &text, QString &host, quint16 &port)
     return true;
 }
 
-Inet::Failure failureOf(QNetworkReply::NetworkError error)
+QByteArray proxyAddress(const QString &scheme, const QNetworkProxy &proxy)
 {
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-        return Inet::Failure::Refused;
-    case QNetworkReply::HostNotFoundError:
-        return Inet::Failure::HostNotFound;
-    case QNetworkReply::TimeoutError:
+    QUrl url;
+    url.setScheme(scheme);
+    url.setHost(proxy.hostName());
+    url.setPort(proxy.port());
+    url.setUserName(proxy.user());
+    url.setPassword(proxy.password());
+    return url.toEncoded();
+}
+
+bool isHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The address as it goes on the wire: the bytes as given, only those no request line may carry
+// escaped (non-ASCII as UTF-8, spaces, controls, a '%' that starts no escape). The server part
+// stays as it is: libcurl turns an international name into its ASCII form itself.
+QByteArray wireAddress(const QByteArray &address)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const qsizetype authority = address.indexOf("//");
+    qsizetype from = authority < 0 ? 0 : authority + 2;
+    while (from < address.size() && address.at(from) != '/' && address.at(from) != '?'
+           && address.at(from) != '#')
+        ++from;
+    QByteArray out = address.left(from);
+    out.reserve(address.size() + 16);
+    for (qsizetype i = from; i < address.size(); ++i) {
+        const auto c = uchar(address.at(i));
+        const bool escape = c == '%' ? i + 2 >= address.size() || !isHex(address.at(i + 1))
+                                           || !isHex(address.at(i + 2))
+                                     : c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>'
+                                           || c == '\\' || c == '^' || c == '`' || c == '{'
+                                           || c == '|' || c == '}';
+        if (escape) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+Inet::Failure failureOf(CURLcode result)
+{
+    switch (result) {
+    case CURLE_OPERATION_TIMEDOUT:
         return Inet::Failure::TimedOut;
-    case QNetworkReply::SslHandshakeFailedError:
+    case CURLE_COULDNT_CONNECT:
+        return Inet::Failure::Refused;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return Inet::Failure::HostNotFound;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
         return Inet::Failure::Tls;
-    case QNetworkReply::RemoteHostClosedError:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_HTTP2_STREAM:
         return Inet::Failure::CutOff;
+    case CURLE_FILESIZE_EXCEEDED:
+        return Inet::Failure::Capped;
     default:
         return Inet::Failure::Other;
     }
@@ -101,23 +123,147 @@ Inet::Failure failureOf(QNetworkReply::NetworkError error)
 
 } // namespace
 
+// One multi handle with one easy handle reused for every request, and a pair of socket
+// notifiers per socket libcurl has used. A notifier is disabled when libcurl lets go of its
+// socket, never deleted before the client: libcurl may let go from inside its activated().
+struct Inet::Curl {
+    struct Watch {
+        QSocketNotifier *read = nullptr;
+        QSocketNotifier *write = nullptr;
+    };
+
+    CURLM *multi = nullptr;
+    CURL *easy = nullptr;
+    curl_slist *getHeaders = nullptr;
+    curl_slist *postHeaders = nullptr;
+    char error[CURL_ERROR_SIZE] = {};
+    std::unordered_map<curl_socket_t, Watch> watches;
+
+    // The callbacks only note what happened; requests are started, ended and reported after
+    // libcurl has returned.
+    static int onSocket(CURL *, curl_socket_t socket, int what, void *self, void *);
+    static int onTimer(CURLM *, long timeoutMs, void *self);
+    static size_t onHeader(char *data, size_t size, size_t count, void *self);
+    static size_t onBody(char *data, size_t size, size_t count, void *self);
+};
+
+int Inet::Curl::onSocket(CURL *, curl_socket_t socket, int what, void *self, void *)
+{
+    auto *inet = static_cast<Inet *>(self);
+    Watch &watch = inet->m_curl->watches[socket];
+    const bool wantRead = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
+    const bool wantWrite = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
+    const auto watchFor = [inet, socket](QSocketNotifier::Type type, int events) {
+        auto *notifier = new QSocketNotifier(qintptr(socket), type, inet);
+        QObject::connect(notifier, &QSocketNotifier::activated, inet,
+                         [inet, socket, events] { inet->drive(qintptr(socket), events); });
+        return notifier;
+    };
+    if (wantRead && !watch.read)
+        watch.read = watchFor(QSocketNotifier::Read, CURL_CSELECT_IN);
+    if (wantWrite && !watch.write)
+        watch.write = watchFor(QSocketNotifier::Write, CURL_CSELECT_OUT);
+    if (watch.read)
+        watch.read->setEnabled(wantRead);
+    if (watch.write)
+        watch.write->setEnabled(wantWrite);
+    return 0;
+}
+
+int Inet::Curl::onTimer(CURLM *, long timeoutMs, void *self)
+{
+    QTimer *timer = static_cast<Inet *>(self)->m_curlTimer;
+    if (timeoutMs < 0)
+        timer->stop();
+    else
+        timer->start(int(qMin<long>(timeoutMs, INT_MAX)));
+    return 0;
+}
+
+size_t Inet::Curl::onHeader(char *data, size_t size, size_t count, void *self)
+{
+    auto *inet = static_cast<Inet *>(self);
+    const size_t length = size * count;
+    const QByteArray line = QByteArray(data, qsizetype(length)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        // A new answer: an interim one, a redirect's or the final one.
+        const QList<QByteArray> parts = line.split(' ');
+        inet->m_status = parts.size() > 1 ? parts.at(1).toInt() : 0;
+        const qsizetype reason = line.indexOf(' ', line.indexOf(' ') + 1);
+        inet->m_reason = reason < 0 ? QByteArray() : line.mid(reason + 1);
+        inet->m_location.clear();
+    } else if (line.isEmpty()) {
+        const bool interim = inet->m_status >= 100 && inet->m_status < 200;
+        if (!interim && !inet->isRedirect())
+            inet->m_headersArrived = true;
+    } else if (line.size() > 9 && qstrnicmp(line.constData(), "location:", 9) == 0) {
+        inet->m_location = line.mid(9).trimmed();
+    }
+    return length;
+}
+
+size_t Inet::Curl::onBody(char *data, size_t size, size_t count, void *self)
+{
+    auto *inet = static_cast<Inet *>(self);
+    const size_t length = size * count;
+    if (inet->isRedirect())
+        return length;
+    // Chunked answers announce no length: the limit holds for what arrives.
+    if (inet->m_bodySize + qint64(length) > kBodyLimit) {
+        inet->m_tooLarge = true;
+        return 0;
+    }
+    inet->m_headersArrived = true;
+    inet->m_bodySize += qsizetype(length);
+    inet->m_answerSize += qint64(length);
+    inet->m_body.emplace_back(data, qsizetype(length));
+    return length;
+}
+
 Inet::Inet(QObject *parent)
     : QObject(parent)
-    , m_manager(new QNetworkAccessManager(this))
-    , m_timeout(new QTimer(this))
+    , m_curl(std::make_unique<Curl>())
+    , m_curlTimer(new QTimer(this))
 {
-    m_manager->setProxyFactory(new SystemProxyFactory);
-    m_systemProxy = true;
-    m_timeout->setSingleShot(true);
-    connect(m_timeout, &QTimer::timeout, this, [this] {
-        failAs(Failure::TimedOut, m_token, 0,
-               tr("The request took longer than %n second(s).", nullptr, m_requestTimeout));
-    });
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+    m_curlTimer->setSingleShot(true);
+    connect(m_curlTimer, &QTimer::timeout, this, [this] { drive(CURL_SOCKET_TIMEOUT, 0); });
+
+    Curl &c = *m_curl;
+    c.multi = curl_multi_init();
+    curl_multi_setopt(c.multi, CURLMOPT_SOCKETFUNCTION, &Curl::onSocket);
+    curl_multi_setopt(c.multi, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(c.multi, CURLMOPT_TIMERFUNCTION, &Curl::onTimer);
+    curl_multi_setopt(c.multi, CURLMOPT_TIMERDATA, this);
+
+    c.easy = curl_easy_init();
+    static const QByteArray agent = QByteArrayLiteral("Quorvane/" QUORVANE_VERSION);
+    curl_easy_setopt(c.easy, CURLOPT_USERAGENT, agent.constData());
+    curl_easy_setopt(c.easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c.easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c.easy, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(c.easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    curl_easy_setopt(c.easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kBodyLimit));
+    curl_easy_setopt(c.easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(c.easy, CURLOPT_ERRORBUFFER, c.error);
+    curl_easy_setopt(c.easy, CURLOPT_HEADERFUNCTION, &Curl::onHeader);
+    curl_easy_setopt(c.easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(c.easy, CURLOPT_WRITEFUNCTION, &Curl::onBody);
+    curl_easy_setopt(c.easy, CURLOPT_WRITEDATA, this);
+    // A server that never answers "100 Continue" would hold a large form back for a second.
+    c.postHeaders = curl_slist_append(c.postHeaders, "Content-Type: application/x-www-form-urlencoded");
+    c.postHeaders = curl_slist_append(c.postHeaders, "Expect:");
 }
 
 Inet::~Inet()
 {
     Cancel();
+    curl_multi_cleanup(m_curl->multi);
+    curl_easy_cleanup(m_curl->easy);
+    curl_slist_free_all(m_curl->getHeaders);
+    curl_slist_free_all(m_curl->postHeaders);
 }
 
 void Inet::setAccessType(int accessType)
@@ -140,14 +286,40 @@ bool Inet::StillExecuting() const
     return m_busy;
 }
 
+bool Inet::isRedirect() const
+{
+    return m_status >= 300 && m_status < 400 && !m_location.isEmpty();
+}
+
+QByteArray Inet::systemProxyFor(const QUrl &target)
+{
+    const QString key = target.scheme() + u' ' + target.host() + u' ' + QString::number(target.port());
+    const auto known = m_knownProxies.constFind(key);
+    if (known != m_knownProxies.cend() && !known->deadline.hasExpired())
+        return known->proxy;
+    QByteArray proxy; // empty: straight to the server
+    const QList<QNetworkProxy> answers = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(target));
+    for (const QNetworkProxy &answer : answers) {
+        if (answer.type() == QNetworkProxy::HttpProxy || answer.type() == QNetworkProxy::HttpCachingProxy)
+            proxy = proxyAddress(QStringLiteral("http"), answer);
+        else if (answer.type() == QNetworkProxy::Socks5Proxy)
+            proxy = proxyAddress(QStringLiteral("socks5h"), answer);
+        else if (answer.type() != QNetworkProxy::NoProxy)
+            continue;
+        break;
+    }
+    if (m_knownProxies.size() >= kMaxProxyAnswers)
+        m_knownProxies.removeIf([](const auto &entry) { return entry.value().deadline.hasExpired(); });
+    if (m_knownProxies.size() >= kMaxProxyAnswers)
+        m_knownProxies.clear();
+    m_knownProxies.insert(key, {proxy, QDeadlineTimer(kProxyAnswerMs)});
+    return proxy;
+}
+
 bool Inet::applyProxy(QString *error)
 {
-    switch (m_accessType) {
-    case icDirect:
-        m_manager->setProxy(QNetworkProxy::NoProxy);
-        m_systemProxy = false;
-        return true;
-    case icNamedProxy: {
+    QByteArray proxy; // empty: none, and libcurl does not look into the environment itself
+    if (m_accessType == icNamedProxy) {
         QString host;
         quint16 port = 0;
         if (!parseProxy(m_proxy, host, port)) {
@@ -155,17 +327,13 @@ bool Inet::applyProxy(QString *error)
                 *error = tr("The proxy server \"%1\" is not of the form host:port.").arg(m_proxy);
             return false;
         }
-        m_manager->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, host, port));
-        m_systemProxy = false;
-        return true;
+        QNetworkProxy named(QNetworkProxy::HttpProxy, host, port);
+        proxy = proxyAddress(QStringLiteral("http"), named);
+    } else if (m_accessType != icDirect && m_url.scheme() != QLatin1String("file")) {
+        proxy = systemProxyFor(m_url);
     }
-    default:
-        // Set again only after another mode replaced it, so its remembered answers stay.
-        if (!m_systemProxy)
-            m_manager->setProxyFactory(new SystemProxyFactory);
-        m_systemProxy = true;
-        return true;
-    }
+    curl_easy_setopt(m_curl->easy, CURLOPT_PROXY, proxy.constData());
+    return true;
 }
 
 bool Inet::Execute(const QString &url, const QString &operation, const QString &body, QString *error)
@@ -183,8 +351,9 @@ bool Inet::Execute(const QString &url, const QString &operation, const QString &
     const QString address = url.trimmed();
     if (address.isEmpty())
         return refuse(tr("No address was given."));
-    // The address arrives already URL-encoded; parsing it from its bytes keeps every escape.
-    const QUrl target = QUrl::fromEncoded(address.toUtf8(), QUrl::TolerantMode);
+    // The address arrives already URL-encoded: it is sent as it is, only checked here.
+    const QByteArray wire = wireAddress(address.toUtf8());
+    const QUrl target = QUrl::fromEncoded(wire, QUrl::TolerantMode);
     if (!target.isValid())
         return refuse(tr("The address \"%1\" is not valid.").arg(address));
     const QString scheme = target.scheme().toLower();
@@ -195,17 +364,11 @@ bool Inet::Execute(const QString &url, const QString &operation, const QString &
         return refuse(tr("The address \"%1\" names no server.").arg(address));
     if (isFile && verb != QLatin1String("GET"))
         return refuse(tr("A file address can only be read."));
+
+    m_url = target;
+    m_target = wire;
     if (!applyProxy(error))
         return false;
-
-    QNetworkRequest request(target);
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QStringLiteral("Quorvane/") + QStringLiteral(QUORVANE_VERSION));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-
     clearBody();
     m_responseCode = 0;
     m_responseInfo.clear();
@@ -213,57 +376,156 @@ bool Inet::Execute(const QString &url, const QString &operation, const QString &
     m_reasonPhrase.clear();
     m_answerSize = 0;
     m_redirectedTo.clear();
+    m_startReported = false;
     m_headersReported = false;
     m_post = verb == QLatin1String("POST");
     m_postBody = m_post ? body.toUtf8() : QByteArray();
     m_redirectsLeft = kMaxRedirects;
+    m_deadline = m_requestTimeout > 0 ? QDeadlineTimer(qint64(m_requestTimeout) * 1000)
+                                      : QDeadlineTimer(QDeadlineTimer::Forever);
+    if (!send())
+        return refuse(tr("The request to \"%1\" could not be started.").arg(address));
     m_busy = true;
     const quint64 token = ++m_token;
 
-    // Posted before the request starts, so these come ahead of anything the reply reports.
+    // Posted before libcurl does anything, so these come ahead of whatever the request reports.
     QMetaObject::invokeMethod(this, [this, token] {
-        if (token != m_token || !m_busy)
-            return;
+        if (token == m_token && m_busy)
+            reportProgress(token);
+    }, Qt::QueuedConnection);
+    return true;
+}
+
+bool Inet::send()
+{
+    CURL *easy = m_curl->easy;
+    curl_easy_setopt(easy, CURLOPT_URL, m_target.constData());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR,
+                     m_url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0 ? "file"
+                                                                                             : "http,https");
+    if (m_post) {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_postBody.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, m_postBody.constData());
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_curl->postHeaders);
+        // A connection of its own: when a reused one dies after the request went out, the
+        // transport would send it again unasked, and a submission goes at most once.
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_curl->getHeaders);
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 0L);
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 0L);
+    }
+    // The time-out holds for the whole request, redirects included.
+    long timeoutMs = 0;
+    if (!m_deadline.isForever())
+        timeoutMs = long(qMax<qint64>(1, m_deadline.remainingTime()));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
+
+    m_status = 0;
+    m_reason.clear();
+    m_location.clear();
+    m_headersArrived = false;
+    m_tooLarge = false;
+    m_curl->error[0] = '\0';
+    m_inMulti = curl_multi_add_handle(m_curl->multi, easy) == CURLM_OK;
+    return m_inMulti;
+}
+
+void Inet::drive(qintptr socket, int events)
+{
+    const quint64 token = m_token;
+    int running = 0;
+    curl_multi_socket_action(m_curl->multi, curl_socket_t(socket), events, &running);
+    int result = -1;
+    int left = 0;
+    while (CURLMsg *message = curl_multi_info_read(m_curl->multi, &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == m_curl->easy)
+            result = int(message->data.result);
+    }
+    // libcurl has returned: only from here on are states reported and requests ended.
+    if (token != m_token || !m_busy || !m_inMulti)
+        return;
+    reportProgress(token);
+    if (token == m_token && m_busy && result >= 0)
+        transferDone(result);
+}
+
+void Inet::reportProgress(quint64 token)
+{
+    if (!m_startReported) {
+        m_startReported = true;
         Q_EMIT StateChanged(icHostResolving);
         if (token != m_token || !m_busy)
             return;
         Q_EMIT StateChanged(icConnecting);
-    }, Qt::QueuedConnection);
-
-    send(request, token);
-    if (m_requestTimeout > 0)
-        m_timeout->start(m_requestTimeout * 1000);
-    return true;
-}
-
-void Inet::send(QNetworkRequest request, quint64 token)
-{
-    QNetworkReply *reply = nullptr;
-    if (m_post) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QStringLiteral("application/x-www-form-urlencoded"));
-        reply = m_manager->post(request, m_postBody);
-    } else {
-        // A request redirected from a POST still carries the headers of its body.
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
-        request.setHeader(QNetworkRequest::ContentLengthHeader, QVariant());
-        reply = m_manager->get(request);
+        if (token != m_token || !m_busy)
+            return;
     }
-    m_reply = reply;
-
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, token] { headersArrived(token); });
-    connect(reply, &QNetworkReply::readyRead, this, [this, token] { readBody(token); });
-    connect(reply, &QNetworkReply::finished, this, [this, token] { finish(token); });
+    if (m_headersArrived && !m_headersReported) {
+        m_headersReported = true;
+        Q_EMIT StateChanged(icConnected);
+    }
 }
 
-bool Inet::followRedirect(quint64 token)
+void Inet::transferDone(int result)
 {
-    const QUrl from = m_reply->url();
-    const QUrl to = from.resolved(QUrl::fromEncoded(m_reply->rawHeader("Location"), QUrl::TolerantMode));
+    const quint64 token = m_token;
+    long status = 0;
+    curl_easy_getinfo(m_curl->easy, CURLINFO_RESPONSE_CODE, &status);
+    const char *redirect = nullptr;
+    curl_easy_getinfo(m_curl->easy, CURLINFO_REDIRECT_URL, &redirect);
+    const QByteArray redirectTo(redirect);
+    curl_multi_remove_handle(m_curl->multi, m_curl->easy);
+    m_inMulti = false;
+    const int code = int(status);
+
+    if (result == CURLE_OK && isRedirect()) {
+        m_responseCode = code;
+        if (!followRedirect(redirectTo))
+            fail(Failure::Redirect, token, code,
+                 tr("The redirect to \"%1\" was not followed.").arg(QString::fromUtf8(m_location)));
+        return;
+    }
+    m_reasonPhrase = QString::fromLatin1(m_reason);
+    if (result != CURLE_OK) {
+        const auto curlResult = CURLcode(result);
+        const Failure failure = m_tooLarge ? Failure::Capped
+                                : code >= 400 ? Failure::HttpStatus
+                                              : failureOf(curlResult);
+        QString info;
+        if (failure == Failure::Capped)
+            info = tr("The answer is larger than %1 bytes.").arg(kBodyLimit);
+        else if (failure == Failure::TimedOut && !m_deadline.isForever())
+            info = tr("The request took longer than %n second(s).", nullptr, m_requestTimeout);
+        else if (m_curl->error[0] != '\0')
+            info = QString::fromUtf8(m_curl->error);
+        else
+            info = QString::fromUtf8(curl_easy_strerror(curlResult));
+        fail(failure, token, code > 0 ? code : result, info);
+        return;
+    }
+    // A server that answers 400 or above has refused the request, whatever its page says.
+    if (code >= 400) {
+        fail(Failure::HttpStatus, token, code,
+             m_reason.isEmpty() ? tr("The server answered %1.").arg(code) : m_reasonPhrase);
+        return;
+    }
+    m_responseCode = code;
+    m_responseInfo.clear();
+    release();
+    Q_EMIT StateChanged(icResponseCompleted);
+}
+
+bool Inet::followRedirect(const QByteArray &location)
+{
+    const QUrl to = QUrl::fromEncoded(location, QUrl::TolerantMode);
     const QString scheme = to.scheme().toLower();
-    if (m_redirectsLeft <= 0 || !to.isValid() || to.host().isEmpty()
+    if (m_redirectsLeft <= 0 || location.isEmpty() || !to.isValid() || to.host().isEmpty()
         || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || (from.scheme().toLower() == QLatin1String("https") && scheme != QLatin1String("https")))
+        || (m_url.scheme().toLower() == QLatin1String("https") && scheme != QLatin1String("https")))
         return false;
     --m_redirectsLeft;
     // Only these two keep the operation and its body; the others go on with a GET.
@@ -271,18 +533,14 @@ bool Inet::followRedirect(quint64 token)
         m_post = false;
         m_postBody.clear();
     }
-    QNetworkRequest request = m_reply->request();
-    request.setUrl(to);
-    QNetworkReply *done = m_reply;
-    m_reply = nullptr;
-    done->disconnect(this);
-    done->deleteLater();
+    m_url = to;
+    m_target = wireAddress(location);
+    m_redirectedTo = QString::fromUtf8(m_target);
     clearBody();
     m_responseCode = 0;
     m_answerSize = 0;
-    m_redirectedTo = QString::fromUtf8(to.toEncoded());
-    send(request, token);
-    return true;
+    applyProxy(nullptr);
+    return send();
 }
 
 QByteArray Inet::GetChunk(int size)
@@ -316,95 +574,11 @@ void Inet::Cancel()
     clearBody();
 }
 
-void Inet::headersArrived(quint64 token)
-{
-    if (token != m_token || !m_reply)
-        return;
-    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid()) {
-        const int code = status.toInt();
-        // A redirect is followed; its own headers are not the answer's.
-        if (code >= 300 && code < 400 && m_reply->hasRawHeader("Location"))
-            return;
-        m_responseCode = code;
-    }
-    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > kBodyLimit) {
-        failAs(Failure::Capped, token, m_responseCode, tr("The answer is larger than %1 bytes.").arg(kBodyLimit));
-        return;
-    }
-    if (m_headersReported)
-        return;
-    m_headersReported = true;
-    Q_EMIT StateChanged(icConnected);
-}
-
-void Inet::readBody(quint64 token)
-{
-    if (token != m_token || !m_reply)
-        return;
-    const qint64 available = m_reply->bytesAvailable();
-    if (m_bodySize + available > kBodyLimit) {
-        failAs(Failure::Capped, token, m_responseCode, tr("The answer is larger than %1 bytes.").arg(kBodyLimit));
-        return;
-    }
-    // Kept as the pieces the manager hands over, not copied into one block.
-    QByteArray piece = m_reply->readAll();
-    if (piece.isEmpty())
-        return;
-    m_bodySize += piece.size();
-    m_answerSize += piece.size();
-    m_body.push_back(std::move(piece));
-    if (m_bodySize > kReadAhead && m_reply->readBufferSize() == 0)
-        m_reply->setReadBufferSize(kReadAhead);
-}
-
-void Inet::finish(quint64 token)
-{
-    if (token != m_token || !m_reply)
-        return;
-    readBody(token);
-    if (token != m_token || !m_reply)
-        return;
-    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid())
-        m_responseCode = status.toInt();
-    if (m_reply->error() == QNetworkReply::NoError && m_responseCode >= 300 && m_responseCode < 400
-        && m_reply->hasRawHeader("Location")) {
-        if (!followRedirect(token))
-            failAs(Failure::Redirect, token, m_responseCode, tr("The redirect to \"%1\" was not followed.")
-                                            .arg(QString::fromUtf8(m_reply->rawHeader("Location"))));
-        return;
-    }
-    m_reasonPhrase = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    if (m_reply->error() != QNetworkReply::NoError) {
-        const bool refusedByServer = status.isValid() && m_responseCode >= 400;
-        failAs(refusedByServer ? Failure::HttpStatus : failureOf(m_reply->error()), token,
-               status.isValid() ? m_responseCode : int(m_reply->error()), m_reply->errorString());
-        return;
-    }
-    // A server that answers 400 or above has refused the request, whatever its page says.
-    if (m_responseCode >= 400) {
-        failAs(Failure::HttpStatus, token, m_responseCode, m_reasonPhrase);
-        return;
-    }
-    m_responseInfo.clear();
-    release();
-    Q_EMIT StateChanged(icResponseCompleted);
-}
-
-void Inet::failAs(Failure failure, quint64 token, int code, const QString &info)
+void Inet::fail(Failure failure, quint64 token, int code, const QString &info)
 {
     if (token != m_token || !m_busy)
         return;
     m_failure = failure;
-    fail(token, code, info);
-}
-
-void Inet::fail(quint64 token, int code, const QString &info)
-{
-    if (token != m_token || !m_busy)
-        return;
     m_responseCode = code;
     m_responseInfo = info;
     release();
@@ -415,14 +589,9 @@ void Inet::fail(quint64 token, int code, const QString &info)
 void Inet::release()
 {
     m_busy = false;
-    m_timeout->stop();
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    if (!reply)
-        return;
-    // Disconnected first: abort() reports synchronously, and nothing of this reply counts now.
-    reply->disconnect(this);
-    if (reply->isRunning())
-        reply->abort();
-    reply->deleteLater();
+    if (m_inMulti) {
+        // Outside any libcurl callback; a connection left mid-answer is closed, not reused.
+        curl_multi_remove_handle(m_curl->multi, m_curl->easy);
+        m_inMulti = false;
+    }
 }

@@ -1,19 +1,20 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <deque>
+#include <memory>
 
-class QNetworkAccessManager;
-class QNetworkRequest;
-class QNetworkReply;
 class QTimer;
 
 // The HTTP client the windows drive: one request at a time, its progress reported as state
-// numbers, its answer body read afterwards in chunks.
+// numbers, its answer body read afterwards in chunks. Built on libcurl's multi interface, run
+// by the Qt event loop.
 class Inet : public QObject
 {
     Q_OBJECT
@@ -77,36 +78,51 @@ Q_SIGNALS:
     void StateChanged(int state);
 
 private:
+    // The libcurl handles, the socket notifiers and libcurl's callbacks.
+    struct Curl;
+
+    // The answer being received is a redirect, which is followed rather than kept.
+    bool isRedirect() const;
     bool applyProxy(QString *error);
-    void headersArrived(quint64 token);
-    void readBody(quint64 token);
-    void finish(quint64 token);
-    void send(QNetworkRequest request, quint64 token);
+    QByteArray systemProxyFor(const QUrl &target);
+    // Hands the request in m_url to libcurl; false when libcurl refuses it.
+    bool send();
+    // Lets libcurl work on a socket (or on its timer), then reports what that brought.
+    void drive(qintptr socket, int events);
+    void reportProgress(quint64 token);
+    void transferDone(int result);
     // Sends the request again to the address a redirect names; false when it may not be followed.
-    bool followRedirect(quint64 token);
-    void fail(quint64 token, int code, const QString &info);
-    void failAs(Failure failure, quint64 token, int code, const QString &info);
+    bool followRedirect(const QByteArray &location);
+    void fail(Failure failure, quint64 token, int code, const QString &info);
     // Ends the outstanding request without reporting anything.
     void release();
     void clearBody();
 
-    QNetworkAccessManager *m_manager = nullptr;
-    QPointer<QNetworkReply> m_reply;
-    QTimer *m_timeout = nullptr;
+    std::unique_ptr<Curl> m_curl;
+    QTimer *m_curlTimer = nullptr;
     // Numbers the requests: whatever a replaced or cancelled request still reports is dropped.
     quint64 m_token = 0;
     bool m_busy = false;
-    bool m_headersReported = false;
+    bool m_startReported = false;   // states 1 and 3 of this request
+    bool m_headersArrived = false;  // the answer's own headers, not a redirect's
+    bool m_headersReported = false; // state 4
+    bool m_tooLarge = false;
     int m_accessType = icUseDefault;
-    bool m_systemProxy = false; // the manager asks the system's settings
     QString m_proxy;
-    // What a redirect sends again: the manager's own following sends the first request twice
-    // now and then, so redirects are followed here.
+    // What a redirect sends again; redirects are followed here, never by libcurl.
+    QUrl m_url;
+    QByteArray m_target; // m_url as it goes on the wire
+    bool m_inMulti = false;
     bool m_post = false;
     QByteArray m_postBody;
     int m_redirectsLeft = 0;
     int m_requestTimeout = 0;
-    // The answer body as it came from the manager, read pieces dropped as GetChunk goes on.
+    QDeadlineTimer m_deadline;
+    // Headers of the answer being received.
+    int m_status = 0;
+    QByteArray m_reason;
+    QByteArray m_location;
+    // The answer body as it came from libcurl, read pieces dropped as GetChunk goes on.
     std::deque<QByteArray> m_body;
     qsizetype m_bodySize = 0; // all that arrived, read or not
     qsizetype m_readPos = 0;  // in the first piece
@@ -116,4 +132,10 @@ private:
     QString m_reasonPhrase;
     qint64 m_answerSize = 0;
     QString m_redirectedTo;
+    // System proxy answers, kept a few seconds for each scheme, host and port.
+    struct KnownProxy {
+        QByteArray proxy;
+        QDeadlineTimer deadline;
+    };
+    QHash<QString, KnownProxy> m_knownProxies;
 };

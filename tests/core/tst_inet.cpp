@@ -41,6 +41,42 @@ QByteArray readAll(Inet &inet)
     return all;
 }
 
+// Waits until the request spy listens to has ended; false after ten seconds.
+bool waitEnded(const QSignalSpy &spy)
+{
+    return QTest::qWaitFor([&spy] { return ended(spy); }, 10000);
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QByteArray &value)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
 // A port on 127.0.0.1 where nothing listens.
 quint16 closedPort()
 {
@@ -61,7 +97,10 @@ private Q_SLOTS:
 
     void getQueryReachesServerAsBuilt_data();
     void getQueryReachesServerAsBuilt();
+    void postBodyReachesServerAsBuilt_data();
     void postBodyReachesServerAsBuilt();
+    void postGoesOverConnectionOfItsOwn_data();
+    void postGoesOverConnectionOfItsOwn();
     void completedAnswerIsReadInChunks();
     void failedRequestsReportError_data();
     void failedRequestsReportError();
@@ -83,6 +122,8 @@ private Q_SLOTS:
     void badProxyTextIsRefused();
     void namedProxyCarriesRequest_data();
     void namedProxyCarriesRequest();
+    void proxyModes_data();
+    void proxyModes();
 
 private:
     std::unique_ptr<LoopbackServer> m_server;
@@ -110,8 +151,9 @@ void tst_Inet::getQueryReachesServerAsBuilt_data()
     QTest::newRow("second question mark") << "x=1?y=2" << QByteArray("x=1?y=2");
     QTest::newRow("non-ASCII as UTF-8") << QStringLiteral("n=Zo\u00eb&c=K\u00f8benhavn")
                                         << QByteArray("n=Zo%C3%AB&c=K%C3%B8benhavn");
-    // Escapes of unreserved characters are normalised by the URL parser; servers read them alike.
-    QTest::newRow("unreserved escape") << "t=%7E" << QByteArray("t=~");
+    QTest::newRow("unreserved escape kept") << "t=%7E&u=%41" << QByteArray("t=%7E&u=%41");
+    QTest::newRow("lone percent escaped") << "p=100%&q=%zz" << QByteArray("p=100%25&q=%25zz");
+    QTest::newRow("space and quote escaped") << "s=a b\"c" << QByteArray("s=a%20b%22c");
 }
 
 void tst_Inet::getQueryReachesServerAsBuilt()
@@ -138,9 +180,19 @@ void tst_Inet::getQueryReachesServerAsBuilt()
     QCOMPARE(states(spy).last(), int(Inet::icResponseCompleted));
 }
 
+void tst_Inet::postBodyReachesServerAsBuilt_data()
+{
+    QTest::addColumn<QString>("body");
+
+    QTest::newRow("escapes kept") << QStringLiteral("a=%27x%27&b=Tom+%26+Jerry&c=%2F%3F&t=%7E&e=a%40b.c");
+    QTest::newRow("empty") << QString();
+    // Large enough that a client might first ask the server to continue, and wait for it.
+    QTest::newRow("two megabytes") << QStringLiteral("d=") + QString(2 * 1024 * 1024, u'x');
+}
+
 void tst_Inet::postBodyReachesServerAsBuilt()
 {
-    const QString body = QStringLiteral("a=%27x%27&b=Tom+%26+Jerry&c=%2F%3F&t=%7E&e=a%40b.c");
+    QFETCH(QString, body);
     m_server->setAnswer("/post", Answer::ok("received"));
     Inet inet;
     inet.setAccessType(Inet::icDirect);
@@ -155,8 +207,49 @@ void tst_Inet::postBodyReachesServerAsBuilt()
     QCOMPARE(request.body, body.toLatin1());
     QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
     QVERIFY(request.header("User-Agent").startsWith("Quorvane/"));
+    QVERIFY(request.header("Expect").isEmpty());
     QCOMPARE(states(spy).last(), int(Inet::icResponseCompleted));
     QCOMPARE(readAll(inet), QByteArray("received"));
+}
+
+void tst_Inet::postGoesOverConnectionOfItsOwn_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<int>("outcome");
+
+    QTest::newRow("answered") << Answer::ok("done") << int(Inet::icResponseCompleted);
+    // A reused connection that dies here makes the transport send the request again unasked.
+    QTest::newRow("reset before the answer") << Answer::resetBeforeHeaders() << int(Inet::icError);
+}
+
+// A submission reaches its server exactly once: never over a connection an earlier request left
+// open. The GET after it takes the first one's connection again.
+void tst_Inet::postGoesOverConnectionOfItsOwn()
+{
+    QFETCH(Answer, answer);
+    QFETCH(int, outcome);
+    m_server->setAnswer("/warm", Answer::ok("warm"));
+    m_server->setAnswer("/post", answer);
+    Inet inet;
+    inet.setAccessType(Inet::icDirect);
+    QSignalSpy spy(&inet, &Inet::StateChanged);
+
+    QVERIFY(inet.Execute(m_server->url("/warm"), QStringLiteral("GET")));
+    QVERIFY(waitEnded(spy));
+    QCOMPARE(states(spy).last(), int(Inet::icResponseCompleted));
+    spy.clear();
+    QVERIFY(inet.Execute(m_server->url("/post"), QStringLiteral("POST"), QStringLiteral("a=1")));
+    QVERIFY(waitEnded(spy));
+    QCOMPARE(states(spy).last(), outcome);
+    spy.clear();
+    QVERIFY(inet.Execute(m_server->url("/warm"), QStringLiteral("GET")));
+    QVERIFY(waitEnded(spy));
+
+    QStringList paths;
+    for (const LoopbackServer::Request &r : m_server->requests())
+        paths << QString::fromLatin1(r.method + ' ' + r.path());
+    QCOMPARE(paths, QStringList({"GET /warm", "POST /post", "GET /warm"}));
+    QCOMPARE(m_server->connectionCount(), 2);
 }
 
 void tst_Inet::completedAnswerIsReadInChunks()
@@ -186,8 +279,13 @@ void tst_Inet::completedAnswerIsReadInChunks()
     QCOMPARE(readAll(inet), page);
     QVERIFY(inet.GetChunk(1024).isEmpty());
 
-    QTest::qWait(100);
+    // Whatever the first request still reported would come before the end of the next one.
+    spy.clear();
+    QVERIFY(inet.Execute(m_server->url("/page"), QStringLiteral("GET")));
+    QVERIFY(waitEnded(spy));
     QCOMPARE(states(spy), seen);
+    // GETs to one server go over one connection.
+    QCOMPARE(m_server->connectionCount(), 1);
 }
 
 void tst_Inet::failedRequestsReportError_data()
@@ -219,7 +317,6 @@ void tst_Inet::failedRequestsReportError()
 
     QVERIFY(inet.Execute(url, QStringLiteral("GET")));
     QTRY_VERIFY_WITH_TIMEOUT(ended(spy), 10000);
-    QTest::qWait(50);
 
     const QList<int> seen = states(spy);
     QCOMPARE(seen.count(Inet::icError), 1);
@@ -229,6 +326,15 @@ void tst_Inet::failedRequestsReportError()
     QVERIFY(!inet.ResponseInfo().isEmpty());
     if (code > 0)
         QCOMPARE(inet.ResponseCode(), code);
+
+    // The failed request reports nothing more, and the client works on.
+    m_server->setAnswer("/next", Answer::ok("next"));
+    spy.clear();
+    QVERIFY(inet.Execute(m_server->url("/next"), QStringLiteral("GET")));
+    QVERIFY(waitEnded(spy));
+    QCOMPARE(states(spy).count(Inet::icError), 0);
+    QCOMPARE(states(spy).count(Inet::icResponseCompleted), 1);
+    QCOMPARE(readAll(inet), QByteArray("next"));
 }
 
 void tst_Inet::wholeRequestTimeout()
@@ -247,8 +353,14 @@ void tst_Inet::wholeRequestTimeout()
     QCOMPARE(states(spy).last(), int(Inet::icError));
     QCOMPARE(states(spy).count(Inet::icError), 1);
     QVERIFY(!inet.StillExecuting());
-    QTest::qWait(1200);
-    QCOMPARE(states(spy).count(Inet::icError), 1);
+
+    // The next request has the whole time again, and the first one reports nothing more.
+    const QList<int> first = states(spy);
+    clock.restart();
+    QVERIFY(inet.Execute(m_server->url("/slow"), QStringLiteral("GET")));
+    QTRY_VERIFY_WITH_TIMEOUT(states(spy).size() > first.size() && ended(spy), 8000);
+    QVERIFY(clock.elapsed() >= 900);
+    QCOMPARE(states(spy), first + first);
 }
 
 void tst_Inet::largeBodyIsKeptWhole()
@@ -381,11 +493,15 @@ void tst_Inet::cancelSilencesRequest()
     QTest::qWait(1500);
     QVERIFY(spy.isEmpty());
 
-    // Cancelled before the first state was posted: nothing either.
+    // Cancelled before the first state was posted: nothing either, before the next request's own.
     QVERIFY(inet.Execute(m_server->url("/again"), QStringLiteral("GET")));
     inet.Cancel();
-    QTest::qWait(200);
-    QVERIFY(spy.isEmpty());
+    m_server->setAnswer("/next", Answer::ok("next"));
+    QVERIFY(inet.Execute(m_server->url("/next"), QStringLiteral("GET")));
+    QVERIFY(waitEnded(spy));
+    QCOMPARE(states(spy), QList<int>({Inet::icHostResolving, Inet::icConnecting, Inet::icConnected,
+                                      Inet::icResponseCompleted}));
+    QCOMPARE(readAll(inet), QByteArray("next"));
 }
 
 void tst_Inet::cancelledRequestDoesNotLeakIntoNext()
@@ -400,8 +516,8 @@ void tst_Inet::cancelledRequestDoesNotLeakIntoNext()
     QVERIFY(m_server->waitForRequests(1));
     inet.Cancel();
     QVERIFY(inet.Execute(m_server->url("/second"), QStringLiteral("GET")));
+    // The first answer is due halfway through the second request.
     QTRY_VERIFY_WITH_TIMEOUT(ended(spy), 10000);
-    QTest::qWait(400);
 
     QCOMPARE(states(spy).count(Inet::icResponseCompleted), 1);
     QCOMPARE(states(spy).last(), int(Inet::icResponseCompleted));
@@ -477,7 +593,7 @@ void tst_Inet::unusableRequestIsRefused()
     QVERIFY(!inet.Execute(url, operation, QStringLiteral("a=1"), &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!inet.StillExecuting());
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
     QVERIFY(spy.isEmpty());
 }
 
@@ -544,7 +660,7 @@ void tst_Inet::badProxyTextIsRefused()
     QVERIFY(!inet.Execute(m_server->url("/x"), QStringLiteral("GET"), QString(), &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!inet.StillExecuting());
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
     QVERIFY(spy.isEmpty());
     QCOMPARE(m_server->requestCount(), 0);
 }
@@ -576,6 +692,50 @@ void tst_Inet::namedProxyCarriesRequest()
     QCOMPARE(m_server->lastRequest().target, target.toLatin1());
     QCOMPARE(states(spy).last(), int(Inet::icResponseCompleted));
     QCOMPARE(readAll(inet), QByteArray("through the proxy"));
+}
+
+void tst_Inet::proxyModes_data()
+{
+    QTest::addColumn<int>("accessType");
+    QTest::addColumn<QByteArray>("answeredBy");
+
+    QTest::newRow("system settings") << int(Inet::icUseDefault) << QByteArray("system proxy");
+    QTest::newRow("direct") << int(Inet::icDirect) << QByteArray("server");
+    QTest::newRow("named proxy") << int(Inet::icNamedProxy) << QByteArray("named proxy");
+}
+
+// Each mode takes its own way, whatever the others would take: the system's settings (here the
+// process environment) name one proxy, the preference another.
+void tst_Inet::proxyModes()
+{
+    QFETCH(int, accessType);
+    QFETCH(QByteArray, answeredBy);
+    LoopbackServer systemProxy;
+    LoopbackServer namedProxy;
+    systemProxy.setDefaultAnswer(Answer::ok("system proxy"));
+    namedProxy.setDefaultAnswer(Answer::ok("named proxy"));
+    m_server->setDefaultAnswer(Answer::ok("server"));
+    const ScopedEnv httpProxy("http_proxy", systemProxy.url(QString()).toLatin1());
+    const ScopedEnv noProxy("no_proxy", QByteArray());
+    const ScopedEnv noProxyUpper("NO_PROXY", QByteArray());
+    Inet inet;
+    inet.setAccessType(accessType);
+    inet.setProxy(QStringLiteral("127.0.0.1:%1").arg(namedProxy.port()));
+    QSignalSpy spy(&inet, &Inet::StateChanged);
+
+    const QString target = m_server->url("/page?q=%27a%27");
+    QVERIFY(inet.Execute(target, QStringLiteral("GET")));
+    QVERIFY(waitEnded(spy));
+
+    QCOMPARE(states(spy).last(), int(Inet::icResponseCompleted));
+    QCOMPARE(readAll(inet), answeredBy);
+    LoopbackServer &way = answeredBy == "server" ? *m_server : answeredBy == "named proxy" ? namedProxy
+                                                                                          : systemProxy;
+    QCOMPARE(systemProxy.requestCount() + namedProxy.requestCount() + m_server->requestCount(), 1);
+    QCOMPARE(way.requestCount(), 1);
+    // A proxy is asked for the whole address, the server for its path.
+    QCOMPARE(way.lastRequest().target,
+             &way == m_server.get() ? QByteArray("/page?q=%27a%27") : target.toLatin1());
 }
 
 QTEST_GUILESS_MAIN(tst_Inet)

@@ -76,10 +76,13 @@ void tst_SubmissionRun::outcomeOfEachAnswer_data()
                                    << kUnsuccess << none << 1;
     QTest::newRow("closed mid-body") << Answer::closeMidBody(50000, QByteArray(20000, 'x'))
                                      << Target::Server << get << fill << 30 << kUnsuccess << none << 1;
-    // The network layer sends a request once more by itself when the connection drops before
-    // any answer, so the count is not checked here.
+    // A GET may go once more by itself when a reused connection drops before any answer; a
+    // submission by POST has a connection of its own and is sent exactly once.
     QTest::newRow("reset before headers") << Answer::resetBeforeHeaders() << Target::Server << get
                                           << fill << 30 << kUnsuccess << none << -1;
+    QTest::newRow("reset before headers by post") << Answer::resetBeforeHeaders() << Target::Server
+                                                  << QStringLiteral("POST") << fill << 30
+                                                  << kUnsuccess << none << 1;
     QTest::newRow("reset after headers") << Answer::resetAfterHeaders() << Target::Server << get
                                          << fill << 30 << kUnsuccess << none << 1;
     QTest::newRow("20 MB answer") << Answer::stream(kBigBody) << Target::Server << get << fill << 120
@@ -435,9 +438,7 @@ void tst_SubmissionRun::requestArrivesAsBuilt_data()
         QTest::addRow("all fields %s", qPrintable(method)) << all << method << "/submit" << asBuilt;
         QTest::addRow("action with a query %s", qPrintable(method))
             << all << method << "/submit?id=7" << asBuilt;
-        QTest::addRow("tilde %s", qPrintable(method))
-            << tilde << method << "/submit"
-            << (get ? QStringList({QStringLiteral("%7E"), QStringLiteral("~")}) : asBuilt);
+        QTest::addRow("tilde %s", qPrintable(method)) << tilde << method << "/submit" << asBuilt;
         QTest::addRow("non-ASCII %s", qPrintable(method))
             << accents << method << "/submit"
             << (get ? QStringList({QStringLiteral("\u00eb"), QStringLiteral("%C3%AB"),

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QSettings;
+class clsMain;
+class frmMain;
+class frmSplash;
+
+// Main: the order of start-up under one error trap. The splash, the data directory, the
+// preferences, the one core object and the main window's load step; the objects live as long
+// as this one.
+class Startup
+{
+public:
+    // settings is the per-user store. Without a data directory the per-user one is used.
+    explicit Startup(QSettings &settings, std::optional<QString> dataDirectory = std::nullopt);
+    ~Startup();
+
+    // Runs start-up. Nothing when the program is to go on to its event loop; otherwise the exit
+    // status to end with now: 0 after the first download was refused, 1 after a failure and
+    // its message.
+    std::optional<int> start();
+
+    clsMain *core() const { return m_core.get(); }
+    frmMain *mainWindow() const { return m_window.get(); }
+    frmSplash *splash() const { return m_splash.get(); }
+
+private:
+    QSettings &m_settings;
+    std::optional<QString> m_dataDirectory;
+    std::unique_ptr<frmSplash> m_splash;
+    std::unique_ptr<clsMain> m_core;
+    std::unique_ptr<frmMain> m_window;
+};
