@@ -55,6 +55,11 @@ std::unique_ptr<PreferenceDialogModel> clsMain::openPreferenceDialog()
     return std::make_unique<PreferenceDialogModel>(m_preferences, m_store, m_inet);
 }
 
+QString clsMain::helpFile()
+{
+    return Directories::helpFile(Directories::bundledDataDirectory());
+}
+
 QString clsMain::updateServer() const
 {
     return m_store.value(QStringLiteral("UpdateServer"), QString());
@@ -280,11 +285,6 @@ std::optional<QStringList> clsMain::failedEnginesOf(const QString &recordFile)
 bool clsMain::engineFileExists() const
 {
     return QFileInfo::exists(engineFile());
-}
-
-QString clsMain::helpFile()
-{
-    return Directories::bundledDataDirectory() + QStringLiteral("/help/index.html");
 }
 
 QString clsMain::rightsLine()

@@ -57,6 +57,9 @@ public:
     QString defaultSessionFile() const { return dataFile(QStringLiteral("defsess.qvr")); }
     QString answerPageFile() const { return dataFile(QStringLiteral("qvrtemp.html")); }
 
+    // The installation's own files: the first page of the help manual (Help > Contents).
+    static QString helpFile();
+
     // Start-up: applies the preferences to the main client.
     void display();
 
@@ -138,8 +141,6 @@ public:
 
     // For the main window, its load step and its boxes.
     bool engineFileExists() const;
-    // help/index.html of the installed data folder (the bundled data/ in a build tree).
-    static QString helpFile();
     static QString rightsLine();
 
 private:

@@ -73,6 +73,11 @@ QString bundledEngineDataDirectory(const QString &bundledDirectory)
     return bundledDirectory + QStringLiteral("/enginedata");
 }
 
+QString helpFile(const QString &bundledDirectory)
+{
+    return bundledDirectory + QStringLiteral("/help/index.html");
+}
+
 void seedDataDirectory(const QString &dataDirectory, const QString &bundledDirectory)
 {
     // The category list that seeds is the one the offline update brings.

@@ -26,6 +26,9 @@ QString bundledDataDirectory();
 // The folder of the bundled engine data, category file included: the update's offline source.
 QString bundledEngineDataDirectory(const QString &bundledDirectory);
 
+// The first page of the help manual.
+QString helpFile(const QString &bundledDirectory);
+
 // Copies the bundled country and category files into a data directory that lacks them.
 void seedDataDirectory(const QString &dataDirectory, const QString &bundledDirectory);
 
