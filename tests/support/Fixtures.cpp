@@ -30,4 +30,11 @@ void flushPostedEvents(int rounds)
         QCoreApplication::sendPostedEvents();
 }
 
+bool copyBundledLists(const QString &dataDirectory)
+{
+    const QString bundled = QStringLiteral(QUORVANE_SOURCE_DATA);
+    return QFile::copy(bundled + QStringLiteral("/coundata.qvr"), dataDirectory + QStringLiteral("coundata.qvr"))
+        && QFile::copy(bundled + QStringLiteral("/enginedata/category.qvr"), dataDirectory + QStringLiteral("category.qvr"));
+}
+
 } // namespace Fixtures

@@ -17,4 +17,8 @@ bool writeBytes(const QString &path, const QByteArray &bytes);
 // been done when it returns. Timers and the network are not waited for.
 void flushPostedEvents(int rounds = 1000);
 
+// Copies the bundled country and category lists into a data directory (ending in a separator),
+// as a new data directory is seeded. False when either could not be copied.
+bool copyBundledLists(const QString &dataDirectory);
+
 } // namespace Fixtures
