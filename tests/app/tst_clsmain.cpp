@@ -54,9 +54,7 @@ void tst_clsMain::init()
     QVERIFY(m_dir->isValid());
     m_data = m_dir->path() + QStringLiteral("/data/");
     QVERIFY(QDir().mkpath(m_data));
-    QVERIFY(QFile::copy(QStringLiteral(QUORVANE_SOURCE_DATA "/coundata.qvr"), m_data + QStringLiteral("coundata.qvr")));
-    QVERIFY(QFile::copy(QStringLiteral(QUORVANE_SOURCE_DATA "/enginedata/category.qvr"),
-                        m_data + QStringLiteral("category.qvr")));
+    QVERIFY(Fixtures::copyBundledLists(m_data));
     QVERIFY(Fixtures::writeBytes(m_data + QStringLiteral("catqvr.dat"),
                                  "[Alpha]\r\nBusiness=biz\r\nOther=misc\r\nGeneral+Interest=gi\r\n"
                                  "[Free For All Links]\r\nOther=ffa\r\n"));

@@ -23,4 +23,11 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+bool copyBundledLists(const QString &dataDirectory)
+{
+    const QString bundled = QStringLiteral(QUORVANE_SOURCE_DATA);
+    return QFile::copy(bundled + QStringLiteral("/coundata.qvr"), dataDirectory + QStringLiteral("coundata.qvr"))
+        && QFile::copy(bundled + QStringLiteral("/enginedata/category.qvr"), dataDirectory + QStringLiteral("category.qvr"));
+}
+
 } // namespace Fixtures
