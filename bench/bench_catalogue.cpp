@@ -10,7 +10,14 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <QFileInfo>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -97,59 +104,165 @@ void BM_RequestDataLookups(benchmark::State &state)
 BENCHMARK(BM_RequestDataLookups)->Arg(1)->Arg(kEngines)->Unit(benchmark::kMillisecond);
 
 // The floor: both files read and decoded, the engine file cut into fields, the request-data
-// file into lines.
+// file into lines, and all of it let go again, as a load lets go of the catalogue before it.
+void readAndSplit(const Files &f)
+{
+    const QString engines = TextCodec::decode(readAll(f.engines));
+    const QString requests = TextCodec::decode(readAll(f.requests));
+    QStringList fields;
+    fields.reserve(kEngines * 7 + 7);
+    FieldReader reader(engines);
+    while (auto field = reader.next())
+        fields.append(std::move(*field));
+    const QStringList lines = requests.split(QStringLiteral("\r\n"));
+    benchmark::DoNotOptimize(fields.size());
+    benchmark::DoNotOptimize(lines.size());
+}
+
 void BM_ReadAndSplit(benchmark::State &state)
 {
     Files &f = files();
-    for (auto _ : state) {
-        const QString engines = TextCodec::decode(readAll(f.engines));
-        const QString requests = TextCodec::decode(readAll(f.requests));
-        QStringList fields;
-        fields.reserve(kEngines * 7 + 7);
-        FieldReader reader(engines);
-        while (!reader.atEnd()) {
-            auto field = reader.next();
-            if (!field)
-                break;
-            fields.append(std::move(*field));
-        }
-        const QStringList lines = requests.split(QStringLiteral("\r\n"));
-        benchmark::DoNotOptimize(fields.size());
-        benchmark::DoNotOptimize(lines.size());
-    }
+    for (auto _ : state)
+        readAndSplit(f);
 }
 BENCHMARK(BM_ReadAndSplit)->Unit(benchmark::kMillisecond);
 
-} // namespace
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
 
-BENCHMARK_MAIN();
-
-// Both in one iteration, so that the ratio to the goal (at most 3) is read off one counter.
+// The load and the floor taking turns, each timed whole (the load's clearing of the catalogue
+// before it, the floor's letting go of its strings); ratio is the median of the rounds' load
+// over floor, the goal at most 1.3.
 void BM_LoadToFloorRatio(benchmark::State &state)
 {
     Files &f = files();
     EngineCatalogue catalogue;
-    double load = 0;
-    double floor = 0;
+    std::vector<double> ratios;
+    using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        clearProfileCache();
-        catalogue.loadEngines(f.engines, f.requests, QStringLiteral("Arts"),
-                              QStringLiteral("Business Site"));
-        auto t1 = std::chrono::steady_clock::now();
-        const QString engines = TextCodec::decode(readAll(f.engines));
-        const QString requests = TextCodec::decode(readAll(f.requests));
-        QStringList fields;
-        fields.reserve(kEngines * 7 + 7);
-        FieldReader reader(engines);
-        while (auto field = reader.next())
-            fields.append(std::move(*field));
-        const QStringList lines = requests.split(QStringLiteral("\r\n"));
-        benchmark::DoNotOptimize(lines.size());
-        auto t2 = std::chrono::steady_clock::now();
-        load += std::chrono::duration<double>(t1 - t0).count();
-        floor += std::chrono::duration<double>(t2 - t1).count();
+        const bool floorFirst = ratios.size() % 2 == 1;
+        double load = 0;
+        double floor = 0;
+        for (int side = 0; side < 2; ++side) {
+            const auto t0 = Clock::now();
+            if ((side == 0) == floorFirst) {
+                readAndSplit(f);
+                floor = std::chrono::duration<double>(Clock::now() - t0).count();
+            } else {
+                clearProfileCache();
+                if (!catalogue.loadEngines(f.engines, f.requests, QStringLiteral("Arts"),
+                                           QStringLiteral("Business Site"))
+                    || catalogue.catalogueCount() != kEngines) {
+                    state.SkipWithError(qPrintable(QStringLiteral("the load gave %1 engines, %2 expected")
+                                                       .arg(catalogue.catalogueCount()).arg(kEngines)));
+                    return;
+                }
+                load = std::chrono::duration<double>(Clock::now() - t0).count();
+            }
+        }
+        ratios.push_back(floor > 0 ? load / floor : 0);
     }
-    state.counters["ratio"] = floor > 0 ? load / floor : 0;
+    state.counters["ratio"] = median(ratios);
 }
-BENCHMARK(BM_LoadToFloorRatio)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadToFloorRatio)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Kilobytes of the process's peak resident memory; writing 5 to clear_refs starts it afresh.
+long residentKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// The peak memory of one load over the memory before it, in a child process of its own so that
+// nothing freed earlier is reused unseen. The catalogue is the engine data file's; requests is
+// the request-data file (which may be missing).
+double loadPeakBytes(const QString &engines, const QString &requests)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        const long before = residentKb("VmRSS:");
+        bool ok = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+        clear.close();
+        {
+            EngineCatalogue catalogue;
+            clearProfileCache();
+            ok = ok && catalogue.loadEngines(engines, requests, QStringLiteral("Arts"),
+                                             QStringLiteral("Business Site"));
+        }
+        const double peak = ok ? double(residentKb("VmHWM:") - before) * 1024 : -1;
+        (void)!::write(pipeFds[1], &peak, sizeof peak);
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    double peak = -1;
+    if (pid < 0 || ::read(pipeFds[0], &peak, sizeof peak) != sizeof peak)
+        peak = -1;
+    ::close(pipeFds[0]);
+    if (pid > 0)
+        ::waitpid(pid, nullptr, 0);
+    return peak;
+}
+
+// Argument 0: ordinary records, about 50 MB, with their request-data file; 1: a million tiny
+// records, about 19 MB, without one. memory_ratio is the median of the load's peak memory over
+// the engine file's size, the goal at most 4.
+void BM_LoadPeakMemory(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString engines = dir.filePath(QStringLiteral("engqvr.dat"));
+    const QString requests = dir.filePath(QStringLiteral("catqvr.dat"));
+    {
+        QByteArray e;
+        QByteArray r;
+        if (state.range(0) == 0) {
+            for (int i = 0; e.size() < 50 * 1000 * 1000; ++i) {
+                const QByteArray n = QByteArray::number(i);
+                e += "\"Engine " + n + "\",\"United Kingdom\",\"directory\",\"Y\",\"POST\","
+                     "\"http://127.0.0.1/directory/submit.cgi?site=" + n + "\","
+                     "\"url=<URL>&title=<TITLE>&email=<EMAIL>&name=<NAME>&desc=<DESCRIPTION>&cat=<CATEGORY>\"\r\n";
+                if (i % 10 == 0)
+                    r += "[Engine " + n + "]\r\nArts=arts-" + n + "\r\nOther=other\r\n\r\n";
+            }
+        } else {
+            for (int i = 0; i < 1000000; ++i)
+                e += "e" + QByteArray::number(i).rightJustified(7, '0') + ",,,,g,a,d\r\n";
+        }
+        Files::write(engines, e);
+        if (!r.isEmpty())
+            Files::write(requests, r);
+    }
+    const double fileBytes = double(QFileInfo(engines).size());
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const double peak = loadPeakBytes(engines, requests);
+        if (peak < 0) {
+            state.SkipWithError("the load in the child process failed");
+            return;
+        }
+        ratios.push_back(peak / fileBytes);
+    }
+    state.counters["memory_ratio"] = median(ratios);
+    state.counters["file_MB"] = fileBytes / 1e6;
+}
+BENCHMARK(BM_LoadPeakMemory)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -3,12 +3,13 @@
 //
 // The server answers at once from a thread of its own with a fixed page of about 4 KB, so both
 // clients wait on the same, cheap peer (BM_ServerFloor shows its cost on a bare socket). curl is
-// given the exact addresses and bodies the run sends, in one configuration file, and keeps its
-// connection open from request to request as the run's HTTP client does: the server counts the
-// connections of each side. (curl's --no-keepalive is about TCP probes, not about reusing the
-// connection, so it is not wanted here.) curl's start-up is inside its time, as making the run's
-// objects is inside the run's. A third side makes the same requests through a bare network access
-// manager: the part of the run's time that belongs to the HTTP stack rather than to the program.
+// given the exact addresses and bodies the run sends, in one configuration file. For GET it keeps
+// its connection open from request to request as the run's HTTP client does; each POST of the
+// run goes over a connection of its own, so curl sends its POSTs with "Connection: close" and
+// opens a connection per POST too: the server counts the connections of each side. curl's
+// start-up is inside its time, as making the run's objects is inside the run's. A third side
+// makes the same requests in a bare libcurl loop (one easy handle, the run's connection rules):
+// the part of the run's time that belongs to the HTTP stack rather than to the program.
 //
 // The answers of the main case hold a failure word: the run reads and tests each one but writes
 // none, as curl writes nothing. A clean answer is also written to the answer page, a durable
@@ -31,13 +32,12 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+
+#include <curl/curl.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -54,7 +54,6 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,10 +176,13 @@ private:
                 return true;
             const size_t target = head.find(' ') + 1;
             const std::string &answer = head.compare(target, 3, "/c/") == 0 ? m_clean : m_refused;
+            // Counted before the answer goes out: a client that is done reads the count at once.
+            ++m_requests;
             if (!sendAll(c.fd, answer))
                 return false;
             c.input.erase(0, total);
-            ++m_requests;
+            if (head.find("\r\nconnection: close") != std::string::npos)
+                return false;
         }
     }
 
@@ -260,8 +262,10 @@ struct Workload {
             if (post && i > 0)
                 config += "next\n";
             config += "url = \"" + requests.back().url.toUtf8() + "\"\n";
-            if (post)
+            if (post) {
                 config += "data-binary = \"" + requests.back().body.toUtf8() + "\"\n";
+                config += "header = \"Connection: close\"\n";
+            }
             config += "output = \"" + curlOutput + "\"\n";
         }
         curlConfig = dir.filePath(QStringLiteral("curl.cfg"));
@@ -303,11 +307,20 @@ private:
     bool m_done = false;
 };
 
+// What one side did, for its time and for the message when it fell short.
+struct Outcome {
+    double seconds = 0;
+    bool finished = false;
+    long answered = 0; // requests the side counted as answered to its satisfaction
+    QString detail;
+};
+
 // The whole run as the status window starts it, with the program's own settings (system proxy
 // settings, no time-out, a clean answer shown for 3000 ms, which the run does not wait for);
 // its time runs until runEnded().
-bool timeRun(const Workload &w, double &seconds)
+Outcome timeRun(const Workload &w)
 {
+    Outcome out;
     const Clock::time_point start = Clock::now();
     Inet inet;
     AnswerPage page(inet);
@@ -316,49 +329,80 @@ bool timeRun(const Workload &w, double &seconds)
     Waiter waiter;
     QObject::connect(&run, &SubmissionRun::runEnded, &run, [&waiter] { waiter.done(); });
     run.start(w.engines, w.profile, w.files);
-    const bool finished = waiter.wait();
-    seconds = secondsSince(start);
-    return finished && run.results().nSuccessCount == kEngines;
+    out.finished = waiter.wait();
+    out.seconds = secondsSince(start);
+    const RunResults &results = run.results();
+    out.answered = results.nSuccessCount;
+    out.detail = QStringLiteral("%1 successes, %2 failures%3; last failure: %4 %5")
+                     .arg(results.nSuccessCount)
+                     .arg(results.nFailureCount)
+                     .arg(out.finished ? QString() : QStringLiteral(", the run never ended"))
+                     .arg(inet.ResponseCode())
+                     .arg(inet.ResponseInfo());
+    return out;
 }
 
-// The same requests straight through a network access manager, one after another, each answer
-// read whole: what the HTTP stack costs before any of the program's work.
-bool timeManager(const Workload &w, double &seconds)
+size_t discardBody(char *, size_t size, size_t count, void *read)
 {
+    *static_cast<size_t *>(read) += size * count;
+    return size * count;
+}
+
+// The same requests in a bare libcurl loop, one after another, each answer read whole: one easy
+// handle, GETs over one connection, each POST over a connection of its own, as the run sends them.
+Outcome timeLibcurl(const Workload &w)
+{
+    Outcome out;
     const Clock::time_point start = Clock::now();
-    QNetworkAccessManager manager;
-    Waiter waiter;
-    size_t next = 0;
-    bool allRead = true;
-    std::function<void()> send = [&] {
-        if (next == w.requests.size()) {
-            waiter.done();
-            return;
+    CURL *easy = curl_easy_init();
+    curl_slist *form = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
+    form = curl_slist_append(form, "Expect:");
+    size_t read = 0;
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &discardBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &read);
+    long failed = 0;
+    QString firstFailure;
+    for (const SubmitRequest &r : w.requests) {
+        const QByteArray url = r.url.toUtf8();
+        const QByteArray body = r.body.toUtf8();
+        curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+        const bool post = r.operation == QLatin1String("POST");
+        if (post) {
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, long(body.size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.constData());
+            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, form);
         }
-        const SubmitRequest &r = w.requests[next++];
-        QNetworkRequest request(QUrl::fromEncoded(r.url.toUtf8()));
-        QNetworkReply *reply = nullptr;
-        if (r.operation == QLatin1String("POST")) {
-            request.setHeader(QNetworkRequest::ContentTypeHeader,
-                              QStringLiteral("application/x-www-form-urlencoded"));
-            reply = manager.post(request, r.body.toUtf8());
-        } else {
-            reply = manager.get(request);
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, post ? 1L : 0L);
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, post ? 1L : 0L);
+        read = 0;
+        const CURLcode result = curl_easy_perform(easy);
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        if (result == CURLE_OK && status == 200 && read > 0) {
+            ++out.answered;
+        } else if (failed++ == 0) {
+            firstFailure = QStringLiteral("%1: %2, status %3, %4 bytes")
+                               .arg(r.url, QString::fromUtf8(curl_easy_strerror(result)))
+                               .arg(status)
+                               .arg(read);
         }
-        QObject::connect(reply, &QNetworkReply::finished, &manager, [&, reply] {
-            allRead = allRead && reply->error() == QNetworkReply::NoError && !reply->readAll().isEmpty();
-            reply->deleteLater();
-            send();
-        });
-    };
-    send();
-    const bool finished = waiter.wait();
-    seconds = secondsSince(start);
-    return finished && allRead;
+    }
+    curl_slist_free_all(form);
+    curl_easy_cleanup(easy);
+    out.seconds = secondsSince(start);
+    out.finished = true;
+    out.detail = QStringLiteral("%1 answers, %2 failed; first failure: %3")
+                     .arg(out.answered)
+                     .arg(failed)
+                     .arg(firstFailure.isEmpty() ? QStringLiteral("none") : firstFailure);
+    return out;
 }
 
-bool timeCurl(const Workload &w, double &seconds)
+Outcome timeCurl(const Workload &w)
 {
+    Outcome out;
     const QByteArray config = QFile::encodeName(w.curlConfig);
     char curl[] = "curl";
     char silent[] = "-s";
@@ -370,62 +414,90 @@ bool timeCurl(const Workload &w, double &seconds)
 
     const Clock::time_point start = Clock::now();
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, "curl", nullptr, nullptr, argv, environ) != 0)
-        return false;
+    if (::posix_spawnp(&pid, "curl", nullptr, nullptr, argv, environ) != 0) {
+        out.detail = QStringLiteral("curl could not be started");
+        return out;
+    }
     int status = 0;
-    if (::waitpid(pid, &status, 0) != pid)
-        return false;
-    seconds = secondsSince(start);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (::waitpid(pid, &status, 0) != pid) {
+        out.detail = QStringLiteral("curl could not be waited for");
+        return out;
+    }
+    out.seconds = secondsSince(start);
+    out.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    out.answered = out.finished ? kEngines : 0;
+    out.detail = WIFEXITED(status) ? QStringLiteral("curl exited with %1").arg(WEXITSTATUS(status))
+                                   : QStringLiteral("curl ended by signal %1").arg(WTERMSIG(status));
+    return out;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 // Argument post: 0 GET, 1 POST. Argument clean: 0 answers with a failure word (read and tested,
 // not written), 1 clean answers (also written to the answer page, and by curl to a file). The
-// benchmark's time is the run's; curl and the bare manager make the same requests in the same
-// iterations, the three taking turns in a rotating order so that a change in the machine's
-// load falls on all of them. ratio is run over curl, manager_ratio the manager over curl.
+// benchmark's time is the run's; curl and the bare libcurl loop make the same requests in the
+// same iterations, the three taking turns in a rotating order so that a change in the machine's
+// load falls on all of them. ratio is the median over the rounds of run over curl, libcurl_ratio
+// of run over the bare libcurl loop; a side that falls short says what it and the server saw.
 void BM_RunAgainstCurl(benchmark::State &state)
 {
     const bool post = state.range(0) == 1;
     const bool clean = state.range(1) == 1;
     Workload &w = workload(post, clean);
     QuickServer &s = server();
-    enum { Run, Curl, Manager, Sides };
-    static const char *const failures[Sides] = {"the run did not submit every engine",
-                                                "curl did not make every request",
-                                                "the manager did not get every answer"};
-    double total[Sides] = {};
+    enum { Run, Curl, Libcurl, Sides };
+    static const char *const names[Sides] = {"the run", "curl", "the libcurl loop"};
+    std::vector<double> seconds[Sides];
+    std::vector<double> curlRatios;
+    std::vector<double> libcurlRatios;
     long connections[Sides] = {};
     long iterations = 0;
     for (auto _ : state) {
-        double seconds[Sides] = {};
+        double round[Sides] = {};
         for (int turn = 0; turn < Sides; ++turn) {
             const int side = int((iterations + turn) % Sides);
             const long requestsBefore = s.requests();
             const long connectionsBefore = s.connections();
-            const bool ok = side == Run    ? timeRun(w, seconds[side])
-                          : side == Curl ? timeCurl(w, seconds[side])
-                                         : timeManager(w, seconds[side]);
-            if (!ok || s.requests() - requestsBefore != kEngines) {
-                state.SkipWithError(failures[side]);
+            const Outcome outcome = side == Run ? timeRun(w) : side == Curl ? timeCurl(w) : timeLibcurl(w);
+            const long served = s.requests() - requestsBefore;
+            if (!outcome.finished || outcome.answered != kEngines || served != kEngines) {
+                const QString message = QStringLiteral("%1 fell short in round %2: the server answered %3 "
+                                                       "of %4 requests; %5")
+                                            .arg(QLatin1String(names[side]))
+                                            .arg(iterations + 1)
+                                            .arg(served)
+                                            .arg(kEngines)
+                                            .arg(outcome.detail);
+                state.SkipWithError(qPrintable(message));
                 return;
             }
             connections[side] += s.connections() - connectionsBefore;
-            total[side] += seconds[side];
+            round[side] = outcome.seconds;
+            seconds[side].push_back(outcome.seconds);
         }
-        state.SetIterationTime(seconds[Run]);
+        curlRatios.push_back(round[Run] / round[Curl]);
+        libcurlRatios.push_back(round[Run] / round[Libcurl]);
+        state.SetIterationTime(round[Run]);
         ++iterations;
     }
     if (iterations == 0)
         return;
     const auto perIteration = [&](double value) { return value / double(iterations); };
-    state.counters["run_ms"] = perIteration(total[Run]) * 1000.0;
-    state.counters["curl_ms"] = perIteration(total[Curl]) * 1000.0;
-    state.counters["manager_ms"] = perIteration(total[Manager]) * 1000.0;
-    state.counters["ratio"] = total[Run] / total[Curl];
-    state.counters["manager_ratio"] = total[Manager] / total[Curl];
+    state.counters["run_ms"] = median(seconds[Run]) * 1000.0;
+    state.counters["curl_ms"] = median(seconds[Curl]) * 1000.0;
+    state.counters["libcurl_ms"] = median(seconds[Libcurl]) * 1000.0;
+    state.counters["ratio"] = median(curlRatios);
+    state.counters["libcurl_ratio"] = median(libcurlRatios);
     state.counters["run_conns"] = perIteration(double(connections[Run]));
     state.counters["curl_conns"] = perIteration(double(connections[Curl]));
+    state.counters["libcurl_conns"] = perIteration(double(connections[Libcurl]));
 }
 BENCHMARK(BM_RunAgainstCurl)
     ->ArgNames({"post", "clean"})

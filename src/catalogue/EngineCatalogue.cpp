@@ -7,12 +7,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cctype>
+
 namespace {
 
 const QString kAdultWebType = QStringLiteral("Adult Only Site");
 const QString kFreeForAllSection = QStringLiteral("Free For All Links");
 const QString kOtherKey = QStringLiteral("Other");
-const QString kEndRecord = QStringLiteral("END");
+constexpr QByteArrayView kEndRecord("END");
+constexpr QByteArrayView kBom("\xEF\xBB\xBF", 3);
 
 } // namespace
 
@@ -37,35 +40,46 @@ bool EngineCatalogue::loadEngines(const QString &engineFile, const QString &requ
     m_list.clear();
     m_catalogueWebType = webType;
 
-    const auto text = TextCodec::readTextFile(engineFile);
-    if (!text)
+    QFile file(engineFile);
+    if (!file.open(QIODevice::ReadOnly))
         return false;
-    FieldReader reader(*text);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    file.close();
+    // The fields are cut from the bytes and each decoded straight into the list: the file is
+    // never held decoded as a whole, nor as a string per field.
+    const bool utf8 = TextCodec::isUtf8(bytes);
+    QByteArrayView text(bytes);
+    if (utf8 && text.startsWith(kBom))
+        text = text.sliced(kBom.size());
+    FieldScanner<QByteArrayView> reader(text);
     // Nothing but blanks and line ends holds no record at all: as good as empty.
     if (reader.atEnd())
         return false;
 
     m_requestData.emplace(requestDataFile);
-    m_pending.clear();
-    m_pending.reserve(text->size() / 128 + 16);
     m_freeForAllKnown = false;
+    m_list.model()->reserveText(text.size());
 
     bool complete = true;
     Fields fields;
     while (!reader.atEnd()) {
-        for (QString &field : fields) {
-            auto value = reader.next();
-            if (!value) {
+        for (QByteArrayView &field : fields) {
+            qsizetype begin = 0;
+            qsizetype length = 0;
+            if (!reader.next(begin, length)) {
                 complete = false;
                 break;
             }
-            field = std::move(*value);
+            field = text.sliced(begin, length);
         }
         if (!complete || fields[0] == kEndRecord)
             break;
-        addNewEngines(fields, sCategory);
+        addNewEngines(fields, utf8, sCategory);
     }
-    flushPending();
+    // One insertion for the whole load.
+    m_list.model()->insertEndedRows();
     m_requestData.reset();
     if (!complete)
         return false;
@@ -74,16 +88,16 @@ bool EngineCatalogue::loadEngines(const QString &engineFile, const QString &requ
     return true;
 }
 
-void EngineCatalogue::addNewEngines(Fields &fields, const QString &sCategory)
+void EngineCatalogue::addNewEngines(const Fields &fields, bool utf8, const QString &sCategory)
 {
-    QString &name = fields[0];
-    if (name.isEmpty() || fields[4].isEmpty() || fields[6].isEmpty())
+    if (fields[0].isEmpty() || fields[4].isEmpty() || fields[6].isEmpty())
         return;
     // Upper-cased, only "Y" and "F" mean anything, and only "y" and "f" turn into them.
-    const QString &catType = fields[3];
-    const char16_t kind = catType.size() == 1 ? catType.front().toUpper().unicode() : 0;
+    const QByteArrayView catType = fields[3];
+    const char kind = catType.size() == 1 ? char(std::toupper(static_cast<unsigned char>(catType[0]))) : 0;
     QString category;
-    if (kind == u'Y') {
+    if (kind == 'Y') {
+        const QString name = utf8 ? TextCodec::decodeUtf8Exact(fields[0]) : TextCodec::decodeWindows1252(fields[0]);
         if (m_catalogueWebType == kAdultWebType) {
             // For an adult site an engine is listed only when it names this very category.
             category = m_requestData->read(name, sCategory);
@@ -92,7 +106,7 @@ void EngineCatalogue::addNewEngines(Fields &fields, const QString &sCategory)
         } else {
             category = getCategory(*m_requestData, name, sCategory);
         }
-    } else if (kind == u'F') {
+    } else if (kind == 'F') {
         // Every such engine shares one section, so one look-up serves the whole load.
         if (!m_freeForAllKnown) {
             m_freeForAllCategory = getCategory(*m_requestData, kFreeForAllSection, sCategory);
@@ -100,17 +114,13 @@ void EngineCatalogue::addNewEngines(Fields &fields, const QString &sCategory)
         }
         category = m_freeForAllCategory;
     }
-    m_pending.append(EngineRecord{std::move(name), std::move(fields[1]), std::move(fields[2]),
-                                  std::move(fields[3]), std::move(fields[4]),
-                                  std::move(fields[5]), std::move(fields[6]),
-                                  std::move(category)});
-}
-
-void EngineCatalogue::flushPending()
-{
-    // One insertion for the whole load; the model keeps the first record of a name.
-    m_list.appendRecords(std::move(m_pending));
-    m_pending = {};
+    // The model keeps the first record of a name.
+    EngineListModel &model = *m_list.model();
+    model.beginRow();
+    for (const QByteArrayView field : fields)
+        model.addField(field, utf8);
+    model.addField(category);
+    model.endRow();
 }
 
 QString EngineCatalogue::getCategory(const QString &requestDataFile, const QString &sEngineName,

@@ -3,6 +3,7 @@
 #include "catalogue/EngineList.h"
 #include "core/ProfileFile.h"
 
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 
@@ -45,11 +46,11 @@ Q_SIGNALS:
     void catalogueCountChanged(int count);
 
 private:
-    using Fields = std::array<QString, 7>;
+    // The seven fields of a record as they stand in the file's bytes.
+    using Fields = std::array<QByteArrayView, 7>;
 
-    // The record rules; a record that passes goes to m_pending.
-    void addNewEngines(Fields &fields, const QString &sCategory);
-    void flushPending();
+    // The record rules; a record that passes becomes a row, shown when the load ends.
+    void addNewEngines(const Fields &fields, bool utf8, const QString &sCategory);
 
     EngineList m_list;
     QString m_catalogueWebType;
@@ -58,7 +59,6 @@ private:
     // State of the load in progress.
     // One look at the request-data file serves the whole load.
     std::optional<ProfileSnapshot> m_requestData;
-    QVector<EngineRecord> m_pending;
     bool m_freeForAllKnown = false;
     QString m_freeForAllCategory;
 };

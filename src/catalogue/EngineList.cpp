@@ -11,7 +11,7 @@ EngineList::EngineList(const QStringList &headers)
     m_proxy.setSortLocaleAware(false);
 }
 
-const EngineRecord &EngineList::recordAt(int displayRow) const
+EngineRecord EngineList::recordAt(int displayRow) const
 {
     const QModelIndex source = m_proxy.mapToSource(m_proxy.index(displayRow, 0));
     Q_ASSERT(source.isValid());
@@ -20,7 +20,7 @@ const EngineRecord &EngineList::recordAt(int displayRow) const
 
 int EngineList::appendRecords(QVector<EngineRecord> records)
 {
-    return m_model.appendRecords(std::move(records));
+    return m_model.appendRecords(records);
 }
 
 void EngineList::removeDisplayRows(const QList<int> &displayRows)

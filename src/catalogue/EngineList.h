@@ -21,7 +21,7 @@ public:
     const EngineListModel *model() const { return &m_model; }
 
     int count() const { return m_model.rowCount(); }
-    const EngineRecord &recordAt(int displayRow) const;
+    EngineRecord recordAt(int displayRow) const;
     bool contains(const QString &engineName) const { return m_model.contains(engineName); }
 
     bool append(const EngineRecord &record) { return m_model.append(record); }

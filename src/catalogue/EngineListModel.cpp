@@ -1,5 +1,49 @@
 #include "catalogue/EngineListModel.h"
 
+#include "core/TextCodec.h"
+
+#include <QHash>
+
+#include <climits>
+
+namespace {
+
+// Lengths below this take one character, the others two.
+constexpr char16_t kLongLength = 0x8000;
+
+bool isAscii(QStringView text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The hash of a name's folded form: ASCII names are folded on the fly.
+size_t foldedHash(QStringView name)
+{
+    if (!isAscii(name))
+        return qHash(name.toString().toCaseFolded());
+    size_t h = 1469598103934665603ull;
+    for (QChar c : name) {
+        char16_t u = c.unicode();
+        if (u >= 'A' && u <= 'Z')
+            u += 'a' - 'A';
+        h = (h ^ u) * 1099511628211ull;
+    }
+    return h;
+}
+
+bool sameFoldedName(QStringView a, QStringView b)
+{
+    if (isAscii(a) && isAscii(b))
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    return a.toString().toCaseFolded() == b.toString().toCaseFolded();
+}
+
+} // namespace
+
 EngineListModel::EngineListModel(const QStringList &headers, QObject *parent)
     : QAbstractTableModel(parent)
     , m_headers(headers)
@@ -9,7 +53,7 @@ EngineListModel::EngineListModel(const QStringList &headers, QObject *parent)
 
 int EngineListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_records.size());
+    return parent.isValid() ? 0 : int(m_shown);
 }
 
 int EngineListModel::columnCount(const QModelIndex &parent) const
@@ -23,7 +67,7 @@ QVariant EngineListModel::data(const QModelIndex &index, int role) const
         return QVariant();
     if (role != Qt::DisplayRole)
         return QVariant();
-    return m_records[index.row()].field(index.column());
+    return field(index.row(), index.column());
 }
 
 QVariant EngineListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -34,76 +78,242 @@ QVariant EngineListModel::headerData(int section, Qt::Orientation orientation, i
     return m_headers[section];
 }
 
-bool EngineListModel::removeRows(int row, int count, const QModelIndex &parent)
+QStringView EngineListModel::fieldAt(qsizetype start, int column) const
 {
-    if (parent.isValid() || row < 0 || count <= 0 || row + count > m_records.size())
-        return false;
-    beginRemoveRows(QModelIndex(), row, row + count - 1);
-    for (int i = row; i < row + count; ++i)
-        m_names.remove(foldName(m_records[i].EngineName));
-    m_records.remove(row, count);
-    endRemoveRows();
-    return true;
+    const QChar *text = m_text.constData();
+    qsizetype pos = start;
+    for (int c = 0;; ++c) {
+        qsizetype length = text[pos++].unicode();
+        if (length >= kLongLength)
+            length = ((length - kLongLength) << 16) | text[pos++].unicode();
+        if (c == column)
+            return QStringView(text + pos, length);
+        pos += length;
+    }
+}
+
+QStringView EngineListModel::fieldView(qsizetype row, int column) const
+{
+    return fieldAt(m_starts[size_t(row)], column);
+}
+
+qsizetype EngineListModel::rowEnd(qsizetype start) const
+{
+    const QStringView last = fieldAt(start, EngineRecord::kFieldCount - 1);
+    return (last.constData() - m_text.constData()) + last.size();
+}
+
+QString EngineListModel::field(int row, int column) const
+{
+    Q_ASSERT(row >= 0 && row < m_shown && column >= 0 && column < EngineRecord::kFieldCount);
+    return fieldView(row, column).toString();
+}
+
+EngineRecord EngineListModel::record(int row) const
+{
+    Q_ASSERT(row >= 0 && row < m_shown);
+    EngineRecord out;
+    for (int c = 0; c < EngineRecord::kFieldCount; ++c)
+        out.field(c) = fieldView(row, c).toString();
+    return out;
+}
+
+QVector<EngineRecord> EngineListModel::records() const
+{
+    QVector<EngineRecord> out;
+    out.reserve(m_shown);
+    for (qsizetype row = 0; row < m_shown; ++row)
+        out.append(record(int(row)));
+    return out;
 }
 
 bool EngineListModel::contains(const QString &engineName) const
 {
-    return m_names.contains(foldName(engineName));
-}
-
-const EngineRecord &EngineListModel::record(int row) const
-{
-    Q_ASSERT(row >= 0 && row < m_records.size());
-    return m_records[row];
-}
-
-bool EngineListModel::append(const EngineRecord &record)
-{
-    QString folded = foldName(record.EngineName);
-    if (m_names.contains(folded))
+    if (m_table.empty())
         return false;
-    const int row = int(m_records.size());
-    beginInsertRows(QModelIndex(), row, row);
-    m_names.insert(std::move(folded));
-    m_records.append(record);
-    endInsertRows();
+    return m_table[slotOf(engineName, foldedHash(engineName))] != 0;
+}
+
+size_t EngineListModel::slotOf(QStringView name, size_t hash) const
+{
+    const size_t mask = m_table.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const quint32 entry = m_table[slot];
+        if (entry == 0 || sameFoldedName(fieldView(qsizetype(entry) - 1, 0), name))
+            return slot;
+    }
+}
+
+void EngineListModel::addToTable(qsizetype row, size_t hash)
+{
+    const size_t mask = m_table.size() - 1;
+    size_t slot = hash & mask;
+    while (m_table[slot] != 0)
+        slot = (slot + 1) & mask;
+    m_table[slot] = quint32(row + 1);
+}
+
+void EngineListModel::rebuildTable()
+{
+    // Kept at most half full, so a look-up passes few rows.
+    size_t size = 16;
+    while (size < m_starts.size() * 2 + 2)
+        size *= 2;
+    m_table.assign(size, 0);
+    for (size_t row = 0; row < m_starts.size(); ++row)
+        addToTable(qsizetype(row), foldedHash(fieldView(qsizetype(row), 0)));
+}
+
+void EngineListModel::reserveText(qsizetype characters)
+{
+    m_text.reserve(m_text.size() + characters);
+}
+
+void EngineListModel::putLength(qsizetype length)
+{
+    Q_ASSERT(length < (qsizetype(1) << 31));
+    if (length < kLongLength) {
+        m_text.append(QChar(char16_t(length)));
+    } else {
+        m_text.append(QChar(char16_t(kLongLength + (length >> 16))));
+        m_text.append(QChar(char16_t(length & 0xFFFF)));
+    }
+}
+
+void EngineListModel::beginRow()
+{
+    m_rowBegin = m_text.size();
+    m_fieldsAdded = 0;
+}
+
+void EngineListModel::addField(QStringView text)
+{
+    Q_ASSERT(m_rowBegin >= 0 && m_fieldsAdded < EngineRecord::kFieldCount);
+    putLength(text.size());
+    m_text.append(text);
+    ++m_fieldsAdded;
+}
+
+void EngineListModel::addField(QByteArrayView bytes, bool utf8)
+{
+    bool ascii = true;
+    for (char b : bytes) {
+        if (static_cast<unsigned char>(b) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (!ascii) {
+        addField(utf8 ? TextCodec::decodeUtf8Exact(bytes) : TextCodec::decodeWindows1252(bytes));
+        return;
+    }
+    Q_ASSERT(m_rowBegin >= 0 && m_fieldsAdded < EngineRecord::kFieldCount);
+    putLength(bytes.size());
+    const qsizetype at = m_text.size();
+    m_text.resize(at + bytes.size());
+    QChar *out = m_text.data() + at;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = QChar(char16_t(static_cast<unsigned char>(bytes[i])));
+    ++m_fieldsAdded;
+}
+
+bool EngineListModel::endRow()
+{
+    Q_ASSERT(m_rowBegin >= 0);
+    while (m_fieldsAdded < EngineRecord::kFieldCount)
+        addField(QStringView());
+    const qsizetype begin = m_rowBegin;
+    m_rowBegin = -1;
+    const QStringView name = fieldAt(begin, 0);
+    const size_t hash = foldedHash(name);
+    if ((!m_table.empty() && m_table[slotOf(name, hash)] != 0) || begin > qsizetype(UINT32_MAX)
+        || m_starts.size() >= UINT32_MAX - 1) {
+        m_text.truncate(begin);
+        return false;
+    }
+    m_starts.push_back(quint32(begin));
+    if (m_table.size() < m_starts.size() * 2)
+        rebuildTable();
+    else
+        addToTable(qsizetype(m_starts.size()) - 1, hash);
     return true;
 }
 
-int EngineListModel::appendRecords(QVector<EngineRecord> records)
+int EngineListModel::insertEndedRows()
 {
-    // Drop the names already present or repeated, so one insertion covers what is left.
-    QVector<EngineRecord> fresh;
-    fresh.reserve(records.size());
-    m_names.reserve(m_names.size() + records.size());
-    for (EngineRecord &record : records) {
-        QString folded = foldName(record.EngineName);
-        if (m_names.contains(folded))
-            continue;
-        m_names.insert(std::move(folded));
-        fresh.append(std::move(record));
-    }
-    if (fresh.isEmpty())
+    const qsizetype ended = qsizetype(m_starts.size());
+    if (ended == m_shown)
         return 0;
-    const int first = int(m_records.size());
-    const int added = int(fresh.size());
-    beginInsertRows(QModelIndex(), first, first + added - 1);
-    if (m_records.isEmpty())
-        m_records = std::move(fresh);
-    else
-        m_records.append(fresh);
+    beginInsertRows(QModelIndex(), int(m_shown), int(ended - 1));
+    const int added = int(ended - m_shown);
+    m_shown = ended;
     endInsertRows();
     return added;
 }
 
+bool EngineListModel::append(const EngineRecord &record)
+{
+    beginRow();
+    for (int c = 0; c < EngineRecord::kFieldCount; ++c)
+        addField(record.field(c));
+    if (!endRow())
+        return false;
+    insertEndedRows();
+    return true;
+}
+
+int EngineListModel::appendRecords(const QVector<EngineRecord> &records)
+{
+    for (const EngineRecord &record : records) {
+        beginRow();
+        for (int c = 0; c < EngineRecord::kFieldCount; ++c)
+            addField(record.field(c));
+        endRow();
+    }
+    return insertEndedRows();
+}
+
+bool EngineListModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > m_shown)
+        return false;
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    for (qsizetype r = row; r < row + count; ++r)
+        m_unused += rowEnd(m_starts[size_t(r)]) - m_starts[size_t(r)];
+    m_starts.erase(m_starts.begin() + row, m_starts.begin() + row + count);
+    m_shown -= count;
+    if (m_unused > m_text.size() / 2) {
+        // Compacted once half the text belongs to no row.
+        QString kept;
+        kept.reserve(m_text.size() - m_unused);
+        for (quint32 &start : m_starts) {
+            const qsizetype from = start;
+            start = quint32(kept.size());
+            kept.append(QStringView(m_text).sliced(from, rowEnd(from) - from));
+        }
+        m_text = std::move(kept);
+        m_unused = 0;
+    }
+    rebuildTable();
+    endRemoveRows();
+    return true;
+}
+
 void EngineListModel::clear()
 {
-    if (m_records.isEmpty())
+    if (m_starts.empty() && m_text.isEmpty())
         return;
-    beginResetModel();
-    m_records.clear();
-    m_names.clear();
-    endResetModel();
+    const bool shown = m_shown > 0;
+    if (shown)
+        beginResetModel();
+    m_text = QString();
+    m_starts = {};
+    m_table = {};
+    m_shown = 0;
+    m_unused = 0;
+    m_rowBegin = -1;
+    if (shown)
+        endResetModel();
 }
 
 QString EngineListModel::foldName(const QString &engineName)

@@ -3,12 +3,17 @@
 #include "catalogue/EngineRecord.h"
 
 #include <QAbstractTableModel>
-#include <QSet>
+#include <QByteArrayView>
 #include <QStringList>
+#include <QStringView>
 #include <QVector>
+
+#include <vector>
 
 // The rows of one engine list in the order they were added, one column per record field.
 // Rows are keyed by EngineName, compared without letter case: a name stands at most once.
+// All fields of all rows are kept in one block of text, each behind its length, so a list of a
+// million engines costs little more than their text; a record is made when one is asked for.
 class EngineListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -24,20 +29,50 @@ public:
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
 
     bool contains(const QString &engineName) const;
-    const EngineRecord &record(int row) const;
-    const QVector<EngineRecord> &records() const { return m_records; }
+    EngineRecord record(int row) const;
+    QString field(int row, int column) const;
+    QVector<EngineRecord> records() const;
 
     // Adds the row at the end; false, adding nothing, when the name is already there.
     bool append(const EngineRecord &record);
     // Adds the records whose names are new, in their order, in one insertion; the first of
     // a name wins. Returns how many were added.
-    int appendRecords(QVector<EngineRecord> records);
+    int appendRecords(const QVector<EngineRecord> &records);
     void clear();
+
+    // Rows built in place by a loader, field by field in column order, without a record each:
+    // a row ended with a name already there is dropped; the rows ended since the last
+    // insertion are shown by insertEndedRows(), in one insertion.
+    void reserveText(qsizetype characters);
+    void beginRow();
+    void addField(QStringView text);
+    // A field from a file's bytes, decoded as UTF-8 or as Windows-1252.
+    void addField(QByteArrayView bytes, bool utf8);
+    bool endRow();
+    int insertEndedRows();
 
     static QString foldName(const QString &engineName);
 
 private:
+    // The place of a field's text in m_text, for the row that begins at start or for a row.
+    QStringView fieldAt(qsizetype start, int column) const;
+    QStringView fieldView(qsizetype row, int column) const;
+    qsizetype rowEnd(qsizetype start) const;
+    void putLength(qsizetype length);
+    // The slot of the table that holds this name's row, or the empty slot where it would go.
+    size_t slotOf(QStringView name, size_t hash) const;
+    void addToTable(qsizetype row, size_t hash);
+    void rebuildTable();
+
     QStringList m_headers;
-    QVector<EngineRecord> m_records;
-    QSet<QString> m_names; // folded names of m_records
+    QString m_text;                  // every row's fields, each behind its length
+    // Where each row begins in m_text, ended rows included. Four bytes a row, as a list of tiny
+    // records costs little more than their text: a list stops taking rows at 4 G characters.
+    std::vector<quint32> m_starts;
+    qsizetype m_shown = 0;           // rows the model has reported
+    qsizetype m_rowBegin = -1;       // the row being built
+    int m_fieldsAdded = 0;
+    // Open addressing over the rows' folded names: row + 1, 0 for an empty slot.
+    std::vector<quint32> m_table;
+    qsizetype m_unused = 0;          // text of removed rows, until it is compacted
 };

@@ -112,7 +112,7 @@ void CatalogueCheck::onState(Job &job, int state)
     const QUrl from = QUrl::fromEncoded(m_engines.at(job.index).Action.trimmed().toUtf8(), QUrl::TolerantMode);
     const QUrl to = QUrl::fromEncoded(inet.RedirectedTo().toUtf8(), QUrl::TolerantMode);
     const bool movedAway = !inet.RedirectedTo().isEmpty() && origin(to) != origin(from);
-    if (state == Inet::icConnected || state == Inet::icResponseCompleted) {
+    if (state == Inet::icResponseCompleted) {
         const int status = inet.ResponseCode();
         Result result;
         result.httpStatus = status;
@@ -125,8 +125,6 @@ void CatalogueCheck::onState(Job &job, int state)
         } else {
             result.verdict = Verdict::Answering;
         }
-        // The status is all that was asked: the body is not waited for.
-        inet.Cancel();
         decide(job, result);
         return;
     }

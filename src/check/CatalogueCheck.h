@@ -14,7 +14,7 @@ class Inet;
 
 // Asks each engine's server whether it answers at all, several servers at once, each check on
 // an HTTP client of its own: a GET of the engine's address without its template, nothing
-// submitted. The answer's body is not waited for.
+// submitted.
 class CatalogueCheck : public QObject
 {
     Q_OBJECT

@@ -194,8 +194,12 @@ size_t Inet::Curl::onHeader(char *data, size_t size, size_t count, void *self)
         inet->m_location.clear();
     } else if (line.isEmpty()) {
         const bool interim = inet->m_status >= 100 && inet->m_status < 200;
-        if (!interim && !inet->isRedirect())
+        if (!interim && !inet->isRedirect()) {
+            // The answer's status is known from state 4 on.
             inet->m_headersArrived = true;
+            inet->m_responseCode = inet->m_status;
+            inet->m_reasonPhrase = QString::fromLatin1(inet->m_reason);
+        }
     } else if (line.size() > 9 && qstrnicmp(line.constData(), "location:", 9) == 0) {
         inet->m_location = line.mid(9).trimmed();
     }

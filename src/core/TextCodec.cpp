@@ -43,9 +43,23 @@ bool isUtf8(QByteArrayView bytes)
 {
     if (isAscii(bytes))
         return true;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
+    // In pieces through one buffer, so a large file is not decoded whole just to be checked.
+    // A piece ends before a byte that starts a character, so no sequence is cut in two.
+    constexpr qsizetype kPiece = 64 * 1024;
+    QString buffer;
+    for (qsizetype at = 0; at < bytes.size();) {
+        qsizetype end = qMin(at + kPiece, bytes.size());
+        while (end < bytes.size() && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80)
+            ++end;
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QByteArrayView piece = bytes.sliced(at, end - at);
+        buffer.resize(decoder.requiredSpace(piece.size()));
+        decoder.appendToBuffer(buffer.data(), piece);
+        if (decoder.hasError())
+            return false;
+        at = end;
+    }
+    return true;
 }
 
 QString decodeUtf8Exact(QByteArrayView bytes)

@@ -126,6 +126,9 @@ private Q_SLOTS:
         QTest::newRow("first record of a name wins, whatever its case")
             << rec("Own", "Y") + rec("own", "N") + rec("OWN", "N") << kRequestData << kBusiness
             << true << QStringList{"Own=own-arts"};
+        QTest::newRow("a name in other letters of another case is the same name")
+            << rec("\xC3\x89" "cole", "N") + rec("\xC3\xA9" "COLE", "N") << kRequestData << kBusiness
+            << true << QStringList{QStringLiteral("\u00c9cole=")};
         QTest::newRow("a skipped record does not claim its name")
             << QByteArray("\"Own\",\"UK\",\"engine\",\"N\",\"\",\"http://x/\",\"q\"\r\n")
                    + rec("Own", "Y")
@@ -171,18 +174,43 @@ private Q_SLOTS:
         QCOMPARE(counted.size(), ok ? 1 : 0);
     }
 
+    void rowKeepsEveryField_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<EngineRecord>("expected");
+
+        QTest::newRow("quoted and bare fields")
+            << QByteArray("\" Name \", FR ,\"directory\",y,Post,\"http://127.0.0.1/a,b\",\"x=<URL>\"\r\n")
+            << EngineRecord{" Name ", "FR", "directory", "y", "Post", "http://127.0.0.1/a,b", "x=<URL>", ""};
+        // Each field is decoded by what the whole file is.
+        QTest::newRow("UTF-8 file with a byte-order mark")
+            << QByteArray("\xEF\xBB\xBF\"Caf\xC3\xA9\",D\xC3\xA4nemark,engine,N,GET,http://127.0.0.1/,q=\xE2\x82\xAC\r\n")
+            << EngineRecord{u"Caf\u00e9"_qs, u"D\u00e4nemark"_qs, "engine", "N", "GET",
+                            "http://127.0.0.1/", u"q=\u20ac"_qs, ""};
+        QTest::newRow("Windows-1252 file")
+            << QByteArray("\"Caf\xE9\",D\xE4nemark,engine,N,GET,http://127.0.0.1/,q=\x80\r\n")
+            << EngineRecord{u"Caf\u00e9"_qs, u"D\u00e4nemark"_qs, "engine", "N", "GET",
+                            "http://127.0.0.1/", u"q=\u20ac"_qs, ""};
+        const QByteArray longTemplate(70000, 't');
+        QTest::newRow("field of 70,000 characters")
+            << "Long,UK,engine,F,POST,http://127.0.0.1/," + longTemplate + "\r\n"
+            << EngineRecord{"Long", "UK", "engine", "F", "POST", "http://127.0.0.1/",
+                            QString::fromLatin1(longTemplate), "ffa-arts"};
+    }
+
     void rowKeepsEveryField()
     {
-        writeFiles("\" Name \", FR ,\"directory\",y,Post,\"http://127.0.0.1/a,b\",\"x=<URL>\"\r\n",
-                   kRequestData);
+        QFETCH(QByteArray, line);
+        QFETCH(EngineRecord, expected);
+        writeFiles(line + rec("After", "Y"), kRequestData);
         EngineCatalogue catalogue;
         QVERIFY(catalogue.loadEngines(m_engines, m_requests, QStringLiteral("Arts"), kBusiness));
-        QCOMPARE(catalogue.list().count(), 1);
-        const EngineRecord expected{QStringLiteral(" Name "), QStringLiteral("FR"),
-                                    QStringLiteral("directory"), QStringLiteral("y"),
-                                    QStringLiteral("Post"), QStringLiteral("http://127.0.0.1/a,b"),
-                                    QStringLiteral("x=<URL>"), QString()};
+        QCOMPARE(catalogue.list().count(), 2);
         QCOMPARE(catalogue.list().recordAt(0), expected);
+        // The row after it starts where it ends.
+        QCOMPARE(catalogue.list().recordAt(1).EngineName, QStringLiteral("After"));
+        QCOMPARE(catalogue.list().recordAt(1).EngineData, QStringLiteral("q=<URL>"));
+        QVERIFY(catalogue.list().contains(expected.EngineName.toUpper()));
     }
 
     void missingFileChangesNothing()

@@ -163,9 +163,13 @@ private Q_SLOTS:
         // Shown: a b c d e; remove neighbours b, c and the last, e, plus junk positions.
         list.removeDisplayRows({1, 2, 4, 2, -1, 99});
         QCOMPARE(namesOf(list), (QStringList{"a", "d"}));
-        QCOMPARE(list.model()->records().size(), 2);
+        // Every field of the rows left is whole, and the names taken away are free again.
+        QCOMPARE(list.model()->records(), (QVector<EngineRecord>{engine("a"), engine("d")}));
         list.removeDisplayRows({});
         QCOMPARE(list.count(), 2);
+        QVERIFY(!list.contains(QStringLiteral("B")));
+        QVERIFY(list.append(engine("b", "news")));
+        QCOMPARE(list.model()->records().last(), engine("b", "news"));
     }
 };
 

@@ -262,6 +262,12 @@ void tst_Inet::completedAnswerIsReadInChunks()
     Inet inet;
     inet.setAccessType(Inet::icDirect);
     QSignalSpy spy(&inet, &Inet::StateChanged);
+    // The command-line checks read the status as soon as the headers are in.
+    int statusWhenConnected = -1;
+    connect(&inet, &Inet::StateChanged, this, [&](int state) {
+        if (state == Inet::icConnected)
+            statusWhenConnected = inet.ResponseCode();
+    });
 
     QVERIFY(inet.Execute(m_server->url("/page"), QStringLiteral("GET")));
     QVERIFY(inet.StillExecuting());
@@ -276,6 +282,7 @@ void tst_Inet::completedAnswerIsReadInChunks()
     QVERIFY(!seen.contains(Inet::icError));
     QVERIFY(!inet.StillExecuting());
     QCOMPARE(inet.ResponseCode(), 200);
+    QCOMPARE(statusWhenConnected, 200);
     QCOMPARE(readAll(inet), page);
     QVERIFY(inet.GetChunk(1024).isEmpty());
 

@@ -34,6 +34,14 @@ private Q_SLOTS:
         QTest::newRow("byte-order mark in a Windows-1252 file")
             << QByteArray("\xEF\xBB\xBF\xE9") << false << u"ï»¿é"_qs;
         QTest::newRow("lone continuation byte") << QByteArray("a\xA9") << false << u"a©"_qs;
+        // Long files are checked in pieces: a character across a piece's end is still one.
+        const QByteArray pad(65535, 'a');
+        QTest::newRow("character across 64 KiB") << pad + "\xE4\xB8\xAD" << true
+                                                 << QString::fromLatin1(pad) + u"中"_qs;
+        QTest::newRow("bad byte after 64 KiB") << pad + "a\xE9" << false
+                                               << QString::fromLatin1(pad) + u"aé"_qs;
+        QTest::newRow("truncated across 64 KiB") << pad + "\xE4\xB8" << false
+                                                 << QString::fromLatin1(pad) + u"ä¸"_qs;
     }
 
     void decode()
