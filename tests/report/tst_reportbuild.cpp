@@ -2,6 +2,7 @@
 #include "report/HtmlReport.h"
 #include "report/ReportText.h"
 #include "Fixtures.h"
+#include "SiteProfileFixture.h"
 
 #include <QStandardPaths>
 #include <QTest>
@@ -9,29 +10,6 @@
 namespace {
 
 const QString kDate = QStringLiteral("Friday, 13 March 2026");
-
-SiteProfile filledProfile()
-{
-    SiteProfile profile;
-    profile.Title = QStringLiteral("Less <than> & more");
-    profile.URL = QStringLiteral("http://www.example.com/");
-    profile.Keyword = QStringLiteral("tools, hardware");
-    profile.Category = QStringLiteral("Business");
-    profile.YourName = QStringLiteral("Ann Lee Smith");
-    profile.Email = QStringLiteral("ann@example.com");
-    profile.Company = QStringLiteral("Acme & Sons");
-    profile.Address = QStringLiteral("1 High Street");
-    profile.City = QStringLiteral("Springfield");
-    profile.postcode = QStringLiteral("12345");
-    profile.State = QStringLiteral("Somewhere");
-    profile.Country = QStringLiteral("Australia");
-    profile.Phone = QStringLiteral("555 0100");
-    profile.Fax = QStringLiteral("555 0101");
-    profile.Description = QStringLiteral("First line\r\nSecond line");
-    profile.WebType = QStringLiteral("General Interest");
-    profile.Password = QStringLiteral("secret");
-    return profile;
-}
 
 // The text result lists as a run writes them: " 1. Name\r\n" lines.
 QString textLines(const QStringList &names)
@@ -85,7 +63,7 @@ private Q_SLOTS:
         QFETCH(bool, filled);
         QFETCH(QStringList, successes);
         QFETCH(QStringList, failures);
-        const SiteProfile profile = filled ? filledProfile() : SiteProfile();
+        const SiteProfile profile = filled ? siteProfile() : SiteProfile();
 
         const QByteArray expectedText = Fixtures::readBytes(
             Fixtures::path(QStringLiteral("report/%1.txt").arg(fixture)));
@@ -104,20 +82,20 @@ private Q_SLOTS:
     // "* None" stands only for an empty failure list; the success list has no placeholder.
     void noneOnlyForFailures()
     {
-        const QString noSuccess = getReportText(kDate, filledProfile(), QString(),
+        const QString noSuccess = getReportText(kDate, siteProfile(), QString(),
                                                 textLines(kThree));
         QVERIFY(!noSuccess.contains(QStringLiteral("* None")));
         QVERIFY(noSuccess.contains(
             QStringLiteral(" ----------------------------------------------\r\n\r\n\r\nMany ")));
 
-        const QString html = buildHtmlReport(kDate, filledProfile(), {}, kThree);
+        const QString html = buildHtmlReport(kDate, siteProfile(), {}, kThree);
         QVERIFY(html.contains(QStringLiteral("successfuly submitted:</font></b><ol></ol><br>")));
         QVERIFY(!html.contains(QStringLiteral("None")));
     }
 
     void valuesOutsideAscii()
     {
-        SiteProfile profile = filledProfile();
+        SiteProfile profile = siteProfile();
         profile.Company = QStringLiteral("Société Générale — Zürich");
         QVERIFY(getReportText(kDate, profile, QString(), QString())
                     .contains(QStringLiteral("Company:\t\tSociété Générale — Zürich\r\n")));

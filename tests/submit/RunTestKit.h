@@ -4,6 +4,7 @@
 // and a profile to submit.
 
 #include "LoopbackServer.h"
+#include "SiteProfileFixture.h"
 #include "catalogue/EngineRecord.h"
 #include "core/Inet.h"
 #include "profile/SiteProfile.h"
@@ -37,19 +38,6 @@ inline EngineRecord engine(const QString &name, const QString &action,
     record.Action = action;
     record.EngineData = data;
     return record;
-}
-
-inline SiteProfile siteProfile()
-{
-    SiteProfile profile;
-    profile.Title = QStringLiteral("Tom's Garden & Tools");
-    profile.URL = QStringLiteral("http://127.0.0.1/garden/?a=1");
-    profile.Keyword = QStringLiteral("garden,tools;seeds");
-    profile.Category = QStringLiteral("Home");
-    profile.YourName = QStringLiteral("Tom Gardener");
-    profile.Email = QStringLiteral("tom@example.invalid");
-    profile.Description = QStringLiteral("Tools {for} \"gardens\" | 100% fun");
-    return profile;
 }
 
 // A port on 127.0.0.1 where nothing listens: connections to it are refused.
