@@ -176,7 +176,7 @@ void SubmissionRun::submiting(int index, quint64 token)
     const QString data = getSubmitData(engine, m_profile, m_files);
     m_panels[0] = QStringLiteral("Connecting to server: ") + getDomainName(engine.Action);
     emitLater(&SubmissionRun::changed);
-    if (data.isEmpty() || engine.Action.isEmpty()) {
+    if (!isSendable(engine.Action, data)) {
         decideCurrent(kUnsuccess);
         submitIt();
         return;

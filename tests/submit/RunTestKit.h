@@ -13,6 +13,7 @@
 #include "submit/SubmissionRun.h"
 #include "submit/SubmitData.h"
 
+#include <QAbstractItemModelTester>
 #include <QEventLoop>
 #include <QFile>
 #include <QTcpServer>
@@ -139,6 +140,9 @@ struct Rig {
         page = std::make_unique<AnswerPage>(inet, showMs);
         page->setAnswerFile(dir.filePath(QStringLiteral("qvrtemp.html")));
         run = std::make_unique<SubmissionRun>(inet, *page, std::move(clock));
+        // Every run the tests make also checks the status list as a model, row by row.
+        statusTester = std::make_unique<QAbstractItemModelTester>(
+            &run->statusList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         files.requestDataFile = dir.filePath(QStringLiteral("catqvr.dat"));
         files.countryFile = dir.filePath(QStringLiteral("coundata.qvr"));
 
@@ -213,6 +217,7 @@ struct Rig {
     Inet inet;
     std::unique_ptr<AnswerPage> page;
     std::unique_ptr<SubmissionRun> run;
+    std::unique_ptr<QAbstractItemModelTester> statusTester;
     EncodedProfile profile;
     SubmitDataFiles files;
     QStringList names;

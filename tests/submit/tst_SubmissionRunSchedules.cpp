@@ -386,7 +386,7 @@ QString Schedule::checkEnd()
 
 } // namespace
 
-class tst_RunSchedules : public QObject
+class tst_SubmissionRunSchedules : public QObject
 {
     Q_OBJECT
 
@@ -411,5 +411,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_RunSchedules)
-#include "tst_runschedules.moc"
+QTEST_GUILESS_MAIN(tst_SubmissionRunSchedules)
+#include "tst_SubmissionRunSchedules.moc"

@@ -33,7 +33,7 @@ constexpr int kLateMs = 150;
 
 } // namespace
 
-class tst_RunInterrupts : public QObject
+class tst_SubmissionRunInterrupts : public QObject
 {
     Q_OBJECT
 
@@ -43,7 +43,7 @@ private Q_SLOTS:
     void clickDuringEngine();
 };
 
-void tst_RunInterrupts::clickDuringEngine_data()
+void tst_SubmissionRunInterrupts::clickDuringEngine_data()
 {
     QTest::addColumn<Point>("point");
     QTest::addColumn<Click>("click");
@@ -123,7 +123,7 @@ void tst_RunInterrupts::clickDuringEngine_data()
         QTest::newRow(r.name) << r.point << r.click << r.statuses << r.requested << r.end << r.shown;
 }
 
-void tst_RunInterrupts::clickDuringEngine()
+void tst_SubmissionRunInterrupts::clickDuringEngine()
 {
     QFETCH(Point, point);
     QFETCH(Click, click);
@@ -301,5 +301,5 @@ void tst_RunInterrupts::clickDuringEngine()
     QCOMPARE(rig.sendErrors, point == Point::SendFailed ? 1 : 0);
 }
 
-QTEST_GUILESS_MAIN(tst_RunInterrupts)
-#include "tst_runinterrupts.moc"
+QTEST_GUILESS_MAIN(tst_SubmissionRunInterrupts)
+#include "tst_SubmissionRunInterrupts.moc"

@@ -48,7 +48,7 @@ QString fill(const QString &templ, const QString &category = QString(),
 } // namespace
 
 // Filling an engine's request template with the encoded profile.
-class TestSubmitData : public QObject {
+class tst_SubmitData : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -273,5 +273,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSubmitData)
-#include "tst_submitdata.moc"
+QTEST_GUILESS_MAIN(tst_SubmitData)
+#include "tst_SubmitData.moc"

@@ -147,7 +147,8 @@ void tst_SubmissionRun::outcomeOfEachAnswer()
     // failure gives way to the next engine's row in the same step.
     QCOMPARE(rig.panel1Log.contains(status + QStringLiteral(" post to Target")), status == kSuccess);
     if (target == Target::RefusedPort || requests != 0)
-        QVERIFY(rig.panel1Log.contains(QStringLiteral("Connecting to server: ") + getDomainName(action)));
+        QVERIFY(rig.panel1Log.contains(
+            QStringLiteral("Connecting to server: http://127.0.0.1:%1/").arg(QUrl(action).port())));
     QVERIFY(rig.panel1Log.contains(QStringLiteral("Submitting post to After")));
 
     // Each shown page belongs to the engine that was current, and only clean answers are shown.
@@ -499,4 +500,4 @@ void tst_SubmissionRun::requestArrivesAsBuilt()
 }
 
 QTEST_GUILESS_MAIN(tst_SubmissionRun)
-#include "tst_submissionrun.moc"
+#include "tst_SubmissionRun.moc"

@@ -250,4 +250,4 @@ void tst_clsMain::updateFollowsTheServerSetting()
 }
 
 QTEST_GUILESS_MAIN(tst_clsMain)
-#include "tst_clsmain.moc"
+#include "tst_clsMain.moc"
