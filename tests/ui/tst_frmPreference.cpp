@@ -32,15 +32,6 @@ int checkedOption(QWidget &dialog)
     return -1;
 }
 
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
 } // namespace
 
 class tst_frmPreference : public QObject

@@ -3,6 +3,7 @@
 // report view, and the window closed in the middle of a run.
 #include "ui/frmStatus.h"
 
+#include "DesktopUrls.h"
 #include "WindowTestKit.h"
 #include "core/TextCodec.h"
 #include "report/HtmlReport.h"
@@ -14,7 +15,6 @@
 
 #include <QClipboard>
 #include <QDir>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
@@ -27,30 +27,8 @@
 using namespace WindowTestKit;
 using Answer = LoopbackServer::Answer;
 
-// Stands in for the user's text editor: records what the window asks the desktop to open.
-class EditorCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    EditorCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~EditorCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 namespace {
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 SiteProfile siteProfile()
 {
@@ -234,7 +212,7 @@ void tst_frmStatus::runAndReport()
                                   + engineLine(QStringLiteral("Foxtrot"), QString())));
     // This run's box is the real one, clicked.
     m_boxes.reset();
-    EditorCatcher editor;
+    DesktopUrls editor(QStringLiteral("file"));
 
     auto window = openWindow();
     QCOMPARE(window->windowTitle(), QStringLiteral("Submission Status"));
@@ -546,7 +524,7 @@ void tst_frmStatus::reportsThatCannotBeWritten()
     QVERIFY(QDir().mkpath(program + QStringLiteral("/report.txt")));
     m_server->setDefaultAnswer(Answer::ok("<p>thanks</p>"));
     QVERIFY(m_desk->selectEngines(engineLine(QStringLiteral("Alpha"), QStringLiteral("/a"))));
-    EditorCatcher editor;
+    DesktopUrls editor(QStringLiteral("file"));
     auto window = openWindow();
     window->startRun(siteProfile());
     QVERIFY(runUntil([&] { return shown(*window, "Frame1_1"); }));
