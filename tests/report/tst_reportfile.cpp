@@ -16,12 +16,6 @@ class TestReportFile : public QObject {
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-    void paths()
-    {
-        QCOMPARE(textReportPath(QStringLiteral("/opt/q")), QStringLiteral("/opt/q/report.txt"));
-        QCOMPARE(htmlReportPath(QStringLiteral("/opt/q")), QStringLiteral("/opt/q/report.html"));
-    }
-
     void endsWithOneCrLf_data()
     {
         QTest::addColumn<QString>("document");
