@@ -1,6 +1,7 @@
 #include "core/ChunkReader.h"
 #include "core/Inet.h"
 
+#include "CompletedAnswer.h"
 #include "LoopbackServer.h"
 
 #include <QCoreApplication>
@@ -13,22 +14,6 @@
 class tst_ChunkReader : public QObject
 {
     Q_OBJECT
-
-private:
-    // Fetches path and waits until the client reports the answer complete.
-    static bool fetch(Inet &inet, LoopbackServer &server, const QString &path)
-    {
-        QSignalSpy states(&inet, &Inet::StateChanged);
-        if (!inet.Execute(server.url(path), QStringLiteral("GET")))
-            return false;
-        return QTest::qWaitFor([&] {
-            for (const auto &args : states) {
-                if (args.at(0).toInt() == Inet::icResponseCompleted)
-                    return true;
-            }
-            return false;
-        }, 5000);
-    }
 
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
@@ -57,7 +42,7 @@ private Q_SLOTS:
         server.setAnswer("/body", LoopbackServer::Answer::stream(size));
         Inet inet;
         inet.setAccessType(Inet::icDirect);
-        QVERIFY(fetch(inet, server, QStringLiteral("/body")));
+        QVERIFY(fetchCompletedAnswer(inet, server, QStringLiteral("/body")));
         QCoreApplication::sendPostedEvents();
 
         ChunkReader reader(inet);
@@ -81,7 +66,7 @@ private Q_SLOTS:
         server.setAnswer("/body", LoopbackServer::Answer::stream(64 * 1024));
         Inet inet;
         inet.setAccessType(Inet::icDirect);
-        QVERIFY(fetch(inet, server, QStringLiteral("/body")));
+        QVERIFY(fetchCompletedAnswer(inet, server, QStringLiteral("/body")));
 
         ChunkReader reader(inet);
         QSignalSpy finished(&reader, &ChunkReader::finished);
