@@ -2,6 +2,7 @@
 // values read stay within their limits, the cache agrees with a fresh parse, a written value is
 // read back, and a write or a removal changes one line and no other entry.
 
+#include "core/ProfileEditor.h"
 #include "core/ProfileFile.h"
 #include "core/TextCodec.h"
 
@@ -40,11 +41,17 @@ const QString &filePath()
     return path;
 }
 
+// The blanks around names, keys and values: space, tab, CR, LF, VT, FF and 0x1A.
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' || c == QChar(0x1A);
+}
+
 QStringView trimBlanks(QStringView text)
 {
-    while (!text.isEmpty() && (text.front() == u' ' || text.front() == u'\t'))
+    while (!text.isEmpty() && isBlank(text.front()))
         text = text.sliced(1);
-    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t'))
+    while (!text.isEmpty() && isBlank(text.back()))
         text.chop(1);
     return text;
 }
@@ -61,7 +68,8 @@ std::vector<Pair> namesIn(const QString &text)
             ++end;
         const QStringView line = QStringView(text).sliced(pos, end - pos);
         const QStringView t = trimBlanks(line);
-        const qsizetype close = t.indexOf(u']');
+        // A section name runs to the last "]" of its line.
+        const qsizetype close = t.lastIndexOf(u']');
         if (t.startsWith(u'[') && close > 0) {
             if (sections.size() < 4)
                 sections << trimBlanks(t.sliced(1, close - 1)).toString();
@@ -167,5 +175,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The empty text keeps an entry with nothing after "=".
     writeProfileString(path, target.first, target.second, QString());
     FUZZ_CHECK(readProfileString(path, target.first, target.second).isEmpty());
+
+    // Removing a key from every section of the name touches nothing else.
+    editProfileFile(path, [&](ProfileEditor &editor) { editor.removeEverywhere(target.first, target.second); });
+    FUZZ_CHECK(readProfileString(path, target.first, target.second).isEmpty());
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (!samePair(pairs[i], target))
+            FUZZ_CHECK(readProfileString(path, pairs[i].first, pairs[i].second) == values[i]);
+    }
     return 0;
 }

@@ -226,17 +226,18 @@ bool clsMain::isValidFields(const SiteProfile &profile)
     return ::isValidFields(profile);
 }
 
-QVector<MaskedRequest> clsMain::previewRequests(const SiteProfile &profile) const
+QVector<MaskedRequest> clsMain::previewRequests(const SiteProfile &profile,
+                                                const QVector<EngineRecord> &engines) const
 {
     SubmitDataFiles files;
     files.requestDataFile = requestDataFile();
     files.countryFile = countryFile();
     const EncodedProfile encoded = setWebDetails(profile);
-    const EngineList &list = m_selection.list();
+    const EncodedProfile masked = maskedProfile(encoded);
     QVector<MaskedRequest> out;
-    out.reserve(list.count());
-    for (int row = 0; row < list.count(); ++row)
-        out.push_back(maskedRequest(list.recordAt(row), encoded, files));
+    out.reserve(engines.size());
+    for (const EngineRecord &engine : engines)
+        out.push_back(previewRequest(engine, masked, encoded.password, files));
     return out;
 }
 

@@ -120,9 +120,9 @@ public:
     RunRecorder *runRecorder() { return m_recorder.get(); }
     // The wizard's check that every profile field holds some text.
     static bool isValidFields(const SiteProfile &profile);
-    // Each selected engine's request as a run started now would build it, in the order shown,
-    // with the password masked.
-    QVector<MaskedRequest> previewRequests(const SiteProfile &profile) const;
+    // Each engine's request as a run started now would build it, with the password masked.
+    QVector<MaskedRequest> previewRequests(const SiteProfile &profile,
+                                           const QVector<EngineRecord> &engines) const;
     // Gives another client the main client's preferences.
     void applyPreferencesTo(Inet &client) const;
     // A key-file check and a check of every catalogue engine's server, on clients that follow

@@ -69,9 +69,14 @@ void EngineSelection::addHighlighted(const QList<int> &catalogueDisplayRows)
 void EngineSelection::selectAllEngines()
 {
     m_selection.clear();
+    // One insertion for the whole catalogue: the list keeps the first row of a name, as
+    // adding the rows one by one would.
     const int n = m_catalogue.count();
+    QVector<EngineRecord> records;
+    records.reserve(n);
     for (int row = 0; row < n; ++row)
-        addSelectedEngine(m_catalogue.recordAt(row));
+        records.push_back(m_catalogue.recordAt(row));
+    m_selection.appendRecords(std::move(records));
     Q_EMIT updated();
 }
 

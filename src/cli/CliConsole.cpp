@@ -15,7 +15,7 @@ CliConsole::CliConsole()
 {
 }
 
-void CliConsole::write(int fd, const QByteArray &bytes)
+void CliConsole::writeTo(int fd, const QByteArray &bytes)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -34,16 +34,16 @@ void CliConsole::line(const QString &text)
     bytes += text.toUtf8() + '\n';
     if (m_terminal && !m_progress.isEmpty())
         bytes += m_progress.toUtf8();
-    write(STDOUT_FILENO, bytes);
+    writeTo(STDOUT_FILENO, bytes);
 }
 
 void CliConsole::error(const QString &text)
 {
     if (m_terminal && !m_progress.isEmpty())
-        write(STDOUT_FILENO, kClearLine);
-    write(STDERR_FILENO, text.toUtf8() + '\n');
+        writeTo(STDOUT_FILENO, kClearLine);
+    writeTo(STDERR_FILENO, text.toUtf8() + '\n');
     if (m_terminal && !m_progress.isEmpty())
-        write(STDOUT_FILENO, m_progress.toUtf8());
+        writeTo(STDOUT_FILENO, m_progress.toUtf8());
 }
 
 void CliConsole::progress(const QString &text)
@@ -51,7 +51,7 @@ void CliConsole::progress(const QString &text)
     if (!m_terminal || text == m_progress)
         return;
     m_progress = text;
-    write(STDOUT_FILENO, kClearLine + text.toUtf8());
+    writeTo(STDOUT_FILENO, kClearLine + text.toUtf8());
 }
 
 void CliConsole::endProgress()
@@ -59,5 +59,10 @@ void CliConsole::endProgress()
     if (!m_terminal || m_progress.isEmpty())
         return;
     m_progress.clear();
-    write(STDOUT_FILENO, kClearLine);
+    writeTo(STDOUT_FILENO, kClearLine);
+}
+
+void CliConsole::write(const QByteArray &lines)
+{
+    writeTo(STDOUT_FILENO, lines);
 }

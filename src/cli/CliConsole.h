@@ -13,6 +13,8 @@ public:
 
     // A line on standard output; a progress line shown is cleared first and shown again after.
     void line(const QString &text);
+    // Text already in lines, as it stands, on standard output.
+    void write(const QByteArray &lines);
     // A line on standard error.
     void error(const QString &text);
     // The progress line; nothing when standard output is not a terminal.
@@ -20,7 +22,7 @@ public:
     void endProgress();
 
 private:
-    void write(int fd, const QByteArray &bytes);
+    void writeTo(int fd, const QByteArray &bytes);
 
     bool m_terminal = false;
     QString m_progress;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -42,55 +43,70 @@ bool CliSession::load(const CliOptions &options, QString *error)
     return true;
 }
 
-bool CliSession::select(const QString &engines, QString *error)
+std::optional<QVector<EngineRecord>> CliSession::choose(const QString &engines, QString *error)
 {
-    EngineSelection &selection = m_core.selection();
-    selection.clearSelection();
+    const EngineList &catalogue = m_core.catalogue().list();
     const QString what = engines.trimmed();
-    if (what.isEmpty() || what == QLatin1String("all")) {
-        selection.selectAllEngines();
-    } else if (what == QLatin1String("random")) {
+    QVector<EngineRecord> chosen;
+    if (what == QLatin1String("random")) {
+        EngineSelection &selection = m_core.selection();
         selection.randomSelectEngines();
-    } else if (kTypes.contains(what)) {
-        selection.selectEngines(what);
+        for (int row = 0; row < selection.list().count(); ++row)
+            chosen.push_back(selection.list().recordAt(row));
+    } else if (what.isEmpty() || what == QLatin1String("all") || kTypes.contains(what)) {
+        const bool all = what.isEmpty() || what == QLatin1String("all");
+        chosen.reserve(catalogue.count());
+        for (int row = 0; row < catalogue.count(); ++row) {
+            const EngineRecord &record = catalogue.recordAt(row);
+            if (all || record.Type == what)
+                chosen.push_back(record);
+        }
     } else {
         QStringList names;
         for (const QString &name : what.split(u','))
             names << name.trimmed();
-        return selectNames(names, error);
+        return chooseNames(names, error);
     }
-    if (selection.selectedCount() == 0) {
+    if (chosen.isEmpty()) {
         *error = QStringLiteral("no engine is selected: the catalogue holds none of \"%1\"").arg(what);
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return chosen;
 }
 
-bool CliSession::selectNames(const QStringList &names, QString *error)
+std::optional<QVector<EngineRecord>> CliSession::chooseNames(const QStringList &names, QString *error)
 {
-    EngineSelection &selection = m_core.selection();
-    selection.clearSelection();
     const EngineList &catalogue = m_core.catalogue().list();
     QHash<QString, int> rows;
     for (int row = 0; row < catalogue.count(); ++row)
         rows.insert(catalogue.recordAt(row).EngineName, row);
-    // Every name is checked before anything is selected: a typing error runs nothing.
-    QVector<int> chosen;
+    // Every name is checked before anything runs: a typing error runs nothing.
+    QVector<EngineRecord> chosen;
+    QSet<QString> taken;
     for (const QString &name : names) {
         const auto found = rows.constFind(name);
         if (found == rows.cend()) {
             *error = QStringLiteral("unknown engine \"%1\"").arg(name);
-            return false;
+            return std::nullopt;
         }
-        chosen.push_back(*found);
+        if (!taken.contains(name)) {
+            taken.insert(name);
+            chosen.push_back(catalogue.recordAt(*found));
+        }
     }
-    for (int row : chosen)
-        selection.addSelectedEngine(catalogue.recordAt(row));
-    if (selection.selectedCount() == 0) {
+    if (chosen.isEmpty()) {
         *error = QStringLiteral("no engine is selected");
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return chosen;
+}
+
+void CliSession::select(const QVector<EngineRecord> &engines)
+{
+    EngineSelection &selection = m_core.selection();
+    selection.clearSelection();
+    for (const EngineRecord &record : engines)
+        selection.addSelectedEngine(record);
 }
 
 QStringList CliSession::emptyFields() const

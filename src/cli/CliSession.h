@@ -5,6 +5,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include <optional>
 
 // What run and preview share: the session read as the wizard reads it, the catalogue loaded for
 // its category and web type, and the engines chosen on the command line put into the selection.
@@ -16,11 +19,13 @@ public:
     // False, with the one line for the user, when the session cannot be read or there is no
     // engine data.
     bool load(const CliOptions &options, QString *error);
-    // Fills the selection from --engines (every engine without it); false, with the line for
-    // the user, for an unknown engine or an empty selection.
-    bool select(const QString &engines, QString *error);
-    // Selects these engines by name; false for an unknown name.
-    bool selectNames(const QStringList &names, QString *error);
+    // The engines --engines names, in catalogue order (every engine without it); nothing, with
+    // the line for the user, for an unknown engine or when none is left.
+    std::optional<QVector<EngineRecord>> choose(const QString &engines, QString *error);
+    // These engines by name, in the order given; nothing for an unknown name.
+    std::optional<QVector<EngineRecord>> chooseNames(const QStringList &names, QString *error);
+    // Makes the chosen engines the selection a run walks.
+    void select(const QVector<EngineRecord> &engines);
 
     SiteProfile &profile() { return m_profile; }
     // The fields the wizard would find empty, by their session keys.

@@ -13,7 +13,10 @@ void PreviewCommand::start()
 {
     CliSession session(m_core);
     QString error;
-    if (!session.load(m_options, &error) || !session.select(m_options.engines, &error))
+    if (!session.load(m_options, &error))
+        return refuse(error);
+    const auto engines = session.choose(m_options.engines, &error);
+    if (!engines)
         return refuse(error);
     // The password is never needed to show where it goes.
     if (session.profile().Password.isEmpty())
@@ -22,23 +25,23 @@ void PreviewCommand::start()
     if (!empty.isEmpty())
         return refuse(QStringLiteral("the session leaves these fields empty: %1").arg(empty.join(QStringLiteral(", "))));
 
-    const QVector<MaskedRequest> requests = m_core.previewRequests(session.profile());
-    const EngineList &selection = m_core.selection().list();
+    const QVector<MaskedRequest> requests = m_core.previewRequests(session.profile(), *engines);
     int unsendable = 0;
-    QString out;
+    QByteArray out;
+    out.reserve(requests.size() * 200);
     for (int i = 0; i < requests.size(); ++i) {
         const MaskedRequest &r = requests.at(i);
-        out += QStringLiteral("[%1] %2\n").arg(i + 1).arg(selection.recordAt(i).EngineName);
+        out += '[' + QByteArray::number(i + 1) + "] " + engines->at(i).EngineName.toUtf8() + '\n';
         if (!r.sendable) {
             ++unsendable;
-            out += QStringLiteral("    not sent: no request built\n");
+            out += "    not sent: no request built\n";
             continue;
         }
-        out += QStringLiteral("    %1 %2\n").arg(r.request.operation, r.request.url);
+        out += "    " + r.request.operation.toUtf8() + ' ' + r.request.url.toUtf8() + '\n';
         if (r.request.operation == QLatin1String("POST"))
-            out += QStringLiteral("    body: %1\n").arg(r.request.body);
+            out += "    body: " + r.request.body.toUtf8() + '\n';
     }
-    out += QStringLiteral("%1 engines, %2 requests, nothing sent.").arg(requests.size()).arg(requests.size() - unsendable);
-    m_console.line(out);
+    out += QStringLiteral("%1 engines, %2 requests, nothing sent.\n").arg(requests.size()).arg(requests.size() - unsendable).toUtf8();
+    m_console.write(out);
     end(unsendable > 0 ? Failed : Succeeded);
 }

@@ -67,6 +67,7 @@ void RunCommand::start()
     QString error;
     if (!m_session.load(m_options, &error))
         return refuse(error);
+    std::optional<QVector<EngineRecord>> engines;
     if (!m_options.retryFailed.isEmpty()) {
         const auto failed = clsMain::failedEnginesOf(m_options.retryFailed);
         if (!failed)
@@ -75,11 +76,13 @@ void RunCommand::start()
             m_console.line(QStringLiteral("No engine failed in %1: nothing to run again.").arg(m_options.retryFailed));
             return end(Succeeded);
         }
-        if (!m_session.selectNames(*failed, &error))
-            return refuse(error);
-    } else if (!m_session.select(m_options.engines, &error)) {
-        return refuse(error);
+        engines = m_session.chooseNames(*failed, &error);
+    } else {
+        engines = m_session.choose(m_options.engines, &error);
     }
+    if (!engines)
+        return refuse(error);
+    m_session.select(*engines);
     if (!takePassword(&error))
         return refuse(error);
     const QStringList empty = m_session.emptyFields();

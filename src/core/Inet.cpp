@@ -7,6 +7,10 @@
 
 #include <curl/curl.h>
 
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
 #include <climits>
 #include <mutex>
 #include <unordered_map>
@@ -126,10 +130,15 @@ Inet::Failure failureOf(CURLcode result)
 // One multi handle with one easy handle reused for every request, and a pair of socket
 // notifiers per socket libcurl has used. A notifier is disabled when libcurl lets go of its
 // socket, never deleted before the client: libcurl may let go from inside its activated().
+// The read notifier of a connection libcurl keeps for the next request stays on until it fires
+// or the connection closes: turning it off and on for every request of a run costs the event
+// loop a wake-up each time.
 struct Inet::Curl {
     struct Watch {
         QSocketNotifier *read = nullptr;
         QSocketNotifier *write = nullptr;
+        bool wantRead = false;
+        bool connection = false; // opened by onOpenSocket, closed by onCloseSocket
     };
 
     CURLM *multi = nullptr;
@@ -142,6 +151,8 @@ struct Inet::Curl {
     // The callbacks only note what happened; requests are started, ended and reported after
     // libcurl has returned.
     static int onSocket(CURL *, curl_socket_t socket, int what, void *self, void *);
+    static curl_socket_t onOpenSocket(void *self, curlsocktype, curl_sockaddr *address);
+    static int onCloseSocket(void *self, curl_socket_t socket);
     static int onTimer(CURLM *, long timeoutMs, void *self);
     static size_t onHeader(char *data, size_t size, size_t count, void *self);
     static size_t onBody(char *data, size_t size, size_t count, void *self);
@@ -155,19 +166,52 @@ int Inet::Curl::onSocket(CURL *, curl_socket_t socket, int what, void *self, voi
     const bool wantWrite = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
     const auto watchFor = [inet, socket](QSocketNotifier::Type type, int events) {
         auto *notifier = new QSocketNotifier(qintptr(socket), type, inet);
-        QObject::connect(notifier, &QSocketNotifier::activated, inet,
-                         [inet, socket, events] { inet->drive(qintptr(socket), events); });
+        QObject::connect(notifier, &QSocketNotifier::activated, inet, [inet, socket, events] {
+            Watch &w = inet->m_curl->watches[socket];
+            if (events == CURL_CSELECT_IN && !w.wantRead) {
+                // An idle connection spoke or closed: libcurl looks at it before reusing it.
+                w.read->setEnabled(false);
+                return;
+            }
+            inet->drive(qintptr(socket), events);
+        });
         return notifier;
     };
+    watch.wantRead = wantRead;
     if (wantRead && !watch.read)
         watch.read = watchFor(QSocketNotifier::Read, CURL_CSELECT_IN);
     if (wantWrite && !watch.write)
         watch.write = watchFor(QSocketNotifier::Write, CURL_CSELECT_OUT);
-    if (watch.read)
+    if (watch.read && (wantRead || !watch.connection))
         watch.read->setEnabled(wantRead);
     if (watch.write)
         watch.write->setEnabled(wantWrite);
     return 0;
+}
+
+curl_socket_t Inet::Curl::onOpenSocket(void *self, curlsocktype, curl_sockaddr *address)
+{
+    const curl_socket_t socket = ::socket(address->family, address->socktype, address->protocol);
+    if (socket != CURL_SOCKET_BAD)
+        static_cast<Inet *>(self)->m_curl->watches[socket].connection = true;
+    return socket;
+}
+
+int Inet::Curl::onCloseSocket(void *self, curl_socket_t socket)
+{
+    Watch &watch = static_cast<Inet *>(self)->m_curl->watches[socket];
+    // Off before the number can be given to another socket.
+    if (watch.read)
+        watch.read->setEnabled(false);
+    if (watch.write)
+        watch.write->setEnabled(false);
+    watch.wantRead = false;
+    watch.connection = false;
+#ifdef Q_OS_WIN
+    return ::closesocket(socket);
+#else
+    return ::close(socket);
+#endif
 }
 
 int Inet::Curl::onTimer(CURLM *, long timeoutMs, void *self)
@@ -256,6 +300,10 @@ Inet::Inet(QObject *parent)
     curl_easy_setopt(c.easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(c.easy, CURLOPT_WRITEFUNCTION, &Curl::onBody);
     curl_easy_setopt(c.easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(c.easy, CURLOPT_OPENSOCKETFUNCTION, &Curl::onOpenSocket);
+    curl_easy_setopt(c.easy, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(c.easy, CURLOPT_CLOSESOCKETFUNCTION, &Curl::onCloseSocket);
+    curl_easy_setopt(c.easy, CURLOPT_CLOSESOCKETDATA, this);
     // A server that never answers "100 Continue" would hold a large form back for a second.
     c.postHeaders = curl_slist_append(c.postHeaders, "Content-Type: application/x-www-form-urlencoded");
     c.postHeaders = curl_slist_append(c.postHeaders, "Expect:");
@@ -391,12 +439,19 @@ bool Inet::Execute(const QString &url, const QString &operation, const QString &
         return refuse(tr("The request to \"%1\" could not be started.").arg(address));
     m_busy = true;
     const quint64 token = ++m_token;
-
-    // Posted before libcurl does anything, so these come ahead of whatever the request reports.
-    QMetaObject::invokeMethod(this, [this, token] {
-        if (token == m_token && m_busy)
+    // libcurl's first step is taken here, so the request goes out without waiting for a turn of
+    // the event loop. States 1 and 3 come with the first thing the request reports, never from
+    // inside Execute; a request that ended at once (a file, a refusal) reports on the next turn.
+    const int result = step(CURL_SOCKET_TIMEOUT, 0);
+    if (result >= 0) {
+        QMetaObject::invokeMethod(this, [this, token, result] {
+            if (token != m_token || !m_busy)
+                return;
             reportProgress(token);
-    }, Qt::QueuedConnection);
+            if (token == m_token && m_busy)
+                transferDone(result);
+        }, Qt::QueuedConnection);
+    }
     return true;
 }
 
@@ -438,9 +493,8 @@ bool Inet::send()
     return m_inMulti;
 }
 
-void Inet::drive(qintptr socket, int events)
+int Inet::step(qintptr socket, int events)
 {
-    const quint64 token = m_token;
     int running = 0;
     curl_multi_socket_action(m_curl->multi, curl_socket_t(socket), events, &running);
     int result = -1;
@@ -449,6 +503,13 @@ void Inet::drive(qintptr socket, int events)
         if (message->msg == CURLMSG_DONE && message->easy_handle == m_curl->easy)
             result = int(message->data.result);
     }
+    return result;
+}
+
+void Inet::drive(qintptr socket, int events)
+{
+    const quint64 token = m_token;
+    const int result = step(socket, events);
     // libcurl has returned: only from here on are states reported and requests ended.
     if (token != m_token || !m_busy || !m_inMulti)
         return;

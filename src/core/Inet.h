@@ -87,7 +87,9 @@ private:
     QByteArray systemProxyFor(const QUrl &target);
     // Hands the request in m_url to libcurl; false when libcurl refuses it.
     bool send();
-    // Lets libcurl work on a socket (or on its timer), then reports what that brought.
+    // Lets libcurl work on a socket (or on its timer); the result of the request when it ended.
+    int step(qintptr socket, int events);
+    // The same from the event loop, then reports what that brought.
     void drive(qintptr socket, int events);
     void reportProgress(quint64 token);
     void transferDone(int result);

@@ -1,11 +1,8 @@
 #include "profile/SessionFile.h"
 
-#include "core/AtomicFile.h"
+#include "core/ProfileEditor.h"
 #include "core/ProfileFile.h"
 #include "profile/RemoveCrLf.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -18,21 +15,6 @@ const QString &sessionSection()
 const QString &passwordKey()
 {
     return SiteProfile::keys().at(SiteProfile::kFieldCount - 1);
-}
-
-// The sixteen stored keys and the password removal, one profile write each.
-void writeSessionKeys(const QString &path, const SiteProfile &profile)
-{
-    const QStringList &keys = SiteProfile::keys();
-    for (int i = 0; i < SiteProfile::kFieldCount; ++i) {
-        if (keys.at(i) == passwordKey())
-            continue;
-        QString value = profile.field(i);
-        if (&profile.field(i) == &profile.Description)
-            value = removeCrLf(value);
-        writeProfileString(path, sessionSection(), keys.at(i), value);
-    }
-    writeProfileString(path, sessionSection(), passwordKey());
 }
 
 } // namespace
@@ -59,34 +41,22 @@ SiteProfile loadSessionFile(const QString &sFileName)
     return profile;
 }
 
-void saveSessionFile(const QString &sFileName, const SiteProfile &profile)
+bool saveSessionFile(const QString &sFileName, const SiteProfile &profile)
 {
-    // Every profile write rewrites the file by itself. The changes are made on a copy that
-    // replaces the file once, so a failure half-way never leaves a session half saved.
-    QTemporaryDir work;
-    if (!work.isValid()) {
-        writeSessionKeys(sFileName, profile);
-        return;
-    }
-    QFile target(sFileName);
-    const bool existed = target.exists();
-    QByteArray before;
-    const QString copy = work.filePath(QStringLiteral("session.qvr"));
-    if (existed) {
-        if (!target.open(QIODevice::ReadOnly))
-            return;
-        before = target.readAll();
-        target.close();
-        if (!AtomicFile::write(copy, before))
-            return;
-    }
-    writeSessionKeys(copy, profile);
-
-    QFile result(copy);
-    if (!result.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray after = result.readAll();
-    if (existed && after == before)
-        return;
-    AtomicFile::write(sFileName, after);
+    // One read, every change made on the bytes in memory, one write: a failure leaves the old
+    // file as it was and no copy of it anywhere.
+    return editProfileFile(sFileName, [&](ProfileEditor &editor) {
+        const QStringList &keys = SiteProfile::keys();
+        for (int i = 0; i < SiteProfile::kFieldCount; ++i) {
+            if (keys.at(i) == passwordKey())
+                continue;
+            QString value = profile.field(i);
+            if (&profile.field(i) == &profile.Description)
+                value = removeCrLf(value);
+            editor.set(sessionSection(), keys.at(i), value);
+        }
+        // Every password the file holds goes, also a second entry or one in a second section
+        // of the name, which a later reader or editor could otherwise find.
+        editor.removeEverywhere(sessionSection(), passwordKey());
+    });
 }

@@ -18,5 +18,5 @@ SiteProfile loadSessionFile(const QString &sFileName);
 
 // Writes every field but the password (the description on one line) and removes a password
 // the file holds. Other sections and keys stay. The file changes as a whole or not at all;
-// a failed write is not reported.
-void saveSessionFile(const QString &sFileName, const SiteProfile &profile);
+// false when it could not be written.
+bool saveSessionFile(const QString &sFileName, const SiteProfile &profile);

@@ -12,23 +12,40 @@ QString maskPassword(QString text, const QString &encodedPassword)
 MaskedRequest maskedRequest(const EngineRecord &engine, const EncodedProfile &profile,
                             const SubmitDataFiles &files)
 {
-    MaskedRequest out;
     const QString data = getSubmitData(engine, profile, files);
-    out.sendable = isSendable(engine.Action, data);
-    if (!out.sendable) {
+    if (!isSendable(engine.Action, data)) {
+        MaskedRequest out;
         out.request.url = maskPassword(engine.Action, profile.password);
         return out;
     }
-    const SubmitRequest real = buildSubmitRequest(engine.Method, engine.Action, data);
-    out.bodySize = real.body.toUtf8().size();
     // Filled again with the mask as the password, so the mask stands exactly where the
     // password went; what is left of the password elsewhere is masked after.
-    EncodedProfile masked = profile;
-    masked.password = MaskedRequest::kMask;
-    const SubmitRequest shown = buildSubmitRequest(engine.Method, engine.Action,
-                                                   getSubmitData(engine, masked, files));
-    out.request.operation = shown.operation;
-    out.request.url = maskPassword(shown.url, profile.password);
-    out.request.body = maskPassword(shown.body, profile.password);
+    MaskedRequest out = previewRequest(engine, maskedProfile(profile), profile.password, files);
+    out.sendable = true;
+    out.bodySize = buildSubmitRequest(engine.Method, engine.Action, data).body.toUtf8().size();
+    return out;
+}
+
+EncodedProfile maskedProfile(EncodedProfile profile)
+{
+    profile.password = MaskedRequest::kMask;
+    return profile;
+}
+
+MaskedRequest previewRequest(const EngineRecord &engine, const EncodedProfile &masked,
+                             const QString &encodedPassword, const SubmitDataFiles &files)
+{
+    // The mask is left as it stands: replacing it by itself would only cost a pass.
+    const QString password = encodedPassword == MaskedRequest::kMask ? QString() : encodedPassword;
+    MaskedRequest out;
+    const QString data = getSubmitData(engine, masked, files);
+    out.sendable = isSendable(engine.Action, data);
+    if (!out.sendable) {
+        out.request.url = maskPassword(engine.Action, password);
+        return out;
+    }
+    out.request = buildSubmitRequest(engine.Method, engine.Action, data);
+    out.request.url = maskPassword(std::move(out.request.url), password);
+    out.request.body = maskPassword(std::move(out.request.body), password);
     return out;
 }

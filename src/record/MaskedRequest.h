@@ -23,3 +23,10 @@ QString maskPassword(QString text, const QString &encodedPassword);
 // Builds the request as the run does, with the password masked in what is returned.
 MaskedRequest maskedRequest(const EngineRecord &engine, const EncodedProfile &profile,
                             const SubmitDataFiles &files);
+
+// The same request for showing only, filled once: masked is the encoded profile with the mask
+// as its password (maskedProfile()), encodedPassword the real one, masked wherever else it
+// stands. bodySize is left 0.
+MaskedRequest previewRequest(const EngineRecord &engine, const EncodedProfile &masked,
+                             const QString &encodedPassword, const SubmitDataFiles &files);
+EncodedProfile maskedProfile(EncodedProfile profile);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ChunkReader.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -13,8 +15,6 @@ class AnswerPage : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kChunkSize = 1024;
-
     explicit AnswerPage(Inet &inet, int showMilliseconds = 3000, QObject *parent = nullptr);
 
     void setAnswerFile(const QString &path) { m_answerFile = path; }
@@ -27,7 +27,7 @@ public:
     // Stops a reading in progress: no more chunks are taken and finished() does not follow.
     void abandon();
 
-    bool isReading() const { return m_reading; }
+    bool isReading() const { return m_reader.isReading(); }
 
     // True while the answer pane, not the welcome pane, is shown.
     bool answerVisible() const { return m_answerVisible; }
@@ -38,15 +38,13 @@ Q_SIGNALS:
     void answerHidden();
 
 private:
-    void readChunks(quint64 generation, int count);
     void complete();
     void hideAnswer();
 
-    Inet &m_inet;
+    ChunkReader m_reader;
     QString m_answerFile;
-    QByteArray m_answer;
     QTimer m_showTimer;
-    quint64 m_generation = 0;
-    bool m_reading = false;
+    // Each reading begun or given up makes a new token, so finished() goes to the current one.
+    quint64 m_token = 0;
     bool m_answerVisible = false;
 };

@@ -5,6 +5,7 @@
 #include "submit/DomainName.h"
 #include "submit/SubmitRequest.h"
 
+#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -23,6 +24,28 @@ bool isWebAddress(const QString &url)
 
 } // namespace
 
+// Counts the handlers on the stack; the outermost one, when done, lets the held signals and
+// steps go.
+class SubmissionRun::Transition
+{
+public:
+    explicit Transition(SubmissionRun &run)
+        : m_run(run)
+    {
+        ++m_run.m_depth;
+    }
+    ~Transition()
+    {
+        if (--m_run.m_depth == 0)
+            m_run.flush();
+    }
+    Transition(const Transition &) = delete;
+    Transition &operator=(const Transition &) = delete;
+
+private:
+    SubmissionRun &m_run;
+};
+
 SubmissionRun::SubmissionRun(Inet &inet, AnswerPage &answerPage, Clock clock, QObject *parent)
     : QObject(parent)
     , m_inet(inet)
@@ -34,8 +57,40 @@ SubmissionRun::SubmissionRun(Inet &inet, AnswerPage &answerPage, Clock clock, QO
     connect(&m_timer, &QTimer::timeout, this, &SubmissionRun::tick);
     connect(&m_inet, &Inet::StateChanged, this, &SubmissionRun::onStateChanged);
     connect(&m_answerPage, &AnswerPage::finished, this, &SubmissionRun::onAnswerRead);
-    setButtons(QStringLiteral("&Stop"), true, QStringLiteral("S&kip"), true, QStringLiteral("&Pause"), true);
     m_timer.start();
+}
+
+const std::array<SubmissionRun::Button, 3> &SubmissionRun::buttons(Phase phase)
+{
+    static const std::array<Button, 3> idle = {{{QStringLiteral("&Stop"), nullptr},
+                                                {QStringLiteral("S&kip"), nullptr},
+                                                {QStringLiteral("&Pause"), nullptr}}};
+    static const std::array<Button, 3> running = {{{QStringLiteral("&Stop"), &SubmissionRun::stop},
+                                                   {QStringLiteral("S&kip"), &SubmissionRun::skip},
+                                                   {QStringLiteral("&Pause"), &SubmissionRun::pause}}};
+    static const std::array<Button, 3> paused = {
+        {{QStringLiteral("&Close"), &SubmissionRun::requestClose},
+         {QStringLiteral("S&kip"), nullptr},
+         {QStringLiteral("Con&tiune"), &SubmissionRun::resume}}};
+    static const std::array<Button, 3> ended = {
+        {{QStringLiteral("&Close"), &SubmissionRun::requestClose},
+         {QStringLiteral("S&kip"), nullptr},
+         {QStringLiteral("&Pause"), nullptr}}};
+    switch (phase) {
+    case Phase::Idle:
+        return idle;
+    case Phase::Preparing:
+    case Phase::Waiting:
+    case Phase::Reading:
+    case Phase::SendFailed:
+        return running;
+    case Phase::Paused:
+        return paused;
+    case Phase::Stopped:
+    case Phase::Ended:
+        break;
+    }
+    return ended;
 }
 
 QString SubmissionRun::elapsedText(qint64 seconds)
@@ -53,16 +108,38 @@ bool SubmissionRun::isRunning() const
         || m_phase == Phase::SendFailed;
 }
 
+void SubmissionRun::later(std::function<void()> step)
+{
+    m_pending.push_back(std::move(step));
+}
+
+void SubmissionRun::emitLater(void (SubmissionRun::*signal)())
+{
+    later([this, signal] { (this->*signal)(); });
+}
+
+void SubmissionRun::flush()
+{
+    // A slot may end the run and delete it; a slot that clicks runs a handler of its own,
+    // which goes on with what is left here in order.
+    const QPointer<SubmissionRun> alive(this);
+    while (alive && !m_pending.empty()) {
+        const std::function<void()> step = std::move(m_pending.front());
+        m_pending.pop_front();
+        step();
+    }
+}
+
 void SubmissionRun::start(const QVector<EngineRecord> &engines, const EncodedProfile &profile,
                           const SubmitDataFiles &files)
 {
+    const Transition transition(*this);
     if (m_phase != Phase::Idle)
         return;
     m_engines = engines;
     m_profile = profile;
     m_files = files;
     m_currentIndex = 0;
-    m_cancel = false;
     submitIt();
 }
 
@@ -73,31 +150,33 @@ void SubmissionRun::submitIt()
         m_phase = Phase::Preparing;
         setSubmitStatus(m_currentIndex, kSubmitting);
         const int index = m_currentIndex;
-        const quint64 generation = ++m_generation;
-        // Pending events run before the request goes out.
-        QMetaObject::invokeMethod(this, [this, index, generation] { submiting(index, generation); },
-                                  Qt::QueuedConnection);
+        const quint64 token = ++m_token;
+        // Pending events, the window's answer to the new row among them, run before the
+        // request goes out.
+        later([this, index, token] {
+            QMetaObject::invokeMethod(this, [this, index, token] { submiting(index, token); },
+                                      Qt::QueuedConnection);
+        });
         return;
     }
     m_currentIndex = engineCount();
     m_phase = Phase::Ended;
-    setButtons(QStringLiteral("&Close"), true, QStringLiteral("S&kip"), false, QStringLiteral("&Pause"), false);
-    m_timer.stop();
-    m_frame = 0;
+    stopAnimation();
     m_panels[0] = QStringLiteral("Submission done !");
-    Q_EMIT changed();
-    Q_EMIT runEnded();
+    emitLater(&SubmissionRun::changed);
+    emitLater(&SubmissionRun::runEnded);
 }
 
-void SubmissionRun::submiting(int index, quint64 generation)
+void SubmissionRun::submiting(int index, quint64 token)
 {
-    if (generation != m_generation || m_phase != Phase::Preparing || index != m_currentIndex)
+    const Transition transition(*this);
+    if (token != m_token || m_phase != Phase::Preparing || index != m_currentIndex)
         return;
     const EngineRecord &engine = m_engines.at(index - 1);
     const QString data = getSubmitData(engine, m_profile, m_files);
     m_panels[0] = QStringLiteral("Connecting to server: ") + getDomainName(engine.Action);
-    Q_EMIT changed();
-    if (data.isEmpty() || engine.Action.isEmpty()) {
+    emitLater(&SubmissionRun::changed);
+    if (!isSendable(engine.Action, data)) {
         decideCurrent(kUnsuccess);
         submitIt();
         return;
@@ -111,7 +190,7 @@ void SubmissionRun::submiting(int index, quint64 generation)
     m_phase = Phase::Waiting;
     if (!isWebAddress(request.url) || !m_inet.Execute(request.url, request.operation, request.body)) {
         m_phase = Phase::SendFailed;
-        Q_EMIT submittingError();
+        emitLater(&SubmissionRun::submittingError);
     }
 }
 
@@ -123,7 +202,7 @@ void SubmissionRun::setSubmitStatus(int index, const QString &status)
     if (status == kSubmitting) {
         name = m_engines.at(index - 1).EngineName;
         const int row = m_status.addRow(name, kSubmitting);
-        Q_EMIT statusRowAdded(row);
+        later([this, row] { Q_EMIT statusRowAdded(row); });
     } else {
         m_status.setStatus(index, status);
         name = m_status.name(index);
@@ -134,7 +213,7 @@ void SubmissionRun::setSubmitStatus(int index, const QString &status)
     }
     m_panels[0] = status + QStringLiteral(" post to ") + name;
     m_panels[1] = QString::number(engineCount() - index) + QStringLiteral(" engines remaining");
-    Q_EMIT changed();
+    emitLater(&SubmissionRun::changed);
 }
 
 void SubmissionRun::decideCurrent(const QString &status)
@@ -147,27 +226,34 @@ void SubmissionRun::decideCurrent(const QString &status)
 
 void SubmissionRun::onStateChanged(int state)
 {
+    const Transition transition(*this);
     if (m_phase != Phase::Waiting)
         return;
     switch (state) {
     case Inet::icHostResolving:
         m_mainPanel = QStringLiteral("Connecting to host ...... ");
-        Q_EMIT changed();
+        emitLater(&SubmissionRun::changed);
         break;
     case Inet::icConnecting:
     case Inet::icConnected:
         m_mainPanel = QStringLiteral("Retrieving data ...... ");
-        Q_EMIT changed();
+        emitLater(&SubmissionRun::changed);
         break;
     case Inet::icError:
         decideCurrent(kUnsuccess);
         submitIt();
         break;
-    case Inet::icResponseCompleted:
-        decideCurrent(kSuccess);
+    case Inet::icResponseCompleted: {
         m_phase = Phase::Reading;
-        m_answerPage.displayResultPage();
+        decideCurrent(kSuccess);
+        // The reading starts once "Success" is out, unless a click has moved the run on.
+        const quint64 token = m_token;
+        later([this, token] {
+            if (token == m_token && m_phase == Phase::Reading)
+                m_answerPage.displayResultPage();
+        });
         break;
+    }
     default:
         break;
     }
@@ -175,38 +261,24 @@ void SubmissionRun::onStateChanged(int state)
 
 void SubmissionRun::onAnswerRead()
 {
-    if (m_phase != Phase::Reading)
-        return;
-    if (!m_cancel)
+    const Transition transition(*this);
+    if (m_phase == Phase::Reading)
         submitIt();
 }
 
 void SubmissionRun::clickCommand1(int index)
 {
-    if (index < 0 || index > 2 || !m_enabled.at(index))
+    const Transition transition(*this);
+    if (index < 0 || index > 2)
         return;
-    switch (index) {
-    case 0:
-        if (m_captions[0] == QLatin1String("&Stop"))
-            stop();
-        else
-            Q_EMIT closeRequested();
-        break;
-    case 1:
-        skip();
-        break;
-    case 2:
-        if (m_captions[2] == QLatin1String("&Pause"))
-            pause();
-        else
-            resume();
-        break;
-    }
+    // The phase decides what a button does, as it decides what the button shows.
+    if (const auto action = buttons(m_phase).at(index).action)
+        (this->*action)();
 }
 
 void SubmissionRun::cancelOutstanding()
 {
-    ++m_generation;
+    ++m_token;
     m_answerPage.abandon();
     m_inet.Cancel();
 }
@@ -219,61 +291,45 @@ void SubmissionRun::stopAnimation()
 
 void SubmissionRun::stop()
 {
-    if (!isRunning())
-        return;
-    m_cancel = true;
     cancelOutstanding();
     stopAnimation();
-    setButtons(QStringLiteral("&Close"), true, QStringLiteral("S&kip"), false, QStringLiteral("&Pause"), false);
-    m_phase = Phase::Ended;
-    Q_EMIT changed();
-    Q_EMIT runStopped();
+    m_phase = Phase::Stopped;
+    emitLater(&SubmissionRun::changed);
+    emitLater(&SubmissionRun::runStopped);
 }
 
 void SubmissionRun::skip()
 {
-    if (!isRunning())
-        return;
     decideCurrent(kUnsuccess);
-    m_cancel = false;
     cancelOutstanding();
     submitIt();
 }
 
 void SubmissionRun::pause()
 {
-    if (!isRunning())
-        return;
     decideCurrent(kUnsuccess);
     m_panels[0] = QStringLiteral("Pause !");
     stopAnimation();
-    m_cancel = true;
     cancelOutstanding();
     m_phase = Phase::Paused;
-    setButtons(QStringLiteral("&Close"), true, QStringLiteral("S&kip"), false, QStringLiteral("Con&tiune"), true);
-    Q_EMIT changed();
+    emitLater(&SubmissionRun::changed);
 }
 
 void SubmissionRun::resume()
 {
-    if (m_phase != Phase::Paused)
-        return;
     m_timer.start();
-    m_cancel = false;
-    setButtons(QStringLiteral("&Stop"), true, QStringLiteral("S&kip"), true, QStringLiteral("&Pause"), true);
     submitIt();
+}
+
+void SubmissionRun::requestClose()
+{
+    emitLater(&SubmissionRun::closeRequested);
 }
 
 void SubmissionRun::tick()
 {
+    const Transition transition(*this);
     m_panels[2] = elapsedText(m_startTime.secsTo(m_clock()));
     m_frame = (m_frame + 1) % 6;
-    Q_EMIT changed();
-}
-
-void SubmissionRun::setButtons(const QString &c0, bool e0, const QString &c1, bool e1,
-                               const QString &c2, bool e2)
-{
-    m_captions = {c0, c1, c2};
-    m_enabled = {e0, e1, e2};
+    emitLater(&SubmissionRun::changed);
 }

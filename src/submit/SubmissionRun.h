@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include <array>
+#include <deque>
 #include <functional>
 
 class AnswerPage;
@@ -44,17 +45,18 @@ public:
     const RunResults &results() const { return m_results; }
     int engineCount() const { return int(m_engines.size()); }
     int nCurrentIndex() const { return m_currentIndex; }
-    bool bCancel() const { return m_cancel; }
+    // True while the run is halted by Stop or Pause: a completed answer starts nothing.
+    bool bCancel() const { return m_phase == Phase::Paused || m_phase == Phase::Stopped; }
     bool isRunning() const;
     bool isPaused() const { return m_phase == Phase::Paused; }
-    bool isEnded() const { return m_phase == Phase::Ended; }
+    bool isEnded() const { return m_phase == Phase::Ended || m_phase == Phase::Stopped; }
 
     // Status bar texts of the status window (panels 1 to 3) and of the main window (panel 1).
     QString panel(int number) const { return m_panels.at(number - 1); }
     QString mainPanel() const { return m_mainPanel; }
 
-    QString caption(int index) const { return m_captions.at(index); }
-    bool isEnabled(int index) const { return m_enabled.at(index); }
+    QString caption(int index) const { return buttons(m_phase).at(index).caption; }
+    bool isEnabled(int index) const { return buttons(m_phase).at(index).action != nullptr; }
 
     int animationFrame() const { return m_frame; }
     bool isAnimating() const { return m_timer.isActive(); }
@@ -73,10 +75,26 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
-    enum class Phase { Idle, Preparing, Waiting, Reading, SendFailed, Paused, Ended };
+    // Idle until started; Preparing from a "Submitting" row until its request goes out.
+    enum class Phase { Idle, Preparing, Waiting, Reading, SendFailed, Paused, Stopped, Ended };
+
+    // What one of the three buttons shows and does in a phase; no action: disabled.
+    struct Button {
+        QString caption;
+        void (SubmissionRun::*action)();
+    };
+    static const std::array<Button, 3> &buttons(Phase phase);
+
+    // Every change of the run is made whole before anything goes out: signals and the steps
+    // that follow a change (sending, reading the answer) wait in m_pending until the outermost
+    // handler is done, so a slot that clicks a button meets a finished state.
+    class Transition;
+    void later(std::function<void()> step);
+    void emitLater(void (SubmissionRun::*signal)());
+    void flush();
 
     void submitIt();
-    void submiting(int index, quint64 generation);
+    void submiting(int index, quint64 token);
     void setSubmitStatus(int index, const QString &status);
     void onStateChanged(int state);
     void onAnswerRead();
@@ -84,9 +102,9 @@ private:
     void skip();
     void pause();
     void resume();
+    void requestClose();
     void cancelOutstanding();
     void stopAnimation();
-    void setButtons(const QString &c0, bool e0, const QString &c1, bool e1, const QString &c2, bool e2);
     void decideCurrent(const QString &status);
 
     Inet &m_inet;
@@ -100,12 +118,13 @@ private:
     StatusListModel m_status;
     RunResults m_results;
     Phase m_phase = Phase::Idle;
-    quint64 m_generation = 0;
+    // Each request and each cancel make a new token: a step queued for an earlier request
+    // does nothing.
+    quint64 m_token = 0;
     int m_currentIndex = 0;
-    bool m_cancel = false;
     int m_frame = 0;
     std::array<QString, 3> m_panels;
     QString m_mainPanel;
-    std::array<QString, 3> m_captions;
-    std::array<bool, 3> m_enabled{};
+    int m_depth = 0;
+    std::deque<std::function<void()>> m_pending;
 };

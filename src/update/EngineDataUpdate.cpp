@@ -5,33 +5,35 @@
 #include "update/DownloadedFile.h"
 #include "update/UpdateSource.h"
 
-#include <QTimer>
-
 namespace {
 
-constexpr int kChunkSize = 1024;
 constexpr int kRequestTimeoutSeconds = 60;
+
+// The client an update makes for itself when it is handed none: the system's default
+// connection settings and a 60-second time-out, not the preferences.
+Inet *ownClient(std::unique_ptr<Inet> &own)
+{
+    own = std::make_unique<Inet>();
+    own->setAccessType(Inet::icUseDefault);
+    own->setRequestTimeout(kRequestTimeoutSeconds);
+    return own.get();
+}
 
 } // namespace
 
 EngineDataUpdate::EngineDataUpdate(const QUrl &source, const QString &dataDirectory, Inet *client,
                                    QObject *parent)
     : QObject(parent)
+    , m_client(client ? client : ownClient(m_ownClient))
+    , m_reader(*m_client)
     , m_source(source)
     , m_dataDirectory(Directories::withTrailingSeparator(dataDirectory))
     , m_host(UpdateSource::hostName(source))
     , m_label1(waitMessage())
     , m_label2(QStringLiteral("Connecting to host: ") + m_host + QStringLiteral(" ....."))
-    , m_caption(cancelCaption())
 {
-    if (!client) {
-        m_ownClient = std::make_unique<Inet>();
-        client = m_ownClient.get();
-    }
-    m_client = client;
-    m_client->setAccessType(Inet::icUseDefault);
-    m_client->setRequestTimeout(kRequestTimeoutSeconds);
     connect(m_client, &Inet::StateChanged, this, &EngineDataUpdate::onStateChanged);
+    connect(&m_reader, &ChunkReader::finished, this, &EngineDataUpdate::onBodyRead);
 }
 
 EngineDataUpdate::~EngineDataUpdate()
@@ -69,7 +71,7 @@ QString EngineDataUpdate::waitMessage()
 bool EngineDataUpdate::isBusy() const
 {
     // Reading a completed answer counts as busy too: a new start would mix two bodies.
-    return m_client->StillExecuting() || m_reading;
+    return m_client->StillExecuting() || m_reader.isReading();
 }
 
 void EngineDataUpdate::updateEngineData()
@@ -86,42 +88,36 @@ void EngineDataUpdate::updateEngineData()
     m_label1 = waitMessage();
     m_label2 = QStringLiteral("Connecting to host: ") + m_host + QStringLiteral(" .....");
     m_label2Visible = true;
-    m_caption = cancelCaption();
     m_failureReason.clear();
     fetch(0);
 }
 
 void EngineDataUpdate::fetch(int step)
 {
-    ++m_session;
+    m_reader.abandon();
+    m_phase = Phase::Fetching;
     m_step = step;
-    Q_EMIT changed();
     QString reason;
     const QUrl url = UpdateSource::stepUrl(m_source, step);
     if (!url.isValid() || !m_client->Execute(url.toString(QUrl::FullyEncoded), QStringLiteral("get"), QString(), &reason)) {
         m_failureReason = url.isValid() ? reason : QStringLiteral("The update address is not valid.");
         failRequest();
+        return;
     }
+    Q_EMIT changed();
 }
 
 void EngineDataUpdate::failRequest()
 {
+    m_phase = Phase::Failed;
     m_label1 = errorMessage();
     m_label2Visible = false;
-    m_caption = closeCaption();
-    Q_EMIT changed();
-}
-
-void EngineDataUpdate::setLabel2(const QString &text, bool visible)
-{
-    m_label2 = text;
-    m_label2Visible = visible;
     Q_EMIT changed();
 }
 
 void EngineDataUpdate::onStateChanged(int state)
 {
-    if (m_closed || m_reading)
+    if (m_closed || m_phase != Phase::Fetching)
         return;
     switch (state) {
     case Inet::icHostResolving:
@@ -138,53 +134,48 @@ void EngineDataUpdate::onStateChanged(int state)
         failRequest();
         break;
     case Inet::icResponseCompleted:
-        // saveEngineData: the body is read piece by piece, returning to the event loop between
-        // pieces so the button stays usable; the outcome arrives in saved().
-        m_reading = true;
-        m_body.clear();
-        readNextChunk(m_session);
+        // saveEngineData: the body is read piece by piece, the event loop running between
+        // pieces so the button stays usable; the file is written once the body is in.
+        m_phase = Phase::Reading;
+        m_reader.start();
         break;
     default:
         break;
     }
 }
 
-void EngineDataUpdate::readNextChunk(quint64 session)
+void EngineDataUpdate::onBodyRead()
 {
-    // A cancelled client answers empty pieces: never take that for the end of the body.
-    if (m_closed || session != m_session)
+    if (m_closed || m_phase != Phase::Reading)
         return;
-    const QByteArray chunk = m_client->GetChunk(kChunkSize);
-    if (chunk.isEmpty()) {
-        m_reading = false;
-        const QString path = m_dataDirectory + UpdateSource::fileName(m_step);
-        saved(DownloadedFile::save(path, m_body));
-        return;
-    }
-    m_body.append(chunk);
-    QTimer::singleShot(0, this, [this, session] { readNextChunk(session); });
+    const QString path = m_dataDirectory + UpdateSource::fileName(m_step);
+    saved(DownloadedFile::save(path, m_reader.takeBody()));
 }
 
 void EngineDataUpdate::saved(bool ok)
 {
-    m_body.clear();
     if (!ok) {
+        m_phase = Phase::Refused;
         m_label1 = errorMessage();
-        setLabel2(QString(), true);
+        m_label2.clear();
+        m_label2Visible = true;
+        Q_EMIT changed();
         return;
     }
     if (m_step + 1 < UpdateSource::kStepCount) {
         fetch(m_step + 1);
         return;
     }
+    m_phase = Phase::Done;
     m_label1 = successMessage();
-    m_caption = closeCaption();
-    setLabel2(QString(), false);
+    m_label2.clear();
+    m_label2Visible = false;
+    Q_EMIT changed();
 }
 
 void EngineDataUpdate::pressButton()
 {
-    if (m_caption == cancelCaption()) {
+    if (cancels(m_phase)) {
         m_label2Visible = false;
         m_client->Cancel();
     }
@@ -197,9 +188,7 @@ void EngineDataUpdate::windowClosed()
     if (m_closed)
         return;
     m_closed = true;
-    ++m_session;
-    m_reading = false;
-    m_body.clear();
+    m_reader.abandon();
     // Ends a transfer also when the button already read "Close" (an update asked for again).
     if (m_client->StillExecuting())
         m_client->Cancel();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ChunkReader.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -17,8 +19,8 @@ class EngineDataUpdate : public QObject
     Q_OBJECT
 public:
     // source: the base from updateSource(); dataDirectory: where the files are written.
-    // client: the window's HTTP client, or nullptr for one of its own. Either way it is set to
-    // the default connection settings and a 60-second time-out.
+    // client: an HTTP client set up by its owner and left as it is, or nullptr for one of the
+    // update's own with the default connection settings and a 60-second time-out.
     EngineDataUpdate(const QUrl &source, const QString &dataDirectory, Inet *client = nullptr,
                      QObject *parent = nullptr);
     ~EngineDataUpdate() override;
@@ -34,7 +36,7 @@ public:
     QString label1Text() const { return m_label1; }
     QString label2Text() const { return m_label2; }
     bool isLabel2Visible() const { return m_label2Visible; }
-    QString buttonCaption() const { return m_caption; }
+    QString buttonCaption() const { return cancels(m_phase) ? cancelCaption() : closeCaption(); }
     int nUpdateStep() const { return m_step; }
     // True once the update ended by the button or by the window's closing.
     bool isClosed() const { return m_closed; }
@@ -59,16 +61,22 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
+    // Fetching a step's file, reading its body, or ended in one of three ways. The button
+    // cancels until the update has ended by an error event or by success; a refused or unwritten
+    // file leaves it at cancelling, as the window has always shown.
+    enum class Phase { Fetching, Reading, Refused, Failed, Done };
+    static bool cancels(Phase phase) { return phase != Phase::Failed && phase != Phase::Done; }
+
     void onStateChanged(int state);
     void fetch(int step);
     void failRequest();
-    void readNextChunk(quint64 session);
+    void onBodyRead();
     void saved(bool ok);
     bool isBusy() const;
-    void setLabel2(const QString &text, bool visible);
 
     std::unique_ptr<Inet> m_ownClient;
     Inet *m_client = nullptr;
+    ChunkReader m_reader;
     QUrl m_source;
     QString m_dataDirectory;
     QString m_host;
@@ -76,14 +84,8 @@ private:
     QString m_label1;
     QString m_label2;
     bool m_label2Visible = true;
-    QString m_caption;
+    Phase m_phase = Phase::Fetching;
     int m_step = 0;
     bool m_closed = false;
     QString m_failureReason;
-
-    // Each start and the end of the update make a new session, so that a continuation queued
-    // for an earlier one is dropped.
-    quint64 m_session = 0;
-    bool m_reading = false;
-    QByteArray m_body;
 };

@@ -1,6 +1,7 @@
 #include "catalogue/EngineCatalogue.h"
 #include "catalogue/EngineSelection.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QSet>
 #include <QStandardPaths>
@@ -102,6 +103,11 @@ private Q_SLOTS:
         EngineList catalogue(EngineCatalogue::headers());
         fill(catalogue);
         EngineSelection selection(catalogue);
+        // Both lists stay sound models, and their sort proxies too, through every step.
+        const auto mode = QAbstractItemModelTester::FailureReportingMode::QtTest;
+        QAbstractItemModelTester catalogueTester(catalogue.model(), mode);
+        QAbstractItemModelTester selectionTester(selection.list().model(), mode);
+        QAbstractItemModelTester shownTester(selection.list().proxy(), mode);
         QSignalSpy updated(&selection, &EngineSelection::updated);
         const QStringList list = steps.split(u';');
         for (const QString &step : list) {

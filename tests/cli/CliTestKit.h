@@ -4,6 +4,7 @@
 // engine data pointing at loopback servers, a session file, and the real quorvane-cli started
 // with QProcess while the test's event loop keeps the loopback servers answering.
 
+#include "Fixtures.h"
 #include "LoopbackServer.h"
 
 #include <QDir>
@@ -63,8 +64,7 @@ public:
     {
         m_data = m_dir.filePath(QStringLiteral("data/Quorvane/"));
         QDir().mkpath(m_data);
-        QFile::copy(QStringLiteral(QUORVANE_SOURCE_DATA "/coundata.qvr"), m_data + QStringLiteral("coundata.qvr"));
-        QFile::copy(QStringLiteral(QUORVANE_SOURCE_DATA "/enginedata/category.qvr"), m_data + QStringLiteral("category.qvr"));
+        Fixtures::copyBundledLists(m_data);
         // Direct connections, so no proxy of the machine stands between the program and the
         // loopback servers; a short time-out.
         setPreferences(QStringLiteral("AccessType=1\nTimeOut=5\n"));

@@ -1,4 +1,6 @@
 #include "Fixtures.h"
+#include "FullDisk.h"
+#include "core/ProfileCache.h"
 #include "core/ProfileFile.h"
 #include "core/TextTools.h"
 
@@ -12,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
+#include <chrono>
 
 namespace {
 
@@ -23,10 +25,10 @@ QByteArray bytes(const char (&text)[N])
     return QByteArray(text, N - 1);
 }
 
-// Long enough that the file's times count as settled for the read cache.
-void letFileSettle()
+qint64 systemNowNs()
 {
-    QTest::qSleep(150);
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 } // namespace
@@ -39,6 +41,10 @@ class TestProfileFile : public QObject
 private:
     QTemporaryDir m_dir;
     int m_serial = 0;
+    qint64 m_clockAhead = 0; // how far the read cache's clock runs ahead of the system's
+
+    // Moves the cache's clock on until the files written so far count as settled.
+    void letFileSettle() { m_clockAhead += qint64(5000000000); }
 
     // A fresh file name per call: the read cache never sees two tests under one name.
     QString newPath() { return m_dir.filePath(QStringLiteral("p%1.ini").arg(++m_serial)); }
@@ -56,7 +62,12 @@ private Q_SLOTS:
     {
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_dir.isValid());
+        profileCache().setClock([this] { return systemNowNs() + m_clockAhead; });
     }
+
+    void init() { m_clockAhead = 0; }
+
+    void cleanupTestCase() { profileCache().setClock({}); }
 
     void cutAtNul_data()
     {
@@ -146,6 +157,21 @@ private Q_SLOTS:
         QTest::newRow("key of another length in ASCII letters")
             << QByteArray("[s]\r\nkey=1\r\nke=2\r\nKEY2=3\r\n") << "s" << "Ke" << "2";
         QTest::newRow("empty key") << QByteArray("[s]\r\n=v\r\nk=w\r\n") << "s" << "" << "v";
+        QTest::newRow("blanks around the section and key asked for")
+            << QByteArray("[s t]\r\nk=v\r\n") << " \ts t\r\n" << "\x0Bk\x1A " << "v";
+        QTest::newRow("section name runs to its last bracket")
+            << QByteArray("[a]b]\r\nk=v\r\n") << "a]b" << "k" << "v";
+        QTest::newRow("section name up to its first bracket is another")
+            << QByteArray("[a]b]\r\nk=v\r\n") << "a" << "k" << "";
+        QTest::newRow("text after the last bracket")
+            << QByteArray("[a] ; note\r\nk=v\r\n") << "a" << "k" << "v";
+        QTest::newRow("VT, FF and 0x1A are blanks")
+            << QByteArray("\x0C[\x1A s \x0B]\x1A\r\n\x0B\x0Ck\x1A=\x1A\x0C v\x0B\x1A\t\x0C\r\n")
+            << "s" << "k" << "v";
+        QTest::newRow("other control characters are no blanks")
+            << QByteArray("[s]\r\n\x1Bk=\x01v\x7F\r\n") << "s" << "\x1Bk" << "\x01v\x7F";
+        QTest::newRow("keys above the first section are in no section")
+            << QByteArray("k=top\r\n[]\r\nk=in\r\n") << "" << "k" << "in";
 
         // A long section is looked up through a table of its keys: the same rules hold.
         QByteArray longBody;
@@ -264,6 +290,17 @@ private Q_SLOTS:
         QTest::newRow("Windows-1252 file that would read as UTF-8 after the edit")
             << QByteArray("[s]\r\nk=\xC3\xA9\r\nj=\xE9\r\n") << "s" << "j" << "1"
             << QByteArray("[s]\r\nk=\xC3\x83\xC2\xA9\r\nj=1\r\n") << "1";
+        // The editor finds what the reader finds.
+        QTest::newRow("blanks around the section and key asked for")
+            << QByteArray("[s]\r\nk=1\r\n") << " s\t" << "\x0Bk " << "2" << QByteArray("[s]\r\nk=2\r\n") << "2";
+        QTest::newRow("section name runs to its last bracket")
+            << QByteArray("[a]b]\r\nk=1\r\n[a]\r\nk=2\r\n") << "a" << "k" << "3"
+            << QByteArray("[a]b]\r\nk=1\r\n[a]\r\nk=3\r\n") << "3";
+        QTest::newRow("VT, FF and 0x1A around the old value")
+            << QByteArray("[s]\r\n\x0Ck\x1A=\x1A\x0Bold\x0B\r\n") << "s" << "k" << "new"
+            << QByteArray("[s]\r\n\x0Ck\x1A=\x1A\x0Bnew\r\n") << "new";
+        QTest::newRow("new entry and section without the blanks asked with")
+            << QByteArray("[s]\r\n") << " t " << " k\t" << "v" << QByteArray("[s]\r\n[t]\r\nk=v\r\n") << "v";
         QTest::newRow("binary junk is kept")
             << bytes("\x00\xFF\r\r\n[s]\r\nk=\x01\x02\r\n\xFE\x00") << "s" << "k" << "v"
             << bytes("\x00\xFF\r\r\n[s]\r\nk=v\r\n\xFE\x00") << "v";
@@ -386,33 +423,47 @@ private Q_SLOTS:
         QCOMPARE(readProfileString(path, QStringLiteral("s"), QStringLiteral("k")), QString());
     }
 
-    void writeRefused_data()
+    void fullDisk_data()
     {
-        QTest::addColumn<bool>("lockFile");
-        QTest::newRow("read-only file") << true;
-        QTest::newRow("read-only folder") << false;
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<int>("valueSize"); // -1 removes the entry
+        QTest::addColumn<FullDisk::Outcome>("outcome");
+        QTest::newRow("room enough") << qint64(1 << 20) << 10 << FullDisk::Outcome::ReportedSuccess;
+        QTest::newRow("full disk, file within the write buffer")
+            << qint64(1024) << 10 << FullDisk::Outcome::ReportedFailure;
+        QTest::newRow("full disk, file beyond the write buffer")
+            << qint64(1024) << 100000 << FullDisk::Outcome::ReportedFailure;
+        QTest::newRow("full disk, removal") << qint64(1024) << -1 << FullDisk::Outcome::ReportedFailure;
     }
 
-    void writeRefused()
+    void fullDisk()
     {
-        if (::geteuid() == 0)
-            QSKIP("root may write anything");
-        QFETCH(bool, lockFile);
-        const QString folder = m_dir.filePath(QStringLiteral("locked%1").arg(++m_serial));
+        QFETCH(qint64, limit);
+        QFETCH(int, valueSize);
+        QFETCH(FullDisk::Outcome, outcome);
+        const QString folder = m_dir.filePath(QStringLiteral("full%1").arg(++m_serial));
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/p.ini");
-        const QByteArray content("[s]\r\nk=old\r\n");
-        QVERIFY(Fixtures::writeBytes(path, content));
-        const QString locked = lockFile ? path : folder;
-        const auto permissions = QFile::permissions(locked);
-        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
-        writeProfileString(path, QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("new"));
-        writeProfileString(path, QStringLiteral("s"), QStringLiteral("k"));
-        const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-        QVERIFY(QFile::setPermissions(locked, permissions));
-        QCOMPARE(Fixtures::readBytes(path), content);
-        QCOMPARE(left, QStringList{QStringLiteral("p.ini")});
-        QCOMPARE(readProfileString(path, QStringLiteral("s"), QStringLiteral("k")), QStringLiteral("old"));
+        const QByteArray old = "[s]\r\nk=old\r\n[pad]\r\npad=" + QByteArray(2000, 'p') + "\r\n";
+        QVERIFY(Fixtures::writeBytes(path, old));
+        const QString value(qMax(valueSize, 0), u'v');
+        const auto section = QStringLiteral("s");
+        const auto key = QStringLiteral("k");
+
+        const FullDisk::Outcome got = FullDisk::run(limit, [&] {
+            return valueSize < 0 ? writeProfileString(path, section, key)
+                                 : writeProfileString(path, section, key, value);
+        });
+        if (got == FullDisk::Outcome::Unsupported)
+            QSKIP("no file size limit on this system");
+        QCOMPARE(got, outcome);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("p.ini")});
+        if (outcome == FullDisk::Outcome::ReportedSuccess) {
+            QCOMPARE(readProfileString(path, section, key), value);
+        } else {
+            QCOMPARE(Fixtures::readBytes(path), old);
+            QCOMPARE(readProfileString(path, section, key), QStringLiteral("old"));
+        }
     }
 
     // The cache must notice every way another writer can change the file.
@@ -477,6 +528,60 @@ private Q_SLOTS:
         letFileSettle();
         QCOMPARE(readProfileString(path, QStringLiteral("s"), QStringLiteral("k")), expected);
         QCOMPARE(readProfileString(path, QStringLiteral("s"), QStringLiteral("k")), expected);
+    }
+
+    // The tick rule: a file's status is trusted once the file is older than its clock's tick.
+    void settled_data()
+    {
+        QTest::addColumn<qint64>("modifiedAgoMs");
+        QTest::addColumn<qint64>("changedAgoMs");
+        QTest::addColumn<bool>("wholeSeconds");
+        QTest::addColumn<bool>("settled");
+        QTest::newRow("fine times, within the tick") << qint64(40) << qint64(40) << false << false;
+        QTest::newRow("fine times, past the tick") << qint64(60) << qint64(60) << false << true;
+        QTest::newRow("fine times, changed within the tick") << qint64(5000) << qint64(40) << false << false;
+        QTest::newRow("fine times, modified within the tick") << qint64(40) << qint64(5000) << false << false;
+        QTest::newRow("whole seconds, within two seconds") << qint64(1000) << qint64(1000) << true << false;
+        QTest::newRow("whole seconds, past two seconds") << qint64(3000) << qint64(3000) << true << true;
+    }
+
+    void settled()
+    {
+        QFETCH(qint64, modifiedAgoMs);
+        QFETCH(qint64, changedAgoMs);
+        QFETCH(bool, wholeSeconds);
+        QFETCH(bool, settled);
+        // Some time in 2026 at a whole second, plus a fraction when the file system keeps one.
+        const qint64 second = qint64(1781000000) * 1000000000;
+        const qint64 now = second + qint64(10000) * 1000000 + (wholeSeconds ? 0 : 123456789);
+        const qint64 ms = 1000000;
+        QCOMPARE(ProfileCache::isSettled(now - modifiedAgoMs * ms, now - changedAgoMs * ms, now), settled);
+    }
+
+    // A cache of its own whose clock stands still: a file read within its tick is parsed again
+    // on every read; once the tick has passed, one parse serves until the file changes.
+    void cacheTrustsSettledFilesOnly()
+    {
+        const QString path = fileWith("[s]\r\nk=aaaa\r\n");
+        const QFileInfo info(path);
+        const qint64 written = info.lastModified().toMSecsSinceEpoch() * 1000000;
+        qint64 now = written;
+        ProfileCache cache([&now] { return now; });
+        const auto first = cache.file(path);
+        QVERIFY(first);
+        QVERIFY(cache.file(path) != first);
+
+        now = written + qint64(10) * 1000000000;
+        const auto settled = cache.file(path);
+        QCOMPARE(cache.file(path), settled);
+        QCOMPARE(settled->read(u"s", u"k"), QStringLiteral("aaaa"));
+
+        QVERIFY(Fixtures::writeBytes(path, "[s]\r\nk=bbbb\r\n"));
+        const auto changed = cache.file(path);
+        QVERIFY(changed != settled);
+        QCOMPARE(changed->read(u"s", u"k"), QStringLiteral("bbbb"));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(!cache.file(path));
     }
 
     void quickSuccessionOfSameSizeFiles()

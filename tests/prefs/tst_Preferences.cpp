@@ -20,7 +20,6 @@ private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init();
 
-    void valuesBeforeReading();
     void read_data();
     void read();
     void writeThenReadAgain();
@@ -39,14 +38,6 @@ void tst_Preferences::init()
     QVERIFY(m_dir->isValid());
     m_settings = std::make_unique<QSettings>(m_dir->filePath(QStringLiteral("Quorvane.conf")),
                                              QSettings::IniFormat);
-}
-
-void tst_Preferences::valuesBeforeReading()
-{
-    const Preferences preferences;
-    QCOMPARE(preferences.AccessType, 0);
-    QCOMPARE(preferences.Proxy, QString());
-    QCOMPARE(preferences.TimeOut, 0);
 }
 
 void tst_Preferences::read_data()

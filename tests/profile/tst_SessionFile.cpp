@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "FullDisk.h"
 
 #include "core/ProfileFile.h"
 #include "profile/RemoveCrLf.h"
@@ -9,10 +10,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -41,15 +38,6 @@ SiteProfile filledProfile()
     return p;
 }
 
-bool runningAsRoot()
-{
-#ifdef Q_OS_UNIX
-    return ::geteuid() == 0;
-#else
-    return false;
-#endif
-}
-
 } // namespace
 
 class TestSessionFile : public QObject
@@ -69,6 +57,8 @@ private Q_SLOTS:
     void savedFileHoldsSixteenKeysInOrder();
     void roundTripKeepsEverythingButPassword();
     void passwordReadOnLoadAndRemovedOnSave();
+    void everyPasswordOfTheSectionRemoved_data();
+    void everyPasswordOfTheSectionRemoved();
     void otherSectionsAndKeysKept();
     void lineBreaksCannotAddLines();
     void longValueComesBackCut();
@@ -78,7 +68,8 @@ private Q_SLOTS:
 
     void unwritableTargetLeftWhole_data();
     void unwritableTargetLeftWhole();
-    void readOnlyDirectoryLeftWhole();
+    void fullDisk_data();
+    void fullDisk();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -198,6 +189,40 @@ void TestSessionFile::passwordReadOnLoadAndRemovedOnSave()
 
     saveSessionFile(path, loaded);
     QVERIFY(!Fixtures::readBytes(path).contains("Password"));
+    QCOMPARE(loadSessionFile(path).Password, QString());
+}
+
+void TestSessionFile::everyPasswordOfTheSectionRemoved_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("kept"); // a password line of another section, which stays
+
+    QTest::newRow("two password lines")
+        << QByteArray("[Web Site Info]\r\nPassword=one\r\nTitle=T\r\nPassword=two\r\n") << QByteArray();
+    QTest::newRow("second section of the name")
+        << QByteArray("[Web Site Info]\r\nPassword=one\r\n[Other]\r\nPassword=other\r\n"
+                      "[web site info]\r\nPassword=two\r\n")
+        << QByteArray("[Other]\r\nPassword=other\r\n");
+    QTest::newRow("only in the second section of the name")
+        << QByteArray("[Web Site Info]\r\nTitle=T\r\n[ Web Site Info ]\r\n password\t= two \r\n") << QByteArray();
+    QTest::newRow("other letter case and blanks")
+        << QByteArray("[Web Site Info]\r\n  PASSWORD = one\r\nTitle=T\r\n\tpassword=two") << QByteArray();
+}
+
+void TestSessionFile::everyPasswordOfTheSectionRemoved()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, kept);
+    const QString path = m_dir->filePath(QStringLiteral("site.qvr"));
+    QVERIFY(Fixtures::writeBytes(path, content));
+
+    QVERIFY(saveSessionFile(path, filledProfile()));
+    const QByteArray saved = Fixtures::readBytes(path);
+    QCOMPARE(saved.toLower().count("password"), kept.toLower().count("password"));
+    QVERIFY(saved.contains(kept));
+    QCOMPARE(loadSessionFile(path).Password, QString());
+    // Nothing is left for a later save or read to bring back.
+    QVERIFY(saveSessionFile(path, loadSessionFile(path)));
     QCOMPARE(loadSessionFile(path).Password, QString());
 }
 
@@ -365,25 +390,54 @@ void TestSessionFile::unwritableTargetLeftWhole()
     QCOMPARE(loadSessionFile(path), empty);
 }
 
-void TestSessionFile::readOnlyDirectoryLeftWhole()
+void TestSessionFile::fullDisk_data()
 {
-    if (runningAsRoot())
-        QSKIP("root writes into read-only directories");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<int>("descriptionSize");
+    QTest::addColumn<bool>("killAtLimit");
+    QTest::addColumn<FullDisk::Outcome>("outcome");
+    QTest::newRow("room enough") << qint64(1 << 20) << 100 << false << FullDisk::Outcome::ReportedSuccess;
+    QTest::newRow("full disk, file within the write buffer")
+        << qint64(64) << 100 << false << FullDisk::Outcome::ReportedFailure;
+    QTest::newRow("full disk, file beyond the write buffer")
+        << qint64(64) << 100000 << false << FullDisk::Outcome::ReportedFailure;
+    QTest::newRow("killed part-way") << qint64(64) << 100000 << true << FullDisk::Outcome::Killed;
+}
 
-    const QString folder = m_dir->filePath(QStringLiteral("locked"));
-    QVERIFY(QDir().mkdir(folder));
+void TestSessionFile::fullDisk()
+{
+    QFETCH(qint64, limit);
+    QFETCH(int, descriptionSize);
+    QFETCH(bool, killAtLimit);
+    QFETCH(FullDisk::Outcome, outcome);
+    const QString folder = m_dir->filePath(QStringLiteral("sessions"));
+    const QString temporary = m_dir->filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkdir(folder) && QDir().mkdir(temporary));
     const QString path = folder + QStringLiteral("/site.qvr");
-    const QByteArray original = "[Web Site Info]\r\nTitle=Old\r\nPassword=kept\r\n";
-    QVERIFY(Fixtures::writeBytes(path, original));
-    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QByteArray old = "[Web Site Info]\r\nTitle=Old\r\nPassword=kept\r\n";
+    QVERIFY(Fixtures::writeBytes(path, old));
+    SiteProfile profile = filledProfile();
+    profile.Description = QString(descriptionSize, u'd');
 
-    saveSessionFile(path, filledProfile());
-    const QByteArray after = Fixtures::readBytes(path);
-    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-
-    QCOMPARE(after, original);
-    QCOMPARE(entries, QStringList{QStringLiteral("site.qvr")});
+    const auto save = [&] {
+        qputenv("TMPDIR", QFile::encodeName(temporary));
+        return saveSessionFile(path, profile);
+    };
+    const FullDisk::Outcome got = FullDisk::run(limit, save, killAtLimit);
+    if (got == FullDisk::Outcome::Unsupported)
+        QSKIP("no file size limit on this system");
+    QCOMPARE(got, outcome);
+    // No copy of the old file, with its password, anywhere.
+    const auto all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
+    QCOMPARE(QDir(temporary).entryList(all), QStringList());
+    if (!killAtLimit)
+        QCOMPARE(QDir(folder).entryList(all), QStringList{QStringLiteral("site.qvr")});
+    if (outcome == FullDisk::Outcome::ReportedSuccess) {
+        profile.Password.clear();
+        QCOMPARE(loadSessionFile(path), profile);
+    } else {
+        QCOMPARE(Fixtures::readBytes(path), old);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSessionFile)

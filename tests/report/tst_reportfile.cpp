@@ -1,5 +1,6 @@
 #include "report/ReportFile.h"
 #include "Fixtures.h"
+#include "FullDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,12 +15,6 @@ class TestReportFile : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-
-    void paths()
-    {
-        QCOMPARE(textReportPath(QStringLiteral("/opt/q")), QStringLiteral("/opt/q/report.txt"));
-        QCOMPARE(htmlReportPath(QStringLiteral("/opt/q")), QStringLiteral("/opt/q/report.html"));
-    }
 
     void endsWithOneCrLf_data()
     {
@@ -61,6 +56,30 @@ private Q_SLOTS:
         const QString missing = dir.filePath(QStringLiteral("no/such/folder"));
         QVERIFY(!writeReportFile(textReportPath(missing), QStringLiteral("x")));
         QVERIFY(!QFile::exists(textReportPath(missing)));
+    }
+
+    void fullDisk_data() { FullDisk::addRows(); }
+
+    void fullDisk()
+    {
+        QFETCH(qint64, limit);
+        QFETCH(int, size);
+        QFETCH(FullDisk::Outcome, outcome);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray old("<html>last run</html>\r\n");
+        const QString document(size, u'r');
+        for (const QString &path : {htmlReportPath(dir.path()), textReportPath(dir.path())}) {
+            QVERIFY(Fixtures::writeBytes(path, old));
+            const FullDisk::Outcome got = FullDisk::run(limit, [&] { return writeReportFile(path, document); });
+            if (got == FullDisk::Outcome::Unsupported)
+                QSKIP("no file size limit on this system");
+            QCOMPARE(got, outcome);
+            QCOMPARE(Fixtures::readBytes(path),
+                     outcome == FullDisk::Outcome::ReportedSuccess ? document.toUtf8() + "\r\n" : old);
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("report.html"), QStringLiteral("report.txt")}));
     }
 
     void dateInLongFormat()

@@ -4,6 +4,7 @@
 // and a profile to submit.
 
 #include "LoopbackServer.h"
+#include "SiteProfileFixture.h"
 #include "catalogue/EngineRecord.h"
 #include "core/Inet.h"
 #include "profile/SiteProfile.h"
@@ -12,6 +13,7 @@
 #include "submit/SubmissionRun.h"
 #include "submit/SubmitData.h"
 
+#include <QAbstractItemModelTester>
 #include <QEventLoop>
 #include <QFile>
 #include <QTcpServer>
@@ -37,19 +39,6 @@ inline EngineRecord engine(const QString &name, const QString &action,
     record.Action = action;
     record.EngineData = data;
     return record;
-}
-
-inline SiteProfile siteProfile()
-{
-    SiteProfile profile;
-    profile.Title = QStringLiteral("Tom's Garden & Tools");
-    profile.URL = QStringLiteral("http://127.0.0.1/garden/?a=1");
-    profile.Keyword = QStringLiteral("garden,tools;seeds");
-    profile.Category = QStringLiteral("Home");
-    profile.YourName = QStringLiteral("Tom Gardener");
-    profile.Email = QStringLiteral("tom@example.invalid");
-    profile.Description = QStringLiteral("Tools {for} \"gardens\" | 100% fun");
-    return profile;
 }
 
 // A port on 127.0.0.1 where nothing listens: connections to it are refused.
@@ -151,6 +140,9 @@ struct Rig {
         page = std::make_unique<AnswerPage>(inet, showMs);
         page->setAnswerFile(dir.filePath(QStringLiteral("qvrtemp.html")));
         run = std::make_unique<SubmissionRun>(inet, *page, std::move(clock));
+        // Every run the tests make also checks the status list as a model, row by row.
+        statusTester = std::make_unique<QAbstractItemModelTester>(
+            &run->statusList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         files.requestDataFile = dir.filePath(QStringLiteral("catqvr.dat"));
         files.countryFile = dir.filePath(QStringLiteral("coundata.qvr"));
 
@@ -225,6 +217,7 @@ struct Rig {
     Inet inet;
     std::unique_ptr<AnswerPage> page;
     std::unique_ptr<SubmissionRun> run;
+    std::unique_ptr<QAbstractItemModelTester> statusTester;
     EncodedProfile profile;
     SubmitDataFiles files;
     QStringList names;

@@ -71,8 +71,7 @@ public:
     {
         data = dir.path() + QStringLiteral("/data/");
         QDir().mkpath(data);
-        QFile::copy(QStringLiteral(QUORVANE_SOURCE_DATA "/coundata.qvr"), data + QStringLiteral("coundata.qvr"));
-        QFile::copy(QStringLiteral(QUORVANE_SOURCE_DATA "/enginedata/category.qvr"), data + QStringLiteral("category.qvr"));
+        Fixtures::copyBundledLists(data);
         settings = std::make_unique<QSettings>(dir.filePath(QStringLiteral("Quorvane.conf")),
                                                QSettings::IniFormat);
         // An update started by a test goes nowhere but to this machine.

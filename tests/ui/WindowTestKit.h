@@ -3,6 +3,7 @@
 // What the window tests share: a core object over a data directory in a temporary folder, the
 // settings store beside it, a loopback server, and the boxes the windows ask.
 
+#include "Fixtures.h"
 #include "LoopbackServer.h"
 #include "app/clsMain.h"
 #include "ui/Prompt.h"
@@ -72,8 +73,7 @@ struct Desk {
         QStandardPaths::setTestModeEnabled(true);
         data = dir.path() + QStringLiteral("/data/");
         QDir().mkpath(data);
-        QFile::copy(QStringLiteral(QUORVANE_SOURCE_DATA "/coundata.qvr"), data + QStringLiteral("coundata.qvr"));
-        QFile::copy(QStringLiteral(QUORVANE_SOURCE_DATA "/enginedata/category.qvr"), data + QStringLiteral("category.qvr"));
+        Fixtures::copyBundledLists(data);
         writeBytes(data + QStringLiteral("catqvr.dat"),
                    "[Alpha]\r\nBusiness=biz\r\nOther=misc\r\nGeneral+Interest=gi\r\n");
         settings = std::make_unique<QSettings>(dir.filePath(QStringLiteral("Quorvane.conf")),

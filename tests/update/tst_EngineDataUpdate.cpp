@@ -1,3 +1,4 @@
+#include "Fixtures.h"
 #include "LoopbackServer.h"
 
 #include "core/Inet.h"
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void cleanup();
 
     void windowBeforeTheUpdate();
+    void handedClientKeepsItsSettings();
     void fullUpdateWritesTheFilesInOrder();
     void missingFileAnswerStopsTheUpdate_data();
     void missingFileAnswerStopsTheUpdate();
@@ -130,6 +132,22 @@ void tst_EngineDataUpdate::windowBeforeTheUpdate()
     QCOMPARE(update->client().RequestTimeout(), 60);
 }
 
+// A client set up by its owner is used as it is: its connection settings and time-out stay.
+void tst_EngineDataUpdate::handedClientKeepsItsSettings()
+{
+    answerAll("engines", "requests", "categories");
+    Inet client;
+    client.setAccessType(Inet::icDirect);
+    client.setRequestTimeout(7);
+    EngineDataUpdate update(QUrl(m_server->url(QString())), m_data->path(), &client);
+    QCOMPARE(&update.client(), &client);
+    update.updateEngineData();
+    QTRY_COMPARE(update.label1Text(), EngineDataUpdate::successMessage());
+    QCOMPARE(client.AccessType(), int(Inet::icDirect));
+    QCOMPARE(client.RequestTimeout(), 7);
+    QCOMPARE(readAll(dataFile("category.qvr")), QByteArray("categories\r\n"));
+}
+
 void tst_EngineDataUpdate::fullUpdateWritesTheFilesInOrder()
 {
     answerAll("\"New\",\"US\",\"engine\",\"N\",\"GET\",\"http://new.example/\",\"u=<url>\"",
@@ -204,8 +222,9 @@ void tst_EngineDataUpdate::missingFileAnswerStopsTheUpdate()
     QVERIFY(update->isLabel2Visible());
     QCOMPARE(update->nUpdateStep(), refusedStep);
 
-    // Nothing else is asked for afterwards.
-    QTest::qWait(100);
+    // Nothing else is asked for afterwards: the client is idle once what was queued has run.
+    Fixtures::flushPostedEvents();
+    QVERIFY(!update->client().StillExecuting());
     QCOMPARE(m_server->requestCount(), refusedStep + 1);
 }
 
@@ -312,14 +331,16 @@ void tst_EngineDataUpdate::closingWhileWaiting()
     if (byButton)
         QVERIFY(!update->isLabel2Visible());
     QVERIFY(!update->client().StillExecuting());
-    QTest::qWait(600);
+    // The client has let go of the connection the late answer would come over.
+    QTRY_COMPARE(m_server->inFlight(), 0);
+    Fixtures::flushPostedEvents();
     verifyOldFiles(true, true, true);
     QCOMPARE(m_server->requestCount(), 1);
 
     // A closed update starts nothing more.
     update->updateEngineData();
-    QTest::qWait(50);
-    QCOMPARE(m_server->requestCount(), 1);
+    QVERIFY(!update->client().StillExecuting());
+    QCOMPARE(update->label1Text(), EngineDataUpdate::waitMessage());
 }
 
 void tst_EngineDataUpdate::closingWhileTheBodyIsRead_data()
@@ -345,7 +366,8 @@ void tst_EngineDataUpdate::closingWhileTheBodyIsRead()
     });
     update->updateEngineData();
     QTRY_VERIFY(update->isClosed());
-    QTest::qWait(200);
+    // Enough turns to read the rest and write it, were the reading still going on.
+    Fixtures::flushPostedEvents();
 
     verifyOldFiles(true, true, true);
     QCOMPARE(m_server->requestCount(), 1);

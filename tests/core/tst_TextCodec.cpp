@@ -4,7 +4,7 @@
 #include <QTest>
 
 // How file bytes become text and back.
-class TestTextCodec : public QObject
+class tst_TextCodec : public QObject
 {
     Q_OBJECT
 
@@ -95,5 +95,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTextCodec)
-#include "tst_textcodec.moc"
+QTEST_GUILESS_MAIN(tst_TextCodec)
+#include "tst_TextCodec.moc"

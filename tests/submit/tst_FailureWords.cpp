@@ -4,7 +4,7 @@
 #include <QTest>
 
 // The words that keep an answer from being shown, and the test that looks for them.
-class TestFailureWords : public QObject {
+class tst_FailureWords : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -73,5 +73,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFailureWords)
-#include "tst_failurewords.moc"
+QTEST_GUILESS_MAIN(tst_FailureWords)
+#include "tst_FailureWords.moc"

@@ -2,10 +2,13 @@
 // the three buttons mixed with turns of the event loop. After every step: never two requests
 // outstanding, no engine sent twice, every decided engine decided once; at the end every engine
 // reached has exactly one outcome, the one its answer calls for unless a click cut it short.
+// In a second mode some clicks are also made at once from inside slots of the run's changed()
+// and statusRowAdded(), as a window that opens a message box there lets them be.
 #include "RunTestKit.h"
 
 #include <QHash>
 #include <QRandomGenerator>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -79,9 +82,10 @@ struct Plan {
 class Schedule
 {
 public:
-    explicit Schedule(quint32 seed)
+    Schedule(quint32 seed, bool clicksFromSlots)
         : m_seed(seed)
         , m_rng(seed)
+        , m_clicksFromSlots(clicksFromSlots)
     {
     }
 
@@ -92,6 +96,7 @@ private:
     void plan();
     void step();
     void press(int button);
+    void maybePressFromSlot();
     QString check();
     QString checkEnd();
     QString fail(const QString &what) const
@@ -103,6 +108,8 @@ private:
 
     quint32 m_seed;
     QRandomGenerator m_rng;
+    bool m_clicksFromSlots = false;
+    bool m_pressing = false;
     LoopbackServer m_server;
     std::unique_ptr<Rig> m_rig;
     QVector<Plan> m_plans;
@@ -202,6 +209,12 @@ QString Schedule::play()
         if (++m_sent[path] > 1 && m_violation.isEmpty())
             m_violation = QStringLiteral("%1 sent twice").arg(QString::fromLatin1(path));
     });
+    if (m_clicksFromSlots) {
+        QObject::connect(m_rig->run.get(), &SubmissionRun::changed, m_rig->run.get(),
+                         [this] { maybePressFromSlot(); });
+        QObject::connect(m_rig->run.get(), &SubmissionRun::statusRowAdded, m_rig->run.get(),
+                         [this] { maybePressFromSlot(); });
+    }
     m_rig->start(m_engines);
 
     for (int n = 0; n < kMaxSteps && m_rig->closeRequests == 0; ++n) {
@@ -242,8 +255,19 @@ void Schedule::step()
     }
 }
 
+void Schedule::maybePressFromSlot()
+{
+    // One click at a time: a click's own signals may not click again before its checks are done.
+    if (m_pressing || m_rng.bounded(100) >= 8)
+        return;
+    const quint32 b = m_rng.bounded(5);
+    m_trace += u'!';
+    press(b == 0 ? 0 : b <= 2 ? 1 : 2);
+}
+
 void Schedule::press(int button)
 {
+    const QScopedValueRollback<bool> pressing(m_pressing, true);
     SubmissionRun &run = *m_rig->run;
     const bool running = run.isRunning();
     const bool paused = run.isPaused();
@@ -362,22 +386,30 @@ QString Schedule::checkEnd()
 
 } // namespace
 
-class tst_RunSchedules : public QObject
+class tst_SubmissionRunSchedules : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
+    void randomSchedules_data()
+    {
+        QTest::addColumn<bool>("clicksFromSlots");
+        QTest::newRow("clicks between turns") << false;
+        QTest::newRow("clicks also from slots") << true;
+    }
+
     void randomSchedules()
     {
+        QFETCH(bool, clicksFromSlots);
         for (int i = 0; i < kSchedules; ++i) {
-            Schedule schedule(kFirstSeed + quint32(i));
+            Schedule schedule(kFirstSeed + quint32(i), clicksFromSlots);
             const QString problem = schedule.play();
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
         }
     }
 };
 
-QTEST_GUILESS_MAIN(tst_RunSchedules)
-#include "tst_runschedules.moc"
+QTEST_GUILESS_MAIN(tst_SubmissionRunSchedules)
+#include "tst_SubmissionRunSchedules.moc"

@@ -11,7 +11,7 @@
 #include <utility>
 
 // The data and program directories and the seeding of a new data directory.
-class TestDirectories : public QObject
+class tst_Directories : public QObject
 {
     Q_OBJECT
 
@@ -116,5 +116,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDirectories)
-#include "tst_directories.moc"
+QTEST_GUILESS_MAIN(tst_Directories)
+#include "tst_Directories.moc"

@@ -1,6 +1,8 @@
 // Stop, Skip, Pause and Continue at each point of an engine's life in a run over loopback
 // engines: before its request goes out, while its answer is awaited, between the chunks of its
-// answer, once its answer is shown, and when its request could not be sent.
+// answer, once its answer is shown, and when its request could not be sent. Clicks come as the
+// user's do, handled at the next turn of the event loop, and also at once from inside a slot of
+// the run's own signals, as a window that opens a message box there lets them.
 #include "RunTestKit.h"
 
 #include <QStandardPaths>
@@ -11,7 +13,18 @@ using Answer = LoopbackServer::Answer;
 
 namespace {
 
-enum class Point { BeforeSending, Waiting, Reading, Shown, SendFailed };
+enum class Point {
+    BeforeSending,
+    Waiting,
+    Reading,
+    Shown,
+    SendFailed,
+    // At once, from a slot: of statusRowAdded() for the engine's row; of changed() once the
+    // engine is recorded "Success"; of changed() once it is recorded "Unsuccess".
+    RowAddedNow,
+    SuccessNow,
+    FailureNow,
+};
 enum class Click { Stop, Skip, Pause, PauseThenContinue };
 enum class End { Ended, Stopped, Paused };
 
@@ -20,7 +33,7 @@ constexpr int kLateMs = 150;
 
 } // namespace
 
-class tst_RunInterrupts : public QObject
+class tst_SubmissionRunInterrupts : public QObject
 {
     Q_OBJECT
 
@@ -30,7 +43,7 @@ private Q_SLOTS:
     void clickDuringEngine();
 };
 
-void tst_RunInterrupts::clickDuringEngine_data()
+void tst_SubmissionRunInterrupts::clickDuringEngine_data()
 {
     QTest::addColumn<Point>("point");
     QTest::addColumn<Click>("click");
@@ -83,12 +96,34 @@ void tst_RunInterrupts::clickDuringEngine_data()
         {"send failed, pause", Point::SendFailed, Click::Pause, {S, U}, one, End::Paused, {1}},
         {"send failed, pause, continue", Point::SendFailed, Click::PauseThenContinue, {S, U, S},
          oneThree, End::Ended, {1, 3}},
+
+        {"row added, stop at once", Point::RowAddedNow, Click::Stop, {S, W}, one, End::Stopped, {1}},
+        {"row added, skip at once", Point::RowAddedNow, Click::Skip, {S, U, S}, oneThree, End::Ended,
+         {1, 3}},
+        {"row added, pause at once", Point::RowAddedNow, Click::Pause, {S, U}, one, End::Paused, {1}},
+        {"row added, pause at once, continue", Point::RowAddedNow, Click::PauseThenContinue,
+         {S, U, S}, oneThree, End::Ended, {1, 3}},
+
+        // The engine keeps its "Success"; its answer is not read once the click moved on.
+        {"success, stop at once", Point::SuccessNow, Click::Stop, {S, S}, oneTwo, End::Stopped, {1}},
+        {"success, skip at once", Point::SuccessNow, Click::Skip, {S, S, S}, all, End::Ended, {1, 3}},
+        {"success, pause at once", Point::SuccessNow, Click::Pause, {S, S}, oneTwo, End::Paused, {1}},
+        {"success, pause at once, continue", Point::SuccessNow, Click::PauseThenContinue, {S, S, S},
+         all, End::Ended, {1, 3}},
+
+        // The second engine's connection is refused; the step that records it also starts the
+        // third engine, so the click meets the third before its request goes out.
+        {"failure, stop at once", Point::FailureNow, Click::Stop, {S, U, W}, one, End::Stopped, {1}},
+        {"failure, skip at once", Point::FailureNow, Click::Skip, {S, U, U}, one, End::Ended, {1}},
+        {"failure, pause at once", Point::FailureNow, Click::Pause, {S, U, U}, one, End::Paused, {1}},
+        {"failure, pause at once, continue", Point::FailureNow, Click::PauseThenContinue, {S, U, U},
+         one, End::Ended, {1}},
     };
     for (const Row &r : rows)
         QTest::newRow(r.name) << r.point << r.click << r.statuses << r.requested << r.end << r.shown;
 }
 
-void tst_RunInterrupts::clickDuringEngine()
+void tst_SubmissionRunInterrupts::clickDuringEngine()
 {
     QFETCH(Point, point);
     QFETCH(Click, click);
@@ -112,6 +147,9 @@ void tst_RunInterrupts::clickDuringEngine()
     case Point::SendFailed:
         secondAction = QStringLiteral("ftp://127.0.0.1/e2");
         break;
+    case Point::FailureNow:
+        secondAction = QStringLiteral("http://127.0.0.1:%1/e2").arg(closedPort());
+        break;
     default:
         server.setAnswer("/e2", Answer::ok("<p>two</p>"));
         break;
@@ -130,6 +168,17 @@ void tst_RunInterrupts::clickDuringEngine()
             readingAtClick = rig.page->isReading();
             rig.run->clickCommand1(button);
         }, Qt::QueuedConnection);
+    };
+    // The click made inside the slot, before the signal has returned.
+    const auto clickNow = [&] {
+        if (clicked)
+            return;
+        clicked = true;
+        readingAtClick = rig.page->isReading();
+        rig.run->clickCommand1(button);
+    };
+    const auto secondIs = [&](const QString &status) {
+        return rig.run->statusList().rowCount() >= 2 && rig.run->statusList().status(2) == status;
     };
     switch (point) {
     case Point::BeforeSending:
@@ -158,6 +207,19 @@ void tst_RunInterrupts::clickDuringEngine()
         break;
     case Point::SendFailed:
         connect(rig.run.get(), &SubmissionRun::submittingError, this, postClick);
+        break;
+    case Point::RowAddedNow:
+        connect(rig.run.get(), &SubmissionRun::statusRowAdded, this, [&](int row) {
+            if (row == 2)
+                clickNow();
+        });
+        break;
+    case Point::SuccessNow:
+    case Point::FailureNow:
+        connect(rig.run.get(), &SubmissionRun::changed, this, [&, point] {
+            if (secondIs(point == Point::SuccessNow ? kSuccess : kUnsuccess))
+                clickNow();
+        });
         break;
     }
 
@@ -239,5 +301,5 @@ void tst_RunInterrupts::clickDuringEngine()
     QCOMPARE(rig.sendErrors, point == Point::SendFailed ? 1 : 0);
 }
 
-QTEST_GUILESS_MAIN(tst_RunInterrupts)
-#include "tst_runinterrupts.moc"
+QTEST_GUILESS_MAIN(tst_SubmissionRunInterrupts)
+#include "tst_SubmissionRunInterrupts.moc"

@@ -1,5 +1,6 @@
 #include "Fixtures.h"
 #include "LiteralFill.h"
+#include "SiteProfileFixture.h"
 #include "catalogue/EngineRecord.h"
 #include "profile/SiteProfile.h"
 #include "submit/ConvertString.h"
@@ -13,25 +14,14 @@
 
 namespace {
 
+// The shared profile with no e-mail, and a phone, fax and password that hold characters the
+// encoding must turn.
 SiteProfile baseProfile()
 {
-    SiteProfile profile;
-    profile.Title = QStringLiteral("Tom & Jerry's");
-    profile.URL = QStringLiteral("http://www.example.com/");
-    profile.Keyword = QStringLiteral("tools, hardware");
-    profile.Category = QStringLiteral("Business");
-    profile.YourName = QStringLiteral("Ann Lee Smith");
-    profile.Email = QString();
-    profile.Company = QStringLiteral("Acme & Sons");
-    profile.Address = QStringLiteral("1 High St.");
-    profile.City = QStringLiteral("Springfield");
-    profile.postcode = QStringLiteral("12345");
-    profile.State = QStringLiteral("WA");
-    profile.Country = QStringLiteral("New Zealand");
+    SiteProfile profile = siteProfile();
+    profile.Email.clear();
     profile.Phone = QStringLiteral("+64 9 555");
     profile.Fax = QStringLiteral("n/a");
-    profile.Description = QStringLiteral("Line one\r\nLine two");
-    profile.WebType = QStringLiteral("General Interest");
     profile.Password = QStringLiteral("p@ss=1");
     return profile;
 }
@@ -58,7 +48,7 @@ QString fill(const QString &templ, const QString &category = QString(),
 } // namespace
 
 // Filling an engine's request template with the encoded profile.
-class TestSubmitData : public QObject {
+class tst_SubmitData : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -70,10 +60,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("expected");
         QTest::newRow("unknown removed") << "x=<other>&t=<title>" << QString()
-                                         << "x=&t=Tom+%26+Jerry%27s";
+                                         << "x=&t=Less+%3Cthan%3E+%26+more";
         QTest::newRow("names keep their case") << "t=<TITLE>&u=<Url>" << QString() << "t=&u=";
         QTest::newRow("empty field") << "e=<email>" << QString() << "e=";
-        QTest::newRow("only a placeholder") << "<title>" << QString() << "Tom+%26+Jerry%27s";
+        QTest::newRow("only a placeholder") << "<title>" << QString() << "Less+%3Cthan%3E+%26+more";
         QTest::newRow("empty result") << "<email>" << QString() << QString();
         QTest::newRow("no <") << "name=title&url=x" << QString() << QString();
         QTest::newRow("empty template") << QString() << QString() << QString();
@@ -90,22 +80,22 @@ private Q_SLOTS:
             << "<title>|<url>|<keyword>|<name>|<email>|<company>|<address>|<city>|<postcode>|"
                "<state>|<country>|<phone>|<fax>|<description>|<password>"
             << QString()
-            << "Tom+%26+Jerry%27s|http%3A%2F%2Fwww.example.com%2F|tools%2C+hardware|"
-               "Ann+Lee+Smith||Acme+%26+Sons|1+High+St.|Springfield|12345|WA|New+Zealand|"
-               "%2B64+9+555|n%2Fa|Line+one+Line+two|p@ss%3D1";
+            << "Less+%3Cthan%3E+%26+more|http%3A%2F%2Fwww.example.com%2F|tools%2C+hardware|"
+               "Ann+Lee+Smith||Acme+%26+Sons|1+High+Street|Springfield|12345|Somewhere|Australia|"
+               "%2B64+9+555|n%2Fa|First+line+Second+line|p@ss%3D1";
         QTest::newRow("fixed values") << "by=<entryby>&u=<entryurl>" << QString()
                                       << "by=Quorvane&u=http%3A%2F%2Fwww.quorvane.com%2F";
         QTest::newRow("category as stored") << "c=<category>" << "Arts & Crafts/Misc"
                                             << "c=Arts & Crafts/Misc";
         QTest::newRow("category holding a placeholder") << "c=<category>" << "<title>-x"
-                                                        << "c=Tom+%26+Jerry%27s-x";
+                                                        << "c=Less+%3Cthan%3E+%26+more-x";
         QTest::newRow("category holding two levels") << "c=<category>" << "<<title>>"
                                                      << "c=>"; // the name runs to the first ">"
         QTest::newRow("category opening a placeholder") << "c=<category>title>" << "<"
-                                                        << "c=Tom+%26+Jerry%27s";
+                                                        << "c=Less+%3Cthan%3E+%26+more";
         QTest::newRow("category with >") << "c=<category>&d=<city>" << "a>b" << QString();
         QTest::newRow("category with > at the end") << "c=<category>" << "a>b" << "c=a>b";
-        QTest::newRow("country code as entered") << "cc=<countrycode>" << QString() << "cc=NZ";
+        QTest::newRow("country code as entered") << "cc=<countrycode>" << QString() << "cc=AU";
         QTest::newRow("web type from request data") << "w=<webtype>" << QString() << "w=gi-one";
         QTest::newRow("self-reproducing category") << "c=<category>" << "<category>"
                                                    << QString();
@@ -180,7 +170,7 @@ private Q_SLOTS:
         QTest::newRow("unknown engine falls back") << "Other Engine" << "w=General+Interest";
         QTest::newRow("key is the encoded web type") << "Spaced Engine" << "w=General+Interest";
         QTest::newRow("value holding a placeholder") << "Nested Engine"
-                                                     << "w=Tom+%26+Jerry%27s-web";
+                                                     << "w=Less+%3Cthan%3E+%26+more-web";
         QTest::newRow("value reproducing itself") << "Loop Engine" << QString();
     }
 
@@ -206,7 +196,7 @@ private Q_SLOTS:
     void largeTemplate()
     {
         const QString piece = QStringLiteral("t=<title>&c=<city>&");
-        const QString filled = QStringLiteral("t=Tom+%26+Jerry%27s&c=Springfield&");
+        const QString filled = QStringLiteral("t=Less+%3Cthan%3E+%26+more&c=Springfield&");
         const qsizetype count = (1024 * 1024) / piece.size() + 1;
         const QString result = fill(piece.repeated(count) + QStringLiteral("end"));
         QCOMPARE(result.size(), filled.size() * count + 3);
@@ -216,7 +206,7 @@ private Q_SLOTS:
     void largeTemplateFailingLate()
     {
         const QString templ = QStringLiteral("t=<title>&").repeated(100000) + QStringLiteral(">");
-        QCOMPARE(fill(templ), QStringLiteral("t=Tom+%26+Jerry%27s&").repeated(100000) + u'>');
+        QCOMPARE(fill(templ), QStringLiteral("t=Less+%3Cthan%3E+%26+more&").repeated(100000) + u'>');
         QCOMPARE(fill(templ + QStringLiteral("<x>")), QString());
     }
 
@@ -225,7 +215,7 @@ private Q_SLOTS:
         const QString templ = QStringLiteral("c=<category>&").repeated(80000);
         QCOMPARE(fill(templ, QStringLiteral("<category>")), QString());
         QCOMPARE(fill(templ, QStringLiteral("<title>")),
-                 QStringLiteral("c=Tom+%26+Jerry%27s&").repeated(80000));
+                 QStringLiteral("c=Less+%3Cthan%3E+%26+more&").repeated(80000));
     }
 
     // Values may be inserted many times over; the working text is bounded.
@@ -283,5 +273,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSubmitData)
-#include "tst_submitdata.moc"
+QTEST_GUILESS_MAIN(tst_SubmitData)
+#include "tst_SubmitData.moc"

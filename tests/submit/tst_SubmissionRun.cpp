@@ -143,8 +143,13 @@ void tst_SubmissionRun::outcomeOfEachAnswer()
         QCOMPARE(results.nSuccessCount, 1);
         QCOMPARE(results.nFailureCount, 1);
     }
-    QVERIFY(rig.panel1Log.contains(status + QStringLiteral(" post to Target")));
-    QVERIFY(rig.panel1Log.contains(QStringLiteral("Connecting to server: ") + getDomainName(action)));
+    // Panel 1 as the window sees it at each change: a success stays while its answer is read; a
+    // failure gives way to the next engine's row in the same step.
+    QCOMPARE(rig.panel1Log.contains(status + QStringLiteral(" post to Target")), status == kSuccess);
+    if (target == Target::RefusedPort || requests != 0)
+        QVERIFY(rig.panel1Log.contains(
+            QStringLiteral("Connecting to server: http://127.0.0.1:%1/").arg(QUrl(action).port())));
+    QVERIFY(rig.panel1Log.contains(QStringLiteral("Submitting post to After")));
 
     // Each shown page belongs to the engine that was current, and only clean answers are shown.
     QByteArrayList pages;
@@ -239,12 +244,9 @@ void tst_SubmissionRun::mixedRunListsAndTexts()
              QStringList({QStringLiteral("Submitting post to Alpha"), server1,
                           QStringLiteral("Success post to Alpha"),
                           QStringLiteral("Submitting post to Bravo <b>&"),
-                          QStringLiteral("Connecting to server: "),
-                          QStringLiteral("Unsuccess post to Bravo <b>&"),
                           QStringLiteral("Submitting post to Gamma"), server1,
                           QStringLiteral("Success post to Gamma"),
                           QStringLiteral("Submitting post to Delta"), server1,
-                          QStringLiteral("Unsuccess post to Delta"),
                           QStringLiteral("Submitting post to Echo"), server1,
                           QStringLiteral("Success post to Echo"),
                           QStringLiteral("Submission done !")}));
@@ -498,4 +500,4 @@ void tst_SubmissionRun::requestArrivesAsBuilt()
 }
 
 QTEST_GUILESS_MAIN(tst_SubmissionRun)
-#include "tst_submissionrun.moc"
+#include "tst_SubmissionRun.moc"

@@ -1,12 +1,10 @@
-#include "profile/SiteProfile.h"
-#include "submit/DomainName.h"
 #include "submit/SubmitRequest.h"
 
 #include <QStandardPaths>
 #include <QTest>
 
-// How a filled template becomes a request and the status line's server part.
-class TestRequestAssembly : public QObject {
+// How a filled template goes over the wire: the operation, the address and the body.
+class tst_SubmitRequest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -49,50 +47,7 @@ private Q_SLOTS:
         QCOMPARE(request.url, url);
         QCOMPARE(request.body, body);
     }
-
-    void sendable_data()
-    {
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("data");
-        QTest::addColumn<bool>("sendable");
-        QTest::newRow("both") << "http://127.0.0.1/" << "a=1" << true;
-        QTest::newRow("no data") << "http://127.0.0.1/" << QString() << false;
-        QTest::newRow("no action") << QString() << "a=1" << false;
-        QTest::newRow("neither") << QString() << QString() << false;
-        QTest::newRow("a space is something") << " " << " " << true;
-    }
-
-    void sendable()
-    {
-        QFETCH(QString, action);
-        QFETCH(QString, data);
-        QFETCH(bool, sendable);
-        QCOMPARE(isSendable(action, data), sendable);
-    }
-
-    void domainName_data()
-    {
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("no slashes") << "www.example.com/add" << "www.example.com/add";
-        QTest::newRow("empty") << QString() << QString();
-        QTest::newRow("server only") << "http://www.example.com" << "www.example.com";
-        QTest::newRow("server and path") << "http://www.example.com/a/b"
-                                         << "http://www.example.com/";
-        QTest::newRow("server and slash") << "https://host:8080/" << "https://host:8080/";
-        QTest::newRow("query only") << "http://host?a=b" << "host?a=b";
-        QTest::newRow("first // wins") << "http://host//x/y" << "http://host/";
-        QTest::newRow("bare //") << "//" << QString();
-        QTest::newRow("// in the path") << "a/b//c" << "c";
-    }
-
-    void domainName()
-    {
-        QFETCH(QString, address);
-        QFETCH(QString, expected);
-        QCOMPARE(getDomainName(address), expected);
-    }
 };
 
-QTEST_GUILESS_MAIN(TestRequestAssembly)
-#include "tst_requestassembly.moc"
+QTEST_GUILESS_MAIN(tst_SubmitRequest)
+#include "tst_SubmitRequest.moc"

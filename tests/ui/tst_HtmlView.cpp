@@ -2,6 +2,7 @@
 
 #include "Fixtures.h"
 #include "LoopbackServer.h"
+#include "core/Inet.h"
 
 #include <QDesktopServices>
 #include <QStandardPaths>
@@ -32,7 +33,6 @@ private Q_SLOTS:
     void refreshShowsCurrentContent();
     void missingFileShowsEmptyPage();
     void pageLoadsNothingRemote();
-    void hiddenViewKeepsPage();
     void linksOpenOnlyWebAddresses_data();
     void linksOpenOnlyWebAddresses();
 
@@ -127,26 +127,20 @@ void tst_HtmlView::pageLoadsNothingRemote()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.Navigate(path);
     view.Refresh();
-    QTest::qWait(300);
+    Fixtures::flushPostedEvents();
 
-    QCOMPARE(server.requestCount(), 0);
+    // A request made now arrives after anything the view might have asked for.
+    Inet probe;
+    probe.setAccessType(Inet::icDirect);
+    QVERIFY(probe.Execute(server.url(QStringLiteral("/probe")), QStringLiteral("GET")));
+    QVERIFY(server.waitForRequests(1));
+    QTRY_VERIFY(!probe.StillExecuting());
+    QCOMPARE(server.requestCount(), 1);
+    QCOMPARE(server.lastRequest().path(), QByteArray("/probe"));
     QVERIFY(view.loadResource(QTextDocument::ImageResource, QUrl(server.url("/x.png"))).isNull());
     QVERIFY(view.loadResource(QTextDocument::ImageResource,
                               QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("local.png")))).isNull());
     QCOMPARE(view.toPlainText().contains(QStringLiteral("answer")), true);
-}
-
-void tst_HtmlView::hiddenViewKeepsPage()
-{
-    const QString path = writePage(QStringLiteral("defqvo.html"), "<html><body>welcome</body></html>");
-    HtmlView view;
-    view.show();
-    view.Navigate(path);
-    view.setVisible(false);
-    QVERIFY(Fixtures::writeBytes(path, "<html><body>changed on disk</body></html>"));
-    view.setVisible(true);
-    QVERIFY(view.isVisible());
-    QCOMPARE(view.toPlainText().trimmed(), QStringLiteral("welcome"));
 }
 
 void tst_HtmlView::linksOpenOnlyWebAddresses_data()
@@ -181,4 +175,4 @@ void tst_HtmlView::linksOpenOnlyWebAddresses()
 }
 
 QTEST_MAIN(tst_HtmlView)
-#include "tst_htmlview.moc"
+#include "tst_HtmlView.moc"

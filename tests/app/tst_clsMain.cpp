@@ -6,6 +6,7 @@
 
 #include "Fixtures.h"
 #include "LoopbackServer.h"
+#include "SiteProfileFixture.h"
 
 #include <QFile>
 #include <QSettings>
@@ -31,7 +32,6 @@ private Q_SLOTS:
     void updateFollowsTheServerSetting();
 
 private:
-    SiteProfile profile() const;
     void writeEngines(const QByteArray &records);
 
     void writeTwoEngines();
@@ -54,9 +54,7 @@ void tst_clsMain::init()
     QVERIFY(m_dir->isValid());
     m_data = m_dir->path() + QStringLiteral("/data/");
     QVERIFY(QDir().mkpath(m_data));
-    QVERIFY(QFile::copy(QStringLiteral(QUORVANE_SOURCE_DATA "/coundata.qvr"), m_data + QStringLiteral("coundata.qvr")));
-    QVERIFY(QFile::copy(QStringLiteral(QUORVANE_SOURCE_DATA "/enginedata/category.qvr"),
-                        m_data + QStringLiteral("category.qvr")));
+    QVERIFY(Fixtures::copyBundledLists(m_data));
     QVERIFY(Fixtures::writeBytes(m_data + QStringLiteral("catqvr.dat"),
                                  "[Alpha]\r\nBusiness=biz\r\nOther=misc\r\nGeneral+Interest=gi\r\n"
                                  "[Free For All Links]\r\nOther=ffa\r\n"));
@@ -67,21 +65,6 @@ void tst_clsMain::init()
     m_server.clearRequests();
     m_server.setAnswer("/alpha", LoopbackServer::Answer::ok("<html>thanks</html>"));
     m_server.setAnswer("/beta", LoopbackServer::Answer::ok("<html>Sorry, try again</html>"));
-}
-
-SiteProfile tst_clsMain::profile() const
-{
-    SiteProfile p;
-    p.Title = QStringLiteral("Tom & Jerry's <Site>");
-    p.URL = QStringLiteral("http://www.site.example/");
-    p.Keyword = QStringLiteral("cats, mice");
-    p.Category = QStringLiteral("Business");
-    p.YourName = QStringLiteral("Ann Lee Smith");
-    p.Email = QStringLiteral("ann@site.example");
-    p.Country = QStringLiteral("Germany");
-    p.Description = QStringLiteral("Line one\r\nLine two");
-    p.WebType = QStringLiteral("General Interest");
-    return p;
 }
 
 void tst_clsMain::writeEngines(const QByteArray &records)
@@ -108,24 +91,24 @@ void tst_clsMain::runOverLoopbackEngines()
     QStringList categories, countries;
     QVERIFY(core.loadCategory(categories));
     QVERIFY(core.loadCountry(countries));
-    QCOMPARE(core.getCountryCode(QStringLiteral("Germany")), QStringLiteral("DE"));
+    QCOMPARE(core.getCountryCode(QStringLiteral("Australia")), QStringLiteral("AU"));
 
     QVERIFY(core.loadEngines(QStringLiteral("Business"), QStringLiteral("General Interest")));
     QCOMPARE(core.catalogue().catalogueCount(), 3);
     core.selection().selectAllEngines();
     QVERIFY(core.selection().startEnabled());
 
-    SubmissionRun &run = core.startRun(profile());
+    SubmissionRun &run = core.startRun(siteProfile());
     QSignalSpy ended(&run, &SubmissionRun::runEnded);
     QVERIFY(ended.wait(10000));
 
     QCOMPARE(m_server.requestCount(), 2);
     const auto first = m_server.requests().at(0);
     QCOMPARE(first.method, QByteArray("POST"));
-    QCOMPARE(first.body, QByteArray("t=Tom+%26+Jerry%27s+%3CSite%3E&c=biz&w=gi&f=Ann&cc=DE"));
+    QCOMPARE(first.body, QByteArray("t=Less+%3Cthan%3E+%26+more&c=biz&w=gi&f=Ann&cc=AU"));
     const auto second = m_server.requests().at(1);
     QCOMPARE(second.method, QByteArray("GET"));
-    QCOMPARE(second.query(), QByteArray("u=http%3A%2F%2Fwww.site.example%2F&c=ffa&d=Line+one+Line+two"));
+    QCOMPARE(second.query(), QByteArray("u=http%3A%2F%2Fwww.example.com%2F&c=ffa&d=First+line+Second+line"));
 
     const RunResults &results = run.results();
     QCOMPARE(results.sSuccessList, QStringLiteral(" 1. Alpha\r\n 2. Beta\r\n"));
@@ -134,14 +117,14 @@ void tst_clsMain::runOverLoopbackEngines()
     QCOMPARE(Fixtures::readBytes(core.answerPageFile()), QByteArray("<html>thanks</html>\r\n"));
 
     const QString date = QStringLiteral("Friday, 18 December 2026");
-    const QString html = core.Report(profile(), date);
+    const QString html = core.Report(siteProfile(), date);
     QCOMPARE(html, core.programDirectory() + QStringLiteral("/report.html"));
     const QByteArray written = Fixtures::readBytes(html);
     QVERIFY(written.endsWith("</body></html>\r\n"));
     QVERIFY(written.contains("<ol><li>Alpha<li>Beta</ol>"));
-    QVERIFY(written.contains("Tom &amp; Jerry's &lt;Site&gt;"));
+    QVERIFY(written.contains("Less &lt;than&gt; &amp; more"));
 
-    const QString text = core.getReportText(profile(), date);
+    const QString text = core.getReportText(siteProfile(), date);
     QVERIFY(text.contains(QStringLiteral(" 1. Gamma\r\n")));
     const QString txt = core.saveTextReport(text);
     QCOMPARE(Fixtures::readBytes(txt), text.toUtf8() + "\r\n");
@@ -160,7 +143,7 @@ void tst_clsMain::emptySelectionIsDrawnAtRandom()
     QVERIFY(!core.readPreferences());
     core.display();
     QVERIFY(core.loadEngines(QStringLiteral("Business"), QStringLiteral("General Interest")));
-    SubmissionRun &run = core.startRun(profile());
+    SubmissionRun &run = core.startRun(siteProfile());
     QCOMPARE(run.engineCount(), 2);
     QSignalSpy ended(&run, &SubmissionRun::runEnded);
     QVERIFY(ended.wait(10000));
@@ -191,10 +174,10 @@ void tst_clsMain::secondStartKeepsTheSelection()
     QVERIFY(core.loadEngines(QStringLiteral("Business"), QStringLiteral("General Interest")));
     core.selection().addHighlighted({0, 2});
 
-    SubmissionRun &first = core.startRun(profile());
+    SubmissionRun &first = core.startRun(siteProfile());
     QCOMPARE(first.engineCount(), 2);
     // Started again without the window's close in between: the same two engines, not all.
-    SubmissionRun &second = core.startRun(profile());
+    SubmissionRun &second = core.startRun(siteProfile());
     QCOMPARE(second.engineCount(), 2);
     QCOMPARE(core.selection().selectedCount(), 2);
     QSignalSpy ended(&second, &SubmissionRun::runEnded);
@@ -219,7 +202,7 @@ void tst_clsMain::runEndedFromItsOwnSignals()
     QVERIFY(core.loadEngines(QStringLiteral("Business"), QStringLiteral("General Interest")));
     core.selection().selectAllEngines();
 
-    SubmissionRun &run = core.startRun(profile());
+    SubmissionRun &run = core.startRun(siteProfile());
     QPointer<SubmissionRun> watched(&run);
     bool ended = false;
     const auto endIt = [&] {
@@ -267,4 +250,4 @@ void tst_clsMain::updateFollowsTheServerSetting()
 }
 
 QTEST_GUILESS_MAIN(tst_clsMain)
-#include "tst_clsmain.moc"
+#include "tst_clsMain.moc"

@@ -6,7 +6,7 @@
 #include <QTest>
 
 // The URL encoder and the encoded copy of the profile a run takes.
-class TestConvertString : public QObject {
+class tst_ConvertString : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -100,5 +100,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConvertString)
-#include "tst_convertstring.moc"
+QTEST_GUILESS_MAIN(tst_ConvertString)
+#include "tst_ConvertString.moc"

@@ -1,0 +1,54 @@
+#include "report/HtmlReport.h"
+
+#include "Fixtures.h"
+#include "ReportCases.h"
+#include "SiteProfileFixture.h"
+
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace ReportCases;
+
+// The HTML report against hand-made files, byte for byte: the run's names go in as they are
+// and come out escaped.
+class tst_HtmlReport : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void golden_data() { addGoldenRows(); }
+
+    void golden()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, filled);
+        QFETCH(QStringList, successes);
+        QFETCH(QStringList, failures);
+        const QByteArray expected = Fixtures::readBytes(
+            Fixtures::path(QStringLiteral("report/%1.html").arg(fixture)));
+        QVERIFY(!expected.isEmpty());
+        const QString html = buildHtmlReport(kDate, filled ? siteProfile() : SiteProfile(),
+                                             successes, failures);
+        QCOMPARE(html.toUtf8(), expected);
+    }
+
+    // An empty list is an empty <ol>, with no placeholder.
+    void emptySuccessList()
+    {
+        const QString html = buildHtmlReport(kDate, siteProfile(), {}, kThree);
+        QVERIFY(html.contains(QStringLiteral("successfuly submitted:</font></b><ol></ol><br>")));
+        QVERIFY(!html.contains(QStringLiteral("None")));
+    }
+
+    void valuesOutsideAscii()
+    {
+        SiteProfile profile = siteProfile();
+        profile.Company = QStringLiteral("Société Générale — Zürich");
+        QVERIFY(buildHtmlReport(kDate, profile, {}, {})
+                    .contains(QStringLiteral("<td>Société Générale — Zürich</td>")));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_HtmlReport)
+#include "tst_HtmlReport.moc"
