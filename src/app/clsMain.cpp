@@ -9,6 +9,7 @@
 #include "report/HtmlReport.h"
 #include "report/ReportFile.h"
 #include "report/ReportText.h"
+#include "report/WelcomePage.h"
 #include "report/RightsLine.h"
 #include "submit/EncodedProfile.h"
 #include "profile/ProfileCheck.h"
@@ -187,6 +188,10 @@ void clsMain::retireRun()
     }
     m_run->disconnect();
     m_answerPage->disconnect();
+    // The next engine may already be queued to go out: a run still going is stopped, and with
+    // its signals gone nobody hears of it.
+    if (m_run->isRunning())
+        m_run->clickCommand1(0);
     retire(m_run.release());
     retire(m_answerPage.release());
 }
@@ -291,4 +296,9 @@ bool clsMain::engineFileExists() const
 QString clsMain::rightsLine()
 {
     return kRightsLine.toString();
+}
+
+bool clsMain::ensureWelcomePage() const
+{
+    return WelcomePage::ensure(welcomePageFile());
 }

@@ -143,6 +143,11 @@ public:
     bool engineFileExists() const;
     static QString rightsLine();
 
+    // The status window: its welcome page in the data directory, written when missing and
+    // never rewritten; false when it is missing and could not be written.
+    QString welcomePageFile() const { return dataFile(QStringLiteral("defqvo.html")); }
+    bool ensureWelcomePage() const;
+
 private:
     void retireRun();
     // Deleted later, so an object may be ended from inside one of its own signals.

@@ -1,25 +1,333 @@
 #include "ui/frmStatus.h"
 
 #include "app/clsMain.h"
+#include "ui/CentreForm.h"
+#include "ui/HtmlView.h"
+#include "ui/Prompt.h"
+#include "ui/StatusPictures.h"
+#include "ui/StatusReportView.h"
+#include "ui/StatusRowsPacer.h"
+#include "ui/StatusSortProxy.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedLayout>
+#include <QStatusBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+// Sizes are given in twips at the classic 15 twips a pixel for an 8-point font, and grow with
+// the font the window actually has.
+int twips(const QWidget &widget, int value)
+{
+    const qreal scale = widget.fontMetrics().height() / 13.0;
+    return qRound(value / 15.0 * qMax<qreal>(1.0, scale));
+}
+
+} // namespace
 
 frmStatus::frmStatus(clsMain &core, QWidget *parent)
-    : QWidget(parent, Qt::Window)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_core(core)
 {
     setObjectName(QStringLiteral("frmStatus"));
     setWindowTitle(QStringLiteral("Submission Status"));
+
+    m_reportView = new StatusReportView(core, this);
+    connect(m_reportView, &StatusReportView::closeClicked, this, &QWidget::close);
+
+    m_paintFrame.setInterval(40);
+    connect(&m_paintFrame, &QTimer::timeout, this, [this] {
+        showRows();
+        setUpdatesEnabled(true);
+        repaint();
+        setUpdatesEnabled(false);
+    });
+    m_answerFrame.setSingleShot(true);
+    m_answerFrame.setInterval(40);
+    connect(&m_answerFrame, &QTimer::timeout, this, &frmStatus::loadAnswer);
+
+    m_views = new QStackedLayout;
+    m_views->addWidget(makeRunView());
+    m_views->addWidget(m_reportView);
+
+    m_statusBar1 = new QStatusBar(this);
+    m_statusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    m_statusBar1->setSizeGripEnabled(false);
+    // Panels of a fixed size: their texts change with every engine, and a panel that kept its
+    // size to its text would lay the whole window out again each time.
+    const std::array<int, 3> widths = {twips(*this, 5200), twips(*this, 2300), twips(*this, 1300)};
+    for (int i = 0; i < 3; ++i) {
+        m_panels[i] = new QLabel(m_statusBar1);
+        m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        m_panels[i]->setFixedSize(widths[i], fontMetrics().height() + 4);
+        m_statusBar1->addWidget(m_panels[i]);
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(8, 8, 8, 4);
+    body->addLayout(m_views);
+    layout->addLayout(body, 1);
+    layout->addWidget(m_statusBar1);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The load: the list's columns, the welcome page, the copy and save buttons off.
+    m_listView1->setColumnWidth(0, qRound(m_listView1->minimumWidth() / 1.5));
+    m_listView1->setColumnWidth(1, twips(*this, 1200));
+    // A page that cannot be written leaves the pane empty; the run goes on all the same.
+    m_core.ensureWelcomePage();
+    m_welcomePane->Navigate(m_core.welcomePageFile());
+    showWelcome();
+    m_image2->setPixmap(StatusPictures::animationFrame(0, m_image2->width()));
+    setWindowIcon(QIcon(StatusPictures::animationFrame(0, 32)));
+
+    adjustSize();
+    if (const QScreen *screen = this->screen())
+        move(centreForm(screen->size(), size()));
+}
+
+frmStatus::~frmStatus() = default;
+
+QWidget *frmStatus::makeRunView()
+{
+    m_runView = new QWidget(this);
+    m_runView->setObjectName(QStringLiteral("Frame1_0"));
+
+    m_rows = new StatusRowsPacer(this);
+    m_sorted = new StatusSortProxy(this);
+    m_sorted->setSourceModel(m_rows);
+    m_listView1 = new QTreeView(m_runView);
+    m_listView1->setObjectName(QStringLiteral("ListView1"));
+    m_listView1->setRootIsDecorated(false);
+    m_listView1->setItemsExpandable(false);
+    m_listView1->setUniformRowHeights(true);
+    m_listView1->setAllColumnsShowFocus(true);
+    m_listView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_listView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_listView1->setModel(m_sorted);
+    m_listView1->setMinimumSize(twips(*this, 4515), twips(*this, 4785));
+    m_listView1->header()->setSectionsClickable(true);
+    m_listView1->header()->setStretchLastSection(false);
+    connect(m_listView1->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        m_sorted->columnClick(column);
+        m_listView1->header()->setSortIndicatorShown(true);
+        m_listView1->header()->setSortIndicator(m_sorted->sortColumn(), m_sorted->sortOrder());
+    });
+
+    m_answerPane = new HtmlView(m_runView);
+    m_answerPane->setObjectName(QStringLiteral("WebBrowser1_0"));
+    m_welcomePane = new HtmlView(m_runView);
+    m_welcomePane->setObjectName(QStringLiteral("WebBrowser1_2"));
+    m_welcomePane->setMinimumSize(twips(*this, 4275), twips(*this, 4815));
+    m_panes = new QStackedLayout;
+    m_panes->addWidget(m_welcomePane);
+    m_panes->addWidget(m_answerPane);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_listView1);
+    top->addLayout(m_panes);
+
+    const std::array<QString, 3> captions = {QStringLiteral("&Stop"), QStringLiteral("S&kip"),
+                                             QStringLiteral("&Pause")};
+    auto *bottom = new QHBoxLayout;
+    for (int i = 0; i < 3; ++i) {
+        m_command1[i] = new QPushButton(captions[i], m_runView);
+        m_command1[i]->setObjectName(QStringLiteral("Command1_%1").arg(i));
+        // The run decides what a click does and what each button reads next.
+        connect(m_command1[i], &QPushButton::clicked, this, [this, i] {
+            if (m_run)
+                m_run->clickCommand1(i);
+        });
+        bottom->addWidget(m_command1[i]);
+    }
+    // Each button keeps one size for all its captions.
+    const std::array<QStringList, 3> allCaptions = {QStringList{"&Stop", "&Close"}, QStringList{"S&kip"},
+                                                    QStringList{"&Pause", "Con&tiune"}};
+    for (int i = 0; i < 3; ++i) {
+        QSize size;
+        for (const QString &caption : allCaptions[i]) {
+            m_command1[i]->setText(caption);
+            size = size.expandedTo(m_command1[i]->sizeHint());
+        }
+        m_command1[i]->setText(captions[i]);
+        m_command1[i]->setFixedSize(size);
+    }
+    m_image2 = new QLabel(m_runView);
+    m_image2->setObjectName(QStringLiteral("Image2"));
+    const int picture = m_command1[0]->sizeHint().height() + 8;
+    m_image2->setFixedSize(picture, picture);
+    bottom->addSpacing(12);
+    bottom->addWidget(m_image2);
+    bottom->addStretch(1);
+
+    auto *layout = new QVBoxLayout(m_runView);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(top, 1);
+    layout->addLayout(bottom);
+    return m_runView;
 }
 
 void frmStatus::startRun(const SiteProfile &profile)
 {
-    m_core.startRun(profile);
+    if (m_unloaded || m_run)
+        return;
+    m_profile = profile;
+    m_views->setCurrentWidget(m_runView);
+    SubmissionRun &run = m_core.startRun(profile);
+    m_run = &run;
+    m_rows->setSource(&run.statusList());
+
+    connect(&run, &SubmissionRun::changed, this, &frmStatus::showRun);
+    connect(&run, &SubmissionRun::statusRowAdded, this, &frmStatus::statusRowAdded);
+    connect(&run, &SubmissionRun::closeRequested, this, &QWidget::close);
+    // The box and the report are shown from the event loop, never from inside the HTTP
+    // client's state handler that ended the run.
+    connect(&run, &SubmissionRun::runEnded, this, &frmStatus::runEnded, Qt::QueuedConnection);
+    connect(&run, &SubmissionRun::runStopped, this, &frmStatus::runStopped, Qt::QueuedConnection);
+    connect(&run, &SubmissionRun::submittingError, this, &frmStatus::submittingError, Qt::QueuedConnection);
+    if (AnswerPage *page = m_core.answerPage()) {
+        connect(page, &AnswerPage::answerShown, this, &frmStatus::showAnswer);
+        connect(page, &AnswerPage::answerHidden, this, &frmStatus::showWelcome);
+    }
+
+    // The first row was added before the signals were connected; a run with nothing to send
+    // may already have ended.
+    for (int row = 1; row <= run.statusList().rowCount(); ++row)
+        statusRowAdded(row);
+    showRun();
+    if (run.isEnded())
+        QMetaObject::invokeMethod(this, &frmStatus::runEnded, Qt::QueuedConnection);
+}
+
+void frmStatus::paceRepaints(bool running)
+{
+    // While engines go by faster than anyone can read, the window is drawn a frame at a time
+    // (25 a second) instead of after every change; otherwise it is drawn as usual.
+    if (running && !m_paintFrame.isActive()) {
+        setUpdatesEnabled(false);
+        m_paintFrame.start();
+    } else if (!running && m_paintFrame.isActive()) {
+        m_paintFrame.stop();
+        setUpdatesEnabled(true);
+    }
+    if (!running)
+        showRows();
+}
+
+void frmStatus::showRows()
+{
+    m_rows->sync();
+    if (m_selectRow == 0 || !m_run)
+        return;
+    // The row of the engine being submitted is the selected one.
+    const QModelIndex shown = m_sorted->mapFromSource(m_rows->index(m_selectRow - 1, 0));
+    m_selectRow = 0;
+    m_listView1->setCurrentIndex(shown);
+    m_listView1->scrollTo(shown);
+}
+
+void frmStatus::showRun()
+{
+    paceRepaints(m_run && m_run->isRunning() && !m_unloaded);
+    if (!m_run)
+        return;
+    for (int i = 0; i < 3; ++i) {
+        m_panels[i]->setText(m_run->panel(i + 1));
+        m_command1[i]->setText(m_run->caption(i));
+        m_command1[i]->setEnabled(m_run->isEnabled(i));
+    }
+    const int frame = m_run->animationFrame();
+    if (frame != m_shownFrame) {
+        m_shownFrame = frame;
+        m_image2->setPixmap(StatusPictures::animationFrame(frame, m_image2->width()));
+        setWindowIcon(QIcon(StatusPictures::animationFrame(frame, 32)));
+    }
+}
+
+void frmStatus::statusRowAdded(int row)
+{
+    m_selectRow = row;
+    if (!m_paintFrame.isActive())
+        showRows();
+}
+
+void frmStatus::showAnswer(const QString &path)
+{
+    // Answers can come faster than anyone reads them: the pane takes the latest one at most
+    // once a frame.
+    m_answerFile = path;
+    if (!m_answerFrame.isActive())
+        m_answerFrame.start();
+}
+
+void frmStatus::loadAnswer()
+{
+    if (m_answerFile.isEmpty())
+        return;
+    m_panes->setCurrentWidget(m_answerPane);
+    // The same file serves every engine: read it again.
+    m_answerPane->Navigate(m_answerFile);
+    m_answerFile.clear();
+}
+
+void frmStatus::showWelcome()
+{
+    m_answerFrame.stop();
+    m_answerFile.clear();
+    m_panes->setCurrentWidget(m_welcomePane);
+}
+
+void frmStatus::runEnded()
+{
+    if (m_unloaded || !m_run)
+        return;
+    Prompt::message(this, QStringLiteral("Submission done !"), Prompt::Icon::None);
+    // The window may have been closed while the box was up.
+    if (m_unloaded || !m_run)
+        return;
+    m_reportView->showHtmlReport(m_profile);
+    m_views->setCurrentWidget(m_reportView);
+}
+
+void frmStatus::runStopped()
+{
+    if (m_unloaded || !m_run)
+        return;
+    m_reportView->showHtmlReport(m_profile);
+    m_views->setCurrentWidget(m_reportView);
+}
+
+void frmStatus::submittingError()
+{
+    if (m_unloaded || !m_run)
+        return;
+    Prompt::message(this, QStringLiteral("Submitting error"), Prompt::Icon::Exclamation, QMessageBox::Ok,
+                    QStringLiteral("Main - Submitting"));
 }
 
 void frmStatus::closeEvent(QCloseEvent *event)
 {
-    m_core.endRun();
     event->accept();
+    if (m_unloaded)
+        return;
+    // A run still going ends here, as Stop would but without a report: no request goes out for
+    // a window that is gone.
+    m_unloaded = true;
+    paceRepaints(false);
+    if (m_run)
+        disconnect(m_run, nullptr, this, nullptr);
+    if (AnswerPage *page = m_core.answerPage())
+        disconnect(page, nullptr, this, nullptr);
+    m_run = nullptr;
+    m_core.endRun();
     Q_EMIT unloaded();
 }

@@ -1,9 +1,24 @@
 #pragma once
 
+#include "app/clsMain.h"
+
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
+#include <array>
+
 class clsMain;
-struct SiteProfile;
+class HtmlView;
+class QLabel;
+class QPushButton;
+class QStackedLayout;
+class QStatusBar;
+class QTreeView;
+class StatusRowsPacer;
+class StatusReportView;
+class StatusSortProxy;
+class SubmissionRun;
 
 // The window that follows a submission run and then shows its reports.
 class frmStatus : public QWidget
@@ -12,6 +27,7 @@ class frmStatus : public QWidget
 public:
     // The window's load step; the window is shown by the caller.
     explicit frmStatus(clsMain &core, QWidget *parent = nullptr);
+    ~frmStatus() override;
 
     // Shows the run view and starts the run over the selection with this profile (an empty
     // selection is drawn at random first).
@@ -26,5 +42,39 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QWidget *makeRunView();
+    void showRun();
+    void paceRepaints(bool running);
+    void showRows();
+    void showAnswer(const QString &path);
+    void loadAnswer();
+    void showWelcome();
+    void statusRowAdded(int row);
+    void runEnded();
+    void runStopped();
+    void submittingError();
+
     clsMain &m_core;
+    SiteProfile m_profile;
+    QPointer<SubmissionRun> m_run;
+    bool m_unloaded = false;
+    int m_shownFrame = -1;
+    int m_selectRow = 0; // from 1; 0: none to select
+    QString m_answerFile;
+    QTimer m_answerFrame;
+    QTimer m_paintFrame;
+
+    QStackedLayout *m_views = nullptr;
+    QWidget *m_runView = nullptr;
+    StatusReportView *m_reportView = nullptr;
+    QTreeView *m_listView1 = nullptr;
+    StatusRowsPacer *m_rows = nullptr;
+    StatusSortProxy *m_sorted = nullptr;
+    QStackedLayout *m_panes = nullptr;
+    HtmlView *m_answerPane = nullptr;  // WebBrowser1(0)
+    HtmlView *m_welcomePane = nullptr; // WebBrowser1(2)
+    std::array<QPushButton *, 3> m_command1{};
+    QLabel *m_image2 = nullptr;
+    QStatusBar *m_statusBar1 = nullptr;
+    std::array<QLabel *, 3> m_panels{};
 };

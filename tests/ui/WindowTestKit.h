@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -139,19 +140,21 @@ struct Boxes {
     std::function<void(const Prompt::Box &)> onBox;
 };
 
-// Clicks the button of the next real message box once it is up; keeps its text.
+// Clicks a button of each real message box as it comes up, in turn, and keeps what the boxes said.
 struct RealBoxClicker {
-    explicit RealBoxClicker(QMessageBox::StandardButton button) : m_button(button)
+    explicit RealBoxClicker(QMessageBox::StandardButton button) : RealBoxClicker(QList{button}) {}
+    explicit RealBoxClicker(QList<QMessageBox::StandardButton> buttons) : m_buttons(std::move(buttons))
     {
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
+            if (!box || box == m_last || m_buttons.isEmpty())
                 return;
+            m_last = box;
             text = box->text();
             title = box->windowTitle();
-            m_timer.stop();
-            if (QAbstractButton *b = box->button(m_button))
+            texts << text;
+            if (QAbstractButton *b = box->button(m_buttons.takeFirst()))
                 b->click();
         });
         m_timer.start();
@@ -159,9 +162,11 @@ struct RealBoxClicker {
 
     QString text;
     QString title;
+    QStringList texts;
 
 private:
-    QMessageBox::StandardButton m_button;
+    QList<QMessageBox::StandardButton> m_buttons;
+    QPointer<QMessageBox> m_last;
     QTimer m_timer;
 };
 
