@@ -232,16 +232,7 @@ void BM_PreviewAgainstLoad(benchmark::State &state)
         for (int row = 0; row < catalogue.count(); ++row)
             engines.push_back(catalogue.recordAt(row));
         const QVector<MaskedRequest> requests = home.core->previewRequests(profile, engines);
-        QByteArray out;
-        out.reserve(requests.size() * 200);
-        for (int i = 0; i < requests.size(); ++i) {
-            const MaskedRequest &r = requests.at(i);
-            out += '[' + QByteArray::number(i + 1) + "] " + engines.at(i).EngineName.toUtf8() + '\n';
-            out += "    " + r.request.operation.toUtf8() + ' ' + r.request.url.toUtf8() + '\n';
-            if (r.request.operation == QLatin1String("POST"))
-                out += "    body: " + r.request.body.toUtf8() + '\n';
-        }
-        const QByteArray &bytes = out;
+        const QByteArray bytes = clsMain::previewText(engines, requests);
         const Clock::time_point c = Clock::now();
         shown += bytes.size();
         ratios.push_back(std::chrono::duration<double>(c - b).count() / std::chrono::duration<double>(b - a).count());

@@ -246,6 +246,12 @@ QVector<MaskedRequest> clsMain::previewRequests(const SiteProfile &profile,
     return out;
 }
 
+QByteArray clsMain::previewText(const QVector<EngineRecord> &engines,
+                                const QVector<MaskedRequest> &requests)
+{
+    return ::previewText(engines, requests);
+}
+
 void clsMain::applyPreferencesTo(Inet &client) const
 {
     ::applyPreferences(m_preferences, client);

@@ -123,6 +123,9 @@ public:
     // Each engine's request as a run started now would build it, with the password masked.
     QVector<MaskedRequest> previewRequests(const SiteProfile &profile,
                                            const QVector<EngineRecord> &engines) const;
+    // The preview of those requests as quorvane-cli prints it.
+    static QByteArray previewText(const QVector<EngineRecord> &engines,
+                                  const QVector<MaskedRequest> &requests);
     // Gives another client the main client's preferences.
     void applyPreferencesTo(Inet &client) const;
     // A key-file check and a check of every catalogue engine's server, on clients that follow

@@ -49,3 +49,29 @@ MaskedRequest previewRequest(const EngineRecord &engine, const EncodedProfile &m
     out.request.body = maskPassword(std::move(out.request.body), password);
     return out;
 }
+
+QByteArray previewText(const QVector<EngineRecord> &engines, const QVector<MaskedRequest> &requests)
+{
+    qsizetype size = 64;
+    for (const MaskedRequest &r : requests)
+        size += r.request.url.size() + r.request.body.size() + 48;
+    QString out;
+    out.reserve(size);
+    int unsendable = 0;
+    for (qsizetype i = 0; i < requests.size() && i < engines.size(); ++i) {
+        const MaskedRequest &r = requests.at(i);
+        out.append(u'[').append(QString::number(i + 1)).append(u"] ").append(engines.at(i).EngineName).append(u'\n');
+        if (!r.sendable) {
+            ++unsendable;
+            out.append(u"    not sent: no request built\n");
+            continue;
+        }
+        out.append(u"    ").append(r.request.operation).append(u' ').append(r.request.url).append(u'\n');
+        if (r.request.operation == QLatin1String("POST"))
+            out.append(u"    body: ").append(r.request.body).append(u'\n');
+    }
+    out.append(QStringLiteral("%1 engines, %2 requests, nothing sent.\n")
+                   .arg(requests.size())
+                   .arg(requests.size() - unsendable));
+    return out.toUtf8();
+}

@@ -5,7 +5,9 @@
 #include "submit/SubmitData.h"
 #include "submit/SubmitRequest.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QVector>
 
 // An engine's request as it may be shown or stored: wherever the encoded password stands in
 // the address or the body, "*****" stands instead.
@@ -30,3 +32,8 @@ MaskedRequest maskedRequest(const EngineRecord &engine, const EncodedProfile &pr
 MaskedRequest previewRequest(const EngineRecord &engine, const EncodedProfile &masked,
                              const QString &encodedPassword, const SubmitDataFiles &files);
 EncodedProfile maskedProfile(EncodedProfile profile);
+
+// What preview prints: per engine "[n] name", then its method and address, and for a POST its
+// body; "not sent: no request built" for an engine without a request. One line at the end
+// tells how many engines and requests there were. UTF-8.
+QByteArray previewText(const QVector<EngineRecord> &engines, const QVector<MaskedRequest> &requests);
