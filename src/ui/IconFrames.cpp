@@ -48,7 +48,7 @@ QPixmap drawFrame(int index, int size)
 QIcon makeIcon(int index)
 {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64})
+    for (int size : {16, 32, 48})
         icon.addPixmap(drawFrame(index, size));
     return icon;
 }
@@ -59,13 +59,12 @@ namespace IconFrames {
 
 const QIcon &frame(int index)
 {
-    static const std::array<QIcon, kCount> frames = [] {
-        std::array<QIcon, kCount> icons;
-        for (int i = 0; i < kCount; ++i)
-            icons[i] = makeIcon(i);
-        return icons;
-    }();
-    return frames[std::clamp(index, 0, kCount - 1)];
+    // Each picture is drawn when first shown, so start-up draws only the first.
+    static std::array<QIcon, kCount> frames;
+    QIcon &icon = frames[std::clamp(index, 0, kCount - 1)];
+    if (icon.isNull())
+        icon = makeIcon(std::clamp(index, 0, kCount - 1));
+    return icon;
 }
 
 } // namespace IconFrames
