@@ -342,6 +342,53 @@ Outcome timeRun(const Workload &w)
     return out;
 }
 
+// The same requests through the program's HTTP client alone, each answer read whole in chunks
+// and the next request started from the completion, as the run does: the run's time less this
+// is the program's own work per engine.
+Outcome timeInet(const Workload &w)
+{
+    Outcome out;
+    const Clock::time_point start = Clock::now();
+    Inet inet;
+    Waiter waiter;
+    size_t next = 0;
+    long failed = 0;
+    QString firstFailure;
+    const auto send = [&] {
+        while (next < w.requests.size()) {
+            const SubmitRequest &r = w.requests[next++];
+            QString error;
+            if (inet.Execute(r.url, r.operation, r.body, &error))
+                return;
+            if (failed++ == 0)
+                firstFailure = r.url + QStringLiteral(": ") + error;
+        }
+        waiter.done();
+    };
+    QObject::connect(&inet, &Inet::StateChanged, &inet, [&](int state) {
+        if (state == Inet::icResponseCompleted) {
+            qsizetype read = 0;
+            for (QByteArray chunk = inet.GetChunk(1024); !chunk.isEmpty(); chunk = inet.GetChunk(1024))
+                read += chunk.size();
+            out.answered += read > 0 ? 1 : 0;
+        } else if (state == Inet::icError) {
+            if (failed++ == 0)
+                firstFailure = QStringLiteral("%1 %2").arg(inet.ResponseCode()).arg(inet.ResponseInfo());
+        } else {
+            return;
+        }
+        send();
+    });
+    send();
+    out.finished = waiter.wait();
+    out.seconds = secondsSince(start);
+    out.detail = QStringLiteral("%1 answers, %2 failed; first failure: %3")
+                     .arg(out.answered)
+                     .arg(failed)
+                     .arg(firstFailure.isEmpty() ? QStringLiteral("none") : firstFailure);
+    return out;
+}
+
 size_t discardBody(char *, size_t size, size_t count, void *read)
 {
     *static_cast<size_t *>(read) += size * count;
@@ -444,19 +491,22 @@ double median(std::vector<double> values)
 // not written), 1 clean answers (also written to the answer page, and by curl to a file). The
 // benchmark's time is the run's; curl and the bare libcurl loop make the same requests in the
 // same iterations, the three taking turns in a rotating order so that a change in the machine's
-// load falls on all of them. ratio is the median over the rounds of run over curl, libcurl_ratio
-// of run over the bare libcurl loop; a side that falls short says what it and the server saw.
+// load falls on all of them; a fourth side is the program's HTTP client alone in a loop. ratio is
+// the median over the rounds of run over curl, libcurl_ratio of run over the bare libcurl loop,
+// client_libcurl_ratio of the client loop over the libcurl loop; a side that falls short says
+// what it and the server saw.
 void BM_RunAgainstCurl(benchmark::State &state)
 {
     const bool post = state.range(0) == 1;
     const bool clean = state.range(1) == 1;
     Workload &w = workload(post, clean);
     QuickServer &s = server();
-    enum { Run, Curl, Libcurl, Sides };
-    static const char *const names[Sides] = {"the run", "curl", "the libcurl loop"};
+    enum { Run, Curl, Libcurl, Client, Sides };
+    static const char *const names[Sides] = {"the run", "curl", "the libcurl loop", "the client loop"};
     std::vector<double> seconds[Sides];
     std::vector<double> curlRatios;
     std::vector<double> libcurlRatios;
+    std::vector<double> clientRatios;
     long connections[Sides] = {};
     long iterations = 0;
     for (auto _ : state) {
@@ -465,7 +515,10 @@ void BM_RunAgainstCurl(benchmark::State &state)
             const int side = int((iterations + turn) % Sides);
             const long requestsBefore = s.requests();
             const long connectionsBefore = s.connections();
-            const Outcome outcome = side == Run ? timeRun(w) : side == Curl ? timeCurl(w) : timeLibcurl(w);
+            const Outcome outcome = side == Run       ? timeRun(w)
+                                    : side == Curl    ? timeCurl(w)
+                                    : side == Libcurl ? timeLibcurl(w)
+                                                      : timeInet(w);
             const long served = s.requests() - requestsBefore;
             if (!outcome.finished || outcome.answered != kEngines || served != kEngines) {
                 const QString message = QStringLiteral("%1 fell short in round %2: the server answered %3 "
@@ -484,6 +537,7 @@ void BM_RunAgainstCurl(benchmark::State &state)
         }
         curlRatios.push_back(round[Run] / round[Curl]);
         libcurlRatios.push_back(round[Run] / round[Libcurl]);
+        clientRatios.push_back(round[Client] / round[Libcurl]);
         state.SetIterationTime(round[Run]);
         ++iterations;
     }
@@ -495,6 +549,8 @@ void BM_RunAgainstCurl(benchmark::State &state)
     state.counters["libcurl_ms"] = median(seconds[Libcurl]) * 1000.0;
     state.counters["ratio"] = median(curlRatios);
     state.counters["libcurl_ratio"] = median(libcurlRatios);
+    state.counters["client_ms"] = median(seconds[Client]) * 1000.0;
+    state.counters["client_libcurl_ratio"] = median(clientRatios);
     state.counters["run_conns"] = perIteration(double(connections[Run]));
     state.counters["curl_conns"] = perIteration(double(connections[Curl]));
     state.counters["libcurl_conns"] = perIteration(double(connections[Libcurl]));

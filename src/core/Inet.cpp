@@ -228,13 +228,14 @@ size_t Inet::Curl::onHeader(char *data, size_t size, size_t count, void *self)
 {
     auto *inet = static_cast<Inet *>(self);
     const size_t length = size * count;
-    const QByteArray line = QByteArray(data, qsizetype(length)).trimmed();
+    const QByteArrayView line = QByteArrayView(data, qsizetype(length)).trimmed();
     if (line.startsWith("HTTP/")) {
         // A new answer: an interim one, a redirect's or the final one.
-        const QList<QByteArray> parts = line.split(' ');
-        inet->m_status = parts.size() > 1 ? parts.at(1).toInt() : 0;
-        const qsizetype reason = line.indexOf(' ', line.indexOf(' ') + 1);
-        inet->m_reason = reason < 0 ? QByteArray() : line.mid(reason + 1);
+        const qsizetype space = line.indexOf(' ');
+        const QByteArrayView rest = space < 0 ? QByteArrayView() : line.sliced(space + 1);
+        const qsizetype reason = rest.indexOf(' ');
+        inet->m_status = (reason < 0 ? rest : rest.first(reason)).toInt();
+        inet->m_reason = reason < 0 ? QByteArray() : rest.sliced(reason + 1).trimmed().toByteArray();
         inet->m_location.clear();
     } else if (line.isEmpty()) {
         const bool interim = inet->m_status >= 100 && inet->m_status < 200;
@@ -244,8 +245,8 @@ size_t Inet::Curl::onHeader(char *data, size_t size, size_t count, void *self)
             inet->m_responseCode = inet->m_status;
             inet->m_reasonPhrase = QString::fromLatin1(inet->m_reason);
         }
-    } else if (line.size() > 9 && qstrnicmp(line.constData(), "location:", 9) == 0) {
-        inet->m_location = line.mid(9).trimmed();
+    } else if (line.size() > 9 && qstrnicmp(line.data(), "location:", 9) == 0) {
+        inet->m_location = line.sliced(9).trimmed().toByteArray();
     }
     return length;
 }

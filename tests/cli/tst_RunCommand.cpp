@@ -16,6 +16,10 @@
 #include <unistd.h>
 #include <QStandardPaths>
 
+#ifdef Q_OS_UNIX
+#include <signal.h> // kill() and SIGINT for the Ctrl+C case
+#endif
+
 using namespace CliTestKit;
 
 namespace {
@@ -271,6 +275,9 @@ void tst_RunCommand::recordTellsEachOutcome()
 
 void tst_RunCommand::ctrlCStopsTheRunAndReports()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("Ctrl+C is sent as the POSIX signal SIGINT");
+#else
     m_home->writeEngines({engine(QStringLiteral("First"), QStringLiteral("/ok")),
                           engine(QStringLiteral("Second"), QStringLiteral("/hang")),
                           engine(QStringLiteral("Third"), QStringLiteral("/ok2")),
@@ -296,6 +303,7 @@ void tst_RunCommand::ctrlCStopsTheRunAndReports()
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.at(1).value("engine").toString(), QStringLiteral("Second"));
     QCOMPARE(lines.at(1).value("outcome").toString(), QStringLiteral("Stopped"));
+#endif
 }
 
 void tst_RunCommand::killedRunLeavesItsLinesReadable()

@@ -3,6 +3,8 @@
 // What the report tests share: the date and the engine names of the hand-made report files
 // in tests/data/report, and the rows that name those files.
 
+#include "Fixtures.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -35,6 +37,12 @@ inline void addGoldenRows()
     QTest::newRow("several of each, ten failures") << "mixed" << true << kThree << kTen;
     QTest::newRow("eleven successes, no failure") << "successes" << true << kEleven << QStringList();
     QTest::newRow("empty profile and lists") << "empty" << false << QStringList() << QStringList();
+}
+
+// The hand-made report of a row, as bytes: "txt" or "html".
+inline QByteArray goldenBytes(const QString &fixture, const QString &extension)
+{
+    return Fixtures::readBytes(Fixtures::path(QStringLiteral("report/%1.%2").arg(fixture, extension)));
 }
 
 } // namespace ReportCases

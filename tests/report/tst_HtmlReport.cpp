@@ -1,6 +1,5 @@
 #include "report/HtmlReport.h"
 
-#include "Fixtures.h"
 #include "ReportCases.h"
 #include "SiteProfileFixture.h"
 
@@ -25,8 +24,7 @@ private Q_SLOTS:
         QFETCH(bool, filled);
         QFETCH(QStringList, successes);
         QFETCH(QStringList, failures);
-        const QByteArray expected = Fixtures::readBytes(
-            Fixtures::path(QStringLiteral("report/%1.html").arg(fixture)));
+        const QByteArray expected = goldenBytes(fixture, QStringLiteral("html"));
         QVERIFY(!expected.isEmpty());
         const QString html = buildHtmlReport(kDate, filled ? siteProfile() : SiteProfile(),
                                              successes, failures);

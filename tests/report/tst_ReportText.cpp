@@ -1,6 +1,5 @@
 #include "report/ReportText.h"
 
-#include "Fixtures.h"
 #include "ReportCases.h"
 #include "SiteProfileFixture.h"
 
@@ -38,8 +37,7 @@ private Q_SLOTS:
         QFETCH(bool, filled);
         QFETCH(QStringList, successes);
         QFETCH(QStringList, failures);
-        const QByteArray expected = Fixtures::readBytes(
-            Fixtures::path(QStringLiteral("report/%1.txt").arg(fixture)));
+        const QByteArray expected = goldenBytes(fixture, QStringLiteral("txt"));
         QVERIFY(!expected.isEmpty());
         const QString text = getReportText(kDate, filled ? siteProfile() : SiteProfile(),
                                            textLines(successes), textLines(failures));

@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "CompletedAnswer.h"
 #include "LoopbackServer.h"
 #include "core/Inet.h"
 #include "submit/AnswerPage.h"
@@ -41,21 +42,6 @@ class tst_AnswerPage : public QObject {
 private:
     static constexpr int kShowMs = 50;
 
-    // Sends a GET for path and waits until the client reports the answer complete.
-    bool fetch(Inet &inet, LoopbackServer &server, const QString &path)
-    {
-        QSignalSpy states(&inet, &Inet::StateChanged);
-        if (!inet.Execute(server.url(path), QStringLiteral("GET")))
-            return false;
-        return QTest::qWaitFor([&] {
-            for (const auto &args : states) {
-                if (args.at(0).toInt() == Inet::icResponseCompleted)
-                    return true;
-            }
-            return false;
-        }, 5000);
-    }
-
     static QByteArray fileBytes(const QString &path)
     {
         QFile file(path);
@@ -96,7 +82,7 @@ private Q_SLOTS:
         server.setAnswer("/a", Answer::ok(body));
         PageRig rig(m_file, kShowMs);
 
-        QVERIFY(fetch(rig.inet, server, QStringLiteral("/a")));
+        QVERIFY(fetchCompletedAnswer(rig.inet, server, QStringLiteral("/a")));
         rig.page.displayResultPage();
         QTRY_COMPARE(rig.finished.count(), 1);
         QCOMPARE(fileBytes(m_file), body + "\r\n");
@@ -118,12 +104,12 @@ private Q_SLOTS:
         server.setAnswer("/bad", Answer::ok(QByteArray(3000, 'z') + "Sorry, try later"));
         PageRig rig(m_file, 60000);
 
-        QVERIFY(fetch(rig.inet, server, QStringLiteral("/good")));
+        QVERIFY(fetchCompletedAnswer(rig.inet, server, QStringLiteral("/good")));
         rig.page.displayResultPage();
         QTRY_COMPARE(rig.finished.count(), 1);
         QCOMPARE(rig.shown.count(), 1);
 
-        QVERIFY(fetch(rig.inet, server, QStringLiteral("/bad")));
+        QVERIFY(fetchCompletedAnswer(rig.inet, server, QStringLiteral("/bad")));
         rig.page.displayResultPage();
         QTRY_COMPARE(rig.finished.count(), 2);
         QCOMPARE(fileBytes(m_file), QByteArray("<p>added</p>\r\n"));
@@ -137,7 +123,7 @@ private Q_SLOTS:
         LoopbackServer server;
         server.setAnswer("/bad", Answer::ok("Invalid URL"));
         PageRig rig(m_file, kShowMs);
-        QVERIFY(fetch(rig.inet, server, QStringLiteral("/bad")));
+        QVERIFY(fetchCompletedAnswer(rig.inet, server, QStringLiteral("/bad")));
         rig.page.displayResultPage();
         QTRY_COMPARE(rig.finished.count(), 1);
         QCOMPARE(rig.shown.count(), 0);
@@ -153,7 +139,7 @@ private Q_SLOTS:
         constexpr int kLongShowMs = 400;
         PageRig rig(m_file, kLongShowMs);
 
-        QVERIFY(fetch(rig.inet, server, QStringLiteral("/one")));
+        QVERIFY(fetchCompletedAnswer(rig.inet, server, QStringLiteral("/one")));
         rig.page.displayResultPage();
         QTRY_COMPARE(rig.finished.count(), 1);
         QElapsedTimer sinceFirst;
@@ -161,7 +147,7 @@ private Q_SLOTS:
         // Real time is the subject here: the second answer comes half an interval later.
         QTest::qWait(kLongShowMs / 2);
 
-        QVERIFY(fetch(rig.inet, server, QStringLiteral("/two")));
+        QVERIFY(fetchCompletedAnswer(rig.inet, server, QStringLiteral("/two")));
         rig.page.displayResultPage();
         QTRY_COMPARE(rig.finished.count(), 2);
         QElapsedTimer sinceSecond;
@@ -183,7 +169,7 @@ private Q_SLOTS:
         server.setAnswer("/big", Answer::stream(kSize));
         PageRig rig(m_file, kShowMs);
 
-        QVERIFY(fetch(rig.inet, server, QStringLiteral("/big")));
+        QVERIFY(fetchCompletedAnswer(rig.inet, server, QStringLiteral("/big")));
         rig.page.displayResultPage();
         QVERIFY(rig.page.isReading());
         // A few chunks go by, then the reading is given up.
@@ -210,12 +196,12 @@ private Q_SLOTS:
         server.setAnswer("/small", Answer::ok("fresh"));
         PageRig rig(m_file, kShowMs);
 
-        QVERIFY(fetch(rig.inet, server, QStringLiteral("/big")));
+        QVERIFY(fetchCompletedAnswer(rig.inet, server, QStringLiteral("/big")));
         rig.page.displayResultPage();
         QCoreApplication::processEvents();
         rig.page.abandon();
         rig.inet.Cancel();
-        QVERIFY(fetch(rig.inet, server, QStringLiteral("/small")));
+        QVERIFY(fetchCompletedAnswer(rig.inet, server, QStringLiteral("/small")));
         rig.page.displayResultPage();
         QTRY_COMPARE(rig.finished.count(), 1);
         Fixtures::flushPostedEvents();
@@ -229,7 +215,7 @@ private Q_SLOTS:
         constexpr qint64 kSize = 3 * 1024 * 1024 + 17;
         server.setAnswer("/big", Answer::stream(kSize));
         PageRig rig(m_file, kShowMs);
-        QVERIFY(fetch(rig.inet, server, QStringLiteral("/big")));
+        QVERIFY(fetchCompletedAnswer(rig.inet, server, QStringLiteral("/big")));
         rig.page.displayResultPage();
         QTRY_COMPARE_WITH_TIMEOUT(rig.finished.count(), 1, 20000);
         QVERIFY(fileBytes(m_file) == LoopbackServer::streamBytes(0, kSize) + "\r\n");

@@ -2,8 +2,6 @@
 // of answer, the texts and buttons of the run view, and the requests as the engines receive
 // them.
 #include "RunTestKit.h"
-#include "submit/DomainName.h"
-#include "submit/SubmitRequest.h"
 
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -407,6 +405,8 @@ void tst_SubmissionRun::requestArrivesAsBuilt_data()
     QTest::addColumn<SiteProfile>("site");
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("path");
+    // The filled template, as the run must build it.
+    QTest::addColumn<QString>("built");
     // What the address parser does to the built query on its way out, as (built, sent) pairs.
     QTest::addColumn<QStringList>("onTheWire");
 
@@ -434,21 +434,41 @@ void tst_SubmissionRun::requestArrivesAsBuilt_data()
     controls.Title = QStringLiteral("Evil\r\nX-Injected: 1\tTab");
     controls.Description = QStringLiteral("lone\nline\rbreaks");
 
+    // The filled template, worked out by hand from the encoding table: pieces the rows share.
+    const QString rest = QStringLiteral(
+        "&c=Gardens+%28Ltd.%29+50%25+off%21+%231&a=1+High+St.%2C+%5BFlat+2%5D");
+    const QString tail = QStringLiteral(
+        "&d=Line+one+Line+two%3A+%27quoted%27+%27double%27+%60back%60+%245+%5E+%5C+%3Ctag%3E"
+        "&pw=p@ss%3Dw0rd%26%3F&cat=Home%2FGarden");
+    const QString title = QStringLiteral("t=Less+%3Cthan%3E+%26+more");
+    const QString url = QStringLiteral("&u=http%3A%2F%2Fwww.example.com%2F");
+    const QString allBuilt = title + url + QStringLiteral("&n=Ann+Lee+Smith") + rest
+        + QStringLiteral("&ci=Oxford") + tail;
+    const QString tildeBuilt = title + QStringLiteral("&u=http%3A%2F%2F127.0.0.1%2F%7Etom%2F")
+        + QStringLiteral("&n=Ann+Lee+Smith") + rest + QStringLiteral("&ci=Oxford") + tail;
+    const QString accentsBuilt = title + url + QStringLiteral("&n=Zo\u00eb+\u00c6r\u00f8") + rest
+        + QStringLiteral("&ci=K\u00f8benhavn") + tail;
+    const QString controlsBuilt = QStringLiteral("t=Evil\r\nX-Injected%3A+1\tTab") + url
+        + QStringLiteral("&n=Ann+Lee+Smith") + rest + QStringLiteral("&ci=Oxford")
+        + QStringLiteral("&d=lone\nline\rbreaks&pw=p@ss%3Dw0rd%26%3F&cat=Home%2FGarden");
+
     const QStringList asBuilt;
     for (const QString &method : {QStringLiteral("GET"), QStringLiteral("POST")}) {
         const bool get = method == QLatin1String("GET");
-        QTest::addRow("all fields %s", qPrintable(method)) << all << method << "/submit" << asBuilt;
+        QTest::addRow("all fields %s", qPrintable(method))
+            << all << method << "/submit" << allBuilt << asBuilt;
         QTest::addRow("action with a query %s", qPrintable(method))
-            << all << method << "/submit?id=7" << asBuilt;
-        QTest::addRow("tilde %s", qPrintable(method)) << tilde << method << "/submit" << asBuilt;
+            << all << method << "/submit?id=7" << allBuilt << asBuilt;
+        QTest::addRow("tilde %s", qPrintable(method))
+            << tilde << method << "/submit" << tildeBuilt << asBuilt;
         QTest::addRow("non-ASCII %s", qPrintable(method))
-            << accents << method << "/submit"
+            << accents << method << "/submit" << accentsBuilt
             << (get ? QStringList({QStringLiteral("\u00eb"), QStringLiteral("%C3%AB"),
                                    QStringLiteral("\u00c6"), QStringLiteral("%C3%86"),
                                    QStringLiteral("\u00f8"), QStringLiteral("%C3%B8")})
                     : asBuilt);
         QTest::addRow("control characters %s", qPrintable(method))
-            << controls << method << "/submit"
+            << controls << method << "/submit" << controlsBuilt
             << (get ? QStringList({QStringLiteral("\r"), QStringLiteral("%0D"), QStringLiteral("\n"),
                                    QStringLiteral("%0A"), QStringLiteral("\t"), QStringLiteral("%09")})
                     : asBuilt);
@@ -461,29 +481,25 @@ void tst_SubmissionRun::requestArrivesAsBuilt()
     QFETCH(SiteProfile, site);
     QFETCH(QString, method);
     QFETCH(QString, path);
+    QFETCH(QString, built);
     QFETCH(QStringList, onTheWire);
 
     LoopbackServer server;
     server.setDefaultAnswer(Answer::ok("<p>thanks</p>"));
     Rig rig;
     const QString data = QStringLiteral(
-        "t=<title>&u=<url>&k=<keyword>&n=<name>&f=<firstname>&l=<lastname>&e=<email>&c=<company>"
-        "&a=<address>&ci=<city>&p=<postcode>&s=<state>&co=<country>&cc=<countrycode>&ph=<phone>"
-        "&fx=<fax>&d=<description>&w=<webtype>&pw=<password>&by=<entryby>&eu=<entryurl>&cat=<category>");
+        "t=<title>&u=<url>&n=<name>&c=<company>&a=<address>&ci=<city>&d=<description>"
+        "&pw=<password>&cat=<category>");
     EngineRecord e = engine(QStringLiteral("Engine"), server.url(path), method, data);
     e.Category = QStringLiteral("Home%2FGarden");
     rig.start({e}, site);
     QVERIFY(rig.waitSettled());
     QCOMPARE(rig.statuses(), QStringList({kSuccess}));
 
-    const QString built = getSubmitData(e, rig.profile, rig.files);
-    QVERIFY(!built.isEmpty());
-    const SubmitRequest request = buildSubmitRequest(e.Method, e.Action, built);
     QCOMPARE(server.requestCount(), 1);
     const LoopbackServer::Request got = server.lastRequest();
-    const QString origin = server.url(QString());
     if (method == QLatin1String("GET")) {
-        QString wire = request.url.mid(origin.size());
+        QString wire = path + u'?' + built;
         for (qsizetype i = 0; i + 1 < onTheWire.size(); i += 2)
             wire.replace(onTheWire.at(i), onTheWire.at(i + 1));
         QCOMPARE(got.method, QByteArray("GET"));
