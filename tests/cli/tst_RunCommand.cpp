@@ -10,6 +10,10 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
 #include <QStandardPaths>
 
 #ifdef Q_OS_UNIX
@@ -55,6 +59,7 @@ private Q_SLOTS:
     void previewShowsWhatTheRunSends();
     void retryFailedRunsOnlyTheFailed();
     void passwordStaysOutOfSight();
+    void promptOnATerminalDoesNotEcho();
     void helpAndVersion();
 
 private:
@@ -403,6 +408,40 @@ void tst_RunCommand::passwordStaysOutOfSight()
     for (const QString &secret : {kPassword, kEncodedPassword, QStringLiteral("S3cr")})
         QVERIFY2(!everything.contains(secret.toUtf8()), qPrintable(secret));
     QVERIFY(everything.contains("p=*****"));
+}
+
+void tst_RunCommand::promptOnATerminalDoesNotEcho()
+{
+    m_home->writeEngines({engine(QStringLiteral("Alpha"), QStringLiteral("/ok"), QStringLiteral("POST"))});
+    int master = -1;
+    int slave = -1;
+    QVERIFY(::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
+    QProcess process;
+    process.setProcessEnvironment(m_home->environment());
+    // Standard input is the terminal; the test types at the other end of it.
+    process.setChildProcessModifier([slave] { ::dup2(slave, STDIN_FILENO); });
+    process.start(QStringLiteral(QUORVANE_CLI), {QStringLiteral("run"), m_session});
+    QVERIFY(process.waitForStarted());
+    ::close(slave);
+    QByteArray prompt;
+    QVERIFY(runUntil([&] {
+        prompt += process.readAllStandardError();
+        return prompt.contains("Password: ");
+    }, 10000));
+    const QByteArray typed = kPassword.toUtf8() + '\n';
+    QCOMPARE(::write(master, typed.constData(), size_t(typed.size())), ssize_t(typed.size()));
+    const Outcome outcome = Home::finish(process);
+    QVERIFY2(outcome.finished, qPrintable(outcome.err));
+    QCOMPARE(outcome.status, 0);
+    QVERIFY(m_server.lastRequest().body.contains(kEncodedPassword.toUtf8()));
+    // What the terminal shows: nothing of what was typed.
+    QByteArray shown;
+    char buffer[256];
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, n);
+    ::close(master);
+    QVERIFY2(!shown.contains("S3cr"), shown.constData());
 }
 
 void tst_RunCommand::helpAndVersion()
