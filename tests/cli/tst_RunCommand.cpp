@@ -400,7 +400,12 @@ void tst_RunCommand::passwordStaysOutOfSight()
     QVERIFY(m_server.requests().first().body.contains(kEncodedPassword.toUtf8()));
 
     const Outcome preview = m_home->run({QStringLiteral("preview"), m_session});
-    QByteArray everything = (run.out + run.err + preview.out + preview.err + arguments.join(u' ')).toUtf8();
+    // A session file that holds the password is previewed masked too.
+    const Outcome stored = m_home->run({QStringLiteral("preview"), m_home->writeSession(kPassword)});
+    QCOMPARE(stored.status, 0);
+    QVERIFY(stored.out.contains(QStringLiteral("body: t=Tom+%26+Jerry%27s+Site&p=*****&u=")));
+    QByteArray everything = (run.out + run.err + preview.out + preview.err + stored.out + stored.err
+                             + arguments.join(u' ')).toUtf8();
     for (const QString &path : m_home->records())
         everything += Home::read(path);
     everything += Home::read(m_home->dataDirectory() + QStringLiteral("report.txt"));
