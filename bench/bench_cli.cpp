@@ -231,8 +231,7 @@ void BM_PreviewAgainstLoad(benchmark::State &state)
         engines.reserve(catalogue.count());
         for (int row = 0; row < catalogue.count(); ++row)
             engines.push_back(catalogue.recordAt(row));
-        const QVector<MaskedRequest> requests = home.core->previewRequests(profile, engines);
-        const QByteArray bytes = clsMain::previewText(engines, requests);
+        const QByteArray bytes = home.core->previewText(profile, engines, nullptr);
         const Clock::time_point c = Clock::now();
         shown += bytes.size();
         ratios.push_back(std::chrono::duration<double>(c - b).count() / std::chrono::duration<double>(b - a).count());

@@ -17,6 +17,8 @@ int main(int argc, char *argv[])
     Startup startup(settings);
     if (const std::optional<int> status = startup.start())
         return *status;
-    QObject::connect(startup.mainWindow(), &frmMain::ended, &app, &QCoreApplication::quit);
+    // The end: every window goes at once, none of their closing steps runs (quit() would close
+    // each window first).
+    QObject::connect(startup.mainWindow(), &frmMain::ended, &app, [] { QCoreApplication::exit(0); });
     return QApplication::exec();
 }

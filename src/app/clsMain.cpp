@@ -231,25 +231,13 @@ bool clsMain::isValidFields(const SiteProfile &profile)
     return ::isValidFields(profile);
 }
 
-QVector<MaskedRequest> clsMain::previewRequests(const SiteProfile &profile,
-                                                const QVector<EngineRecord> &engines) const
+QByteArray clsMain::previewText(const SiteProfile &profile, const QVector<EngineRecord> &engines,
+                                int *unsendable) const
 {
     SubmitDataFiles files;
     files.requestDataFile = requestDataFile();
     files.countryFile = countryFile();
-    const EncodedProfile encoded = setWebDetails(profile);
-    const EncodedProfile masked = maskedProfile(encoded);
-    QVector<MaskedRequest> out;
-    out.reserve(engines.size());
-    for (const EngineRecord &engine : engines)
-        out.push_back(previewRequest(engine, masked, encoded.password, files));
-    return out;
-}
-
-QByteArray clsMain::previewText(const QVector<EngineRecord> &engines,
-                                const QVector<MaskedRequest> &requests)
-{
-    return ::previewText(engines, requests);
+    return ::previewText(engines, setWebDetails(profile), files, unsendable);
 }
 
 void clsMain::applyPreferencesTo(Inet &client) const

@@ -120,12 +120,10 @@ public:
     RunRecorder *runRecorder() { return m_recorder.get(); }
     // The wizard's check that every profile field holds some text.
     static bool isValidFields(const SiteProfile &profile);
-    // Each engine's request as a run started now would build it, with the password masked.
-    QVector<MaskedRequest> previewRequests(const SiteProfile &profile,
-                                           const QVector<EngineRecord> &engines) const;
-    // The preview of those requests as quorvane-cli prints it.
-    static QByteArray previewText(const QVector<EngineRecord> &engines,
-                                  const QVector<MaskedRequest> &requests);
+    // What quorvane-cli preview prints for these engines: each one's request as a run started now
+    // would build it, with the password masked; *unsendable gets the engines without a request.
+    QByteArray previewText(const SiteProfile &profile, const QVector<EngineRecord> &engines,
+                           int *unsendable) const;
     // Gives another client the main client's preferences.
     void applyPreferencesTo(Inet &client) const;
     // A key-file check and a check of every catalogue engine's server, on clients that follow

@@ -26,8 +26,6 @@ bool canPrompt()
 
 std::optional<QString> prompt(const QString &label)
 {
-    const QByteArray shown = label.toUtf8();
-    [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, shown.constData(), size_t(shown.size()));
     termios saved {};
     const bool terminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
     if (terminal) {
@@ -36,6 +34,9 @@ std::optional<QString> prompt(const QString &label)
         quiet.c_lflag |= ECHONL;
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
+    // Shown once echo is off, so nothing typed after it can show.
+    const QByteArray shown = label.toUtf8();
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, shown.constData(), size_t(shown.size()));
     QByteArray typed;
     bool ended = false;
     for (;;) {

@@ -3,8 +3,6 @@
 #include "cli/CliConsole.h"
 #include "cli/CliSession.h"
 
-#include <algorithm>
-
 PreviewCommand::PreviewCommand(clsMain &core, CliConsole &console, const CliOptions &options, QObject *parent)
     : CliCommand(core, console, parent)
     , m_options(options)
@@ -27,9 +25,7 @@ void PreviewCommand::start()
     if (!empty.isEmpty())
         return refuse(QStringLiteral("the session leaves these fields empty: %1").arg(empty.join(QStringLiteral(", "))));
 
-    const QVector<MaskedRequest> requests = m_core.previewRequests(session.profile(), *engines);
-    m_console.write(clsMain::previewText(*engines, requests));
-    const bool allSendable = std::all_of(requests.cbegin(), requests.cend(),
-                                         [](const MaskedRequest &r) { return r.sendable; });
-    end(allSendable ? Succeeded : Failed);
+    int unsendable = 0;
+    m_console.write(m_core.previewText(session.profile(), *engines, &unsendable));
+    end(unsendable == 0 ? Succeeded : Failed);
 }

@@ -50,28 +50,41 @@ MaskedRequest previewRequest(const EngineRecord &engine, const EncodedProfile &m
     return out;
 }
 
-QByteArray previewText(const QVector<EngineRecord> &engines, const QVector<MaskedRequest> &requests)
+QByteArray previewText(const QVector<EngineRecord> &engines, const EncodedProfile &profile,
+                       const SubmitDataFiles &files, int *unsendable)
 {
-    qsizetype size = 64;
-    for (const MaskedRequest &r : requests)
-        size += r.request.url.size() + r.request.body.size() + 48;
+    const EncodedProfile masked = maskedProfile(profile);
+    const QString password = profile.password == MaskedRequest::kMask ? QString() : profile.password;
     QString out;
-    out.reserve(size);
-    int unsendable = 0;
-    for (qsizetype i = 0; i < requests.size() && i < engines.size(); ++i) {
-        const MaskedRequest &r = requests.at(i);
-        out.append(u'[').append(QString::number(i + 1)).append(u"] ").append(engines.at(i).EngineName).append(u'\n');
-        if (!r.sendable) {
-            ++unsendable;
+    out.reserve(engines.size() * 160 + 64);
+    int missing = 0;
+    for (qsizetype i = 0; i < engines.size(); ++i) {
+        const EngineRecord &engine = engines.at(i);
+        out.append(u'[').append(QString::number(i + 1)).append(u"] ").append(engine.EngineName).append(u'\n');
+        const QString data = getSubmitData(engine, masked, files);
+        if (!isSendable(engine.Action, data)) {
+            ++missing;
             out.append(u"    not sent: no request built\n");
             continue;
         }
-        out.append(u"    ").append(r.request.operation).append(u' ').append(r.request.url).append(u'\n');
-        if (r.request.operation == QLatin1String("POST"))
-            out.append(u"    body: ").append(r.request.body).append(u'\n');
+        const bool post = isPost(engine.Method);
+        if (password.isEmpty()) {
+            // The request as buildSubmitRequest() forms it, written straight into the text.
+            if (post)
+                out.append(u"    POST ").append(engine.Action).append(u"\n    body: ").append(data).append(u'\n');
+            else
+                out.append(u"    GET ").append(engine.Action).append(u'?').append(data).append(u'\n');
+            continue;
+        }
+        const SubmitRequest request = buildSubmitRequest(engine.Method, engine.Action, data);
+        out.append(u"    ").append(request.operation).append(u' ').append(maskPassword(request.url, password)).append(u'\n');
+        if (post)
+            out.append(u"    body: ").append(maskPassword(request.body, password)).append(u'\n');
     }
     out.append(QStringLiteral("%1 engines, %2 requests, nothing sent.\n")
-                   .arg(requests.size())
-                   .arg(requests.size() - unsendable));
+                   .arg(engines.size())
+                   .arg(engines.size() - missing));
+    if (unsendable)
+        *unsendable = missing;
     return out.toUtf8();
 }

@@ -33,7 +33,9 @@ MaskedRequest previewRequest(const EngineRecord &engine, const EncodedProfile &m
                              const QString &encodedPassword, const SubmitDataFiles &files);
 EncodedProfile maskedProfile(EncodedProfile profile);
 
-// What preview prints: per engine "[n] name", then its method and address, and for a POST its
-// body; "not sent: no request built" for an engine without a request. One line at the end
-// tells how many engines and requests there were. UTF-8.
-QByteArray previewText(const QVector<EngineRecord> &engines, const QVector<MaskedRequest> &requests);
+// What preview prints, filled and written in one pass: per engine "[n] name", then its method
+// and address, and for a POST its body, the password masked; "not sent: no request built" for
+// an engine without a request. A last line tells how many engines and requests there were.
+// UTF-8; *unsendable gets the number of engines without a request.
+QByteArray previewText(const QVector<EngineRecord> &engines, const EncodedProfile &profile,
+                       const SubmitDataFiles &files, int *unsendable);

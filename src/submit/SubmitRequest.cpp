@@ -1,7 +1,5 @@
 #include "submit/SubmitRequest.h"
 
-namespace {
-
 // Letter case is ignored for ASCII letters only, so no other script's letter can fold into
 // "POST".
 bool isPost(const QString &method)
@@ -18,8 +16,6 @@ bool isPost(const QString &method)
     }
     return true;
 }
-
-} // namespace
 
 SubmitRequest buildSubmitRequest(const QString &method, const QString &action,
                                  const QString &data)

@@ -13,6 +13,9 @@ struct SubmitRequest {
 
 // "POST" in any letter case sends the data as the body to the action; any other method is a
 // GET of action + "?" + data (the "?" is added even when the action already holds one).
+// True when the method sends by POST: "POST" in any letter case of its ASCII letters.
+bool isPost(const QString &method);
+
 SubmitRequest buildSubmitRequest(const QString &method, const QString &action,
                                  const QString &data);
 

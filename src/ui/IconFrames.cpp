@@ -32,14 +32,14 @@ QPixmap drawFrame(int index, int size)
 
     // The page on its way round.
     const double angle = qDegreesToRadians(-90.0 + 60.0 * index);
-    const QPointF centre(32 + 24 * qCos(angle), 32 + 24 * qSin(angle));
-    const QRectF page(centre.x() - 7, centre.y() - 8, 14, 16);
+    const QPointF centre(32 + 22 * qCos(angle), 32 + 22 * qSin(angle));
+    const QRectF page(centre.x() - 6, centre.y() - 7, 12, 14);
     p.setPen(QPen(QColor(0x8a, 0x4b, 0x00), 1.5));
     p.setBrush(QColor(0xff, 0xb3, 0x30));
     p.drawRect(page);
     p.setPen(QPen(QColor(0x8a, 0x4b, 0x00), 1.2));
     for (int line = 0; line < 3; ++line) {
-        const double y = page.top() + 4 + 4 * line;
+        const double y = page.top() + 3.5 + 3.5 * line;
         p.drawLine(QPointF(page.left() + 3, y), QPointF(page.right() - 3, y));
     }
     return pixmap;
@@ -48,7 +48,7 @@ QPixmap drawFrame(int index, int size)
 QIcon makeIcon(int index)
 {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64})
+    for (int size : {16, 32, 48})
         icon.addPixmap(drawFrame(index, size));
     return icon;
 }
@@ -59,13 +59,17 @@ namespace IconFrames {
 
 const QIcon &frame(int index)
 {
-    static const std::array<QIcon, kCount> frames = [] {
-        std::array<QIcon, kCount> icons;
-        for (int i = 0; i < kCount; ++i)
-            icons[i] = makeIcon(i);
-        return icons;
-    }();
-    return frames[std::clamp(index, 0, kCount - 1)];
+    // Each picture is drawn when first shown, so start-up draws only the first.
+    static std::array<QIcon, kCount> frames;
+    QIcon &icon = frames[std::clamp(index, 0, kCount - 1)];
+    if (icon.isNull())
+        icon = makeIcon(std::clamp(index, 0, kCount - 1));
+    return icon;
+}
+
+QPixmap picture(int index, int size)
+{
+    return drawFrame(std::clamp(index, 0, kCount - 1), size);
 }
 
 } // namespace IconFrames

@@ -19,7 +19,7 @@ frmAbout::frmAbout(QWidget *parent)
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Image1"));
     const int side = fontMetrics().height() * 3;
-    picture->setPixmap(IconFrames::frame(0).pixmap(side, side));
+    picture->setPixmap(IconFrames::picture(0, side));
     picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     auto label = [this](const char *name, const QString &text) {

@@ -333,6 +333,11 @@ void frmMain::startRun()
         if (m_status != status)
             return;
         status->startRun(profile());
+        // The run writes its connection messages into the hint line too.
+        if (SubmissionRun *run = m_core.run()) {
+            connect(run, &SubmissionRun::changed, this, [this, run] { m_hintLine->setText(run->mainPanel()); });
+            m_hintLine->setText(run->mainPanel());
+        }
         BusyPointer::restore();
     }, Qt::QueuedConnection);
 }

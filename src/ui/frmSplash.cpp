@@ -52,7 +52,7 @@ void frmSplash::paintEvent(QPaintEvent *)
     p.drawRect(area.adjusted(1.5, 1.5, -1.5, -1.5));
 
     const QRect picture(24, (kHeight - 96) / 2, 96, 96);
-    IconFrames::frame(0).paint(&p, picture);
+    p.drawPixmap(picture, IconFrames::picture(0, picture.width()));
 
     // The name fills what is left of the width, whatever the font.
     const QRectF textArea(136, 40, kWidth - 136 - 20, kHeight - 80);

@@ -129,13 +129,20 @@ public:
         return out;
     }
 
-    // Starts quorvane-cli in this home; extra names variables to add to its environment.
-    void start(QProcess &process, const QStringList &arguments,
-               const QList<std::pair<QString, QString>> &extra = {}) const
+    // The environment that makes quorvane-cli use this home.
+    QProcessEnvironment environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        return env;
+    }
+
+    // Starts quorvane-cli in this home; extra names variables to add to its environment.
+    void start(QProcess &process, const QStringList &arguments,
+               const QList<std::pair<QString, QString>> &extra = {}) const
+    {
+        QProcessEnvironment env = environment();
         for (const auto &[name, value] : extra)
             env.insert(name, value);
         process.setProcessEnvironment(env);

@@ -10,7 +10,15 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
 #include <QStandardPaths>
+
+#ifdef Q_OS_UNIX
+#include <signal.h> // kill() and SIGINT for the Ctrl+C case
+#endif
 
 using namespace CliTestKit;
 
@@ -51,6 +59,7 @@ private Q_SLOTS:
     void previewShowsWhatTheRunSends();
     void retryFailedRunsOnlyTheFailed();
     void passwordStaysOutOfSight();
+    void promptOnATerminalDoesNotEcho();
     void helpAndVersion();
 
 private:
@@ -266,6 +275,9 @@ void tst_RunCommand::recordTellsEachOutcome()
 
 void tst_RunCommand::ctrlCStopsTheRunAndReports()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("Ctrl+C is sent as the POSIX signal SIGINT");
+#else
     m_home->writeEngines({engine(QStringLiteral("First"), QStringLiteral("/ok")),
                           engine(QStringLiteral("Second"), QStringLiteral("/hang")),
                           engine(QStringLiteral("Third"), QStringLiteral("/ok2")),
@@ -291,6 +303,7 @@ void tst_RunCommand::ctrlCStopsTheRunAndReports()
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.at(1).value("engine").toString(), QStringLiteral("Second"));
     QCOMPARE(lines.at(1).value("outcome").toString(), QStringLiteral("Stopped"));
+#endif
 }
 
 void tst_RunCommand::killedRunLeavesItsLinesReadable()
@@ -387,7 +400,12 @@ void tst_RunCommand::passwordStaysOutOfSight()
     QVERIFY(m_server.requests().first().body.contains(kEncodedPassword.toUtf8()));
 
     const Outcome preview = m_home->run({QStringLiteral("preview"), m_session});
-    QByteArray everything = (run.out + run.err + preview.out + preview.err + arguments.join(u' ')).toUtf8();
+    // A session file that holds the password is previewed masked too.
+    const Outcome stored = m_home->run({QStringLiteral("preview"), m_home->writeSession(kPassword)});
+    QCOMPARE(stored.status, 0);
+    QVERIFY(stored.out.contains(QStringLiteral("body: t=Tom+%26+Jerry%27s+Site&p=*****&u=")));
+    QByteArray everything = (run.out + run.err + preview.out + preview.err + stored.out + stored.err
+                             + arguments.join(u' ')).toUtf8();
     for (const QString &path : m_home->records())
         everything += Home::read(path);
     everything += Home::read(m_home->dataDirectory() + QStringLiteral("report.txt"));
@@ -395,6 +413,40 @@ void tst_RunCommand::passwordStaysOutOfSight()
     for (const QString &secret : {kPassword, kEncodedPassword, QStringLiteral("S3cr")})
         QVERIFY2(!everything.contains(secret.toUtf8()), qPrintable(secret));
     QVERIFY(everything.contains("p=*****"));
+}
+
+void tst_RunCommand::promptOnATerminalDoesNotEcho()
+{
+    m_home->writeEngines({engine(QStringLiteral("Alpha"), QStringLiteral("/ok"), QStringLiteral("POST"))});
+    int master = -1;
+    int slave = -1;
+    QVERIFY(::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
+    QProcess process;
+    process.setProcessEnvironment(m_home->environment());
+    // Standard input is the terminal; the test types at the other end of it.
+    process.setChildProcessModifier([slave] { ::dup2(slave, STDIN_FILENO); });
+    process.start(QStringLiteral(QUORVANE_CLI), {QStringLiteral("run"), m_session});
+    QVERIFY(process.waitForStarted());
+    ::close(slave);
+    QByteArray prompt;
+    QVERIFY(runUntil([&] {
+        prompt += process.readAllStandardError();
+        return prompt.contains("Password: ");
+    }, 10000));
+    const QByteArray typed = kPassword.toUtf8() + '\n';
+    QCOMPARE(::write(master, typed.constData(), size_t(typed.size())), ssize_t(typed.size()));
+    const Outcome outcome = Home::finish(process);
+    QVERIFY2(outcome.finished, qPrintable(outcome.err));
+    QCOMPARE(outcome.status, 0);
+    QVERIFY(m_server.lastRequest().body.contains(kEncodedPassword.toUtf8()));
+    // What the terminal shows: nothing of what was typed.
+    QByteArray shown;
+    char buffer[256];
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, n);
+    ::close(master);
+    QVERIFY2(!shown.contains("S3cr"), shown.constData());
 }
 
 void tst_RunCommand::helpAndVersion()

@@ -1,5 +1,6 @@
 #include "Fixtures.h"
 #include "FullDisk.h"
+#include "SiteProfileFixture.h"
 
 #include "core/ProfileFile.h"
 #include "profile/RemoveCrLf.h"
@@ -15,26 +16,12 @@ namespace {
 
 const QString kSection = QStringLiteral("Web Site Info");
 
+// The shared profile with text outside ASCII in two fields: a session file is UTF-8.
 SiteProfile filledProfile()
 {
-    SiteProfile p;
-    p.Title = QStringLiteral("Garden Tools");
-    p.URL = QStringLiteral("http://garden.example/");
-    p.Keyword = QStringLiteral("spades, rakes, hoes");
-    p.Category = QStringLiteral("Home and Garden");
+    SiteProfile p = siteProfile();
     p.YourName = QStringLiteral("Ada Grün");
-    p.Email = QStringLiteral("ada@garden.example");
     p.Company = QStringLiteral("Grün & Sons");
-    p.Address = QStringLiteral("1 Long Lane");
-    p.City = QStringLiteral("Springfield");
-    p.postcode = QStringLiteral("AB1 2CD");
-    p.State = QStringLiteral("Kent");
-    p.Country = QStringLiteral("United Kingdom");
-    p.Phone = QStringLiteral("+44 1234 567");
-    p.Fax = QStringLiteral("+44 1234 568");
-    p.Description = QStringLiteral("Tools for the garden.\r\nMade by hand.\r\nShipped worldwide.");
-    p.WebType = QStringLiteral("Commercial Site");
-    p.Password = QStringLiteral("hunter2");
     return p;
 }
 
@@ -142,22 +129,22 @@ void TestSessionFile::savedFileHoldsSixteenKeysInOrder()
 
     const QByteArray expected =
         "[Web Site Info]\r\n"
-        "Title=Garden Tools\r\n"
-        "URL=http://garden.example/\r\n"
-        "Keyword=spades, rakes, hoes\r\n"
-        "Category=Home and Garden\r\n"
+        "Title=Less <than> & more\r\n"
+        "URL=http://www.example.com/\r\n"
+        "Keyword=tools, hardware\r\n"
+        "Category=Business\r\n"
         "YourName=Ada Gr\xc3\xbcn\r\n"
-        "Email=ada@garden.example\r\n"
+        "Email=ann@example.com\r\n"
         "Company=Gr\xc3\xbcn & Sons\r\n"
-        "Address=1 Long Lane\r\n"
+        "Address=1 High Street\r\n"
         "City=Springfield\r\n"
-        "postcode=AB1 2CD\r\n"
-        "State=Kent\r\n"
-        "Country=United Kingdom\r\n"
-        "Phone=+44 1234 567\r\n"
-        "Fax=+44 1234 568\r\n"
-        "Description=Tools for the garden. Made by hand. Shipped worldwide.\r\n"
-        "WebType=Commercial Site\r\n";
+        "postcode=12345\r\n"
+        "State=Somewhere\r\n"
+        "Country=Australia\r\n"
+        "Phone=555 0100\r\n"
+        "Fax=555 0101\r\n"
+        "Description=First line Second line\r\n"
+        "WebType=General Interest\r\n";
     QCOMPARE(Fixtures::readBytes(path), expected);
 }
 
@@ -168,7 +155,7 @@ void TestSessionFile::roundTripKeepsEverythingButPassword()
     saveSessionFile(path, saved);
 
     SiteProfile expected = saved;
-    expected.Description = QStringLiteral("Tools for the garden. Made by hand. Shipped worldwide.");
+    expected.Description = QStringLiteral("First line Second line");
     expected.Password.clear();
     QCOMPARE(loadSessionFile(path), expected);
 

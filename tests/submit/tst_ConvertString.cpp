@@ -1,3 +1,4 @@
+#include "SiteProfileFixture.h"
 #include "profile/SiteProfile.h"
 #include "submit/ConvertString.h"
 #include "submit/EncodedProfile.h"
@@ -58,37 +59,28 @@ private Q_SLOTS:
 
     void encodedProfile()
     {
-        SiteProfile profile;
+        // The shared profile, with the fields whose encoding is the question here changed.
+        SiteProfile profile = siteProfile();
         profile.Title = QStringLiteral(" Tom & Jerry's ");
-        profile.URL = QStringLiteral("http://www.example.com/");
-        profile.Keyword = QStringLiteral("a,b");
-        profile.YourName = QStringLiteral("Ann Lee Smith");
-        profile.Email = QStringLiteral("ann@example.com");
         profile.Company = QStringLiteral("A+B");
-        profile.Address = QStringLiteral("1 Road");
         profile.City = QStringLiteral("Zürich");
-        profile.postcode = QStringLiteral("8000");
-        profile.State = QStringLiteral("ZH");
-        profile.Country = QStringLiteral("New Zealand");
         profile.Phone = QStringLiteral("(01) 23");
         profile.Fax = QStringLiteral("#4");
         profile.Description = QStringLiteral("Line one\r\nLine two\r\n\r\nend\nlone");
-        profile.WebType = QStringLiteral("General Interest");
         profile.Password = QStringLiteral("p=w");
-        profile.Category = QStringLiteral("Business");
 
         const EncodedProfile encoded = setWebDetails(profile);
         QCOMPARE(encoded.title, QStringLiteral("+Tom+%26+Jerry%27s+"));
         QCOMPARE(encoded.url, QStringLiteral("http%3A%2F%2Fwww.example.com%2F"));
-        QCOMPARE(encoded.keywords, QStringLiteral("a%2Cb"));
+        QCOMPARE(encoded.keywords, QStringLiteral("tools%2C+hardware"));
         QCOMPARE(encoded.name, QStringLiteral("Ann+Lee+Smith"));
         QCOMPARE(encoded.email, QStringLiteral("ann@example.com"));
         QCOMPARE(encoded.company, QStringLiteral("A%2BB"));
-        QCOMPARE(encoded.address, QStringLiteral("1+Road"));
+        QCOMPARE(encoded.address, QStringLiteral("1+High+Street"));
         QCOMPARE(encoded.city, QStringLiteral("Zürich"));
-        QCOMPARE(encoded.postcode, QStringLiteral("8000"));
-        QCOMPARE(encoded.state, QStringLiteral("ZH"));
-        QCOMPARE(encoded.country, QStringLiteral("New+Zealand"));
+        QCOMPARE(encoded.postcode, QStringLiteral("12345"));
+        QCOMPARE(encoded.state, QStringLiteral("Somewhere"));
+        QCOMPARE(encoded.country, QStringLiteral("Australia"));
         QCOMPARE(encoded.phone, QStringLiteral("%2801%29+23"));
         QCOMPARE(encoded.fax, QStringLiteral("%234"));
         // Each CR LF pair is one space; a lone LF is left alone.

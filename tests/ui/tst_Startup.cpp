@@ -32,6 +32,8 @@ private Q_SLOTS:
     void badStoredPreference();
     void splashTimerDuringBox();
     void failureEndsWithStatus();
+    void nothingCutOffAtLargerFont_data();
+    void nothingCutOffAtLargerFont();
 };
 
 void tst_Startup::initTestCase()
@@ -53,6 +55,18 @@ void tst_Startup::startsInOrder()
     QVERIFY(!kit.startup->splash()->isVisible());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(kit.window()->windowTitle(), QStringLiteral("Quorvane"));
+
+    // The splash: borderless, on top, shown without the focus, its picture's size.
+    const frmSplash *splash = kit.startup->splash();
+    QCOMPARE(splash->size(), QSize(382, 220));
+    QVERIFY(splash->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(splash->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    QVERIFY(splash->testAttribute(Qt::WA_ShowWithoutActivating));
+    // The main window: fixed at the size its layout asks for, a minimise but no maximise button.
+    QCOMPARE(kit.window()->minimumSize(), kit.window()->maximumSize());
+    QVERIFY(kit.window()->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!kit.window()->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 
     auto *category = kit.find<QComboBox>(QStringLiteral("cboCategory"));
     QCOMPARE(category->currentText(), QStringLiteral("Zebra Keeping"));
@@ -246,6 +260,37 @@ void tst_Startup::failureEndsWithStatus()
     QVERIFY(!kit.window()->isVisible());
     QVERIFY(!kit.startup->splash()->isVisible());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void tst_Startup::nothingCutOffAtLargerFont_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::newRow("9 pt") << 9;
+    QTest::newRow("16 pt") << 16;
+}
+
+void tst_Startup::nothingCutOffAtLargerFont()
+{
+    QFETCH(int, points);
+    const QFont before = QApplication::font();
+    QFont font = before;
+    font.setPointSize(points);
+    QApplication::setFont(font);
+    MainWindowKit kit;
+    kit.writeEngines(4);
+    BoxLog log;
+    QCOMPARE(kit.start(), std::nullopt);
+    // Every caption on either tab gets at least the room its text asks for.
+    for (int tab = 0; tab < 2; ++tab) {
+        kit.find<QTabWidget>(QStringLiteral("SSTab1"))->setCurrentIndex(tab);
+        for (QWidget *widget : kit.window()->findChildren<QWidget *>()) {
+            if (!widget->isVisible() || !(qobject_cast<QLabel *>(widget) || qobject_cast<QAbstractButton *>(widget)))
+                continue;
+            QVERIFY2(widget->width() >= widget->sizeHint().width() && widget->height() >= widget->sizeHint().height(),
+                     qPrintable(widget->objectName() + QStringLiteral(" is cut off")));
+        }
+    }
+    QApplication::setFont(before);
 }
 
 QTEST_MAIN(tst_Startup)

@@ -2,6 +2,7 @@
 // Start and its question, a run over loopback engines in the status window, its reports, and
 // back; and the engine data update from the File menu and from the first start.
 #include "MainWindowKit.h"
+#include "DesktopUrls.h"
 #include "WindowTestKit.h"
 
 #include "core/TextCodec.h"
@@ -14,7 +15,6 @@
 #include "ui/frmUpdateEngines.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,39 +24,18 @@
 #include <QTcpServer>
 #include <QTreeView>
 
+using WindowTestKit::closedPort;
 using WindowTestKit::RealBoxClicker;
 using WindowTestKit::readBytes;
 using WindowTestKit::runUntil;
 using Answer = LoopbackServer::Answer;
 
-// Stands in for the user's text editor: records what the window asks the desktop to open.
-class EditorCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    EditorCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~EditorCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 namespace {
 
 const QByteArray kEnginePath = "/quorvane/enginedata/engqvr.dat";
 const QByteArray kRequestPath = "/quorvane/enginedata/catqvr.dat";
 const QByteArray kCategoryPath = "/quorvane/enginedata/category.qvr";
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 QByteArray asWritten(const QString &document)
 {
@@ -148,7 +127,7 @@ void tst_SubmissionRoad::wholeRoad()
     m_kit->writeFullSession();
     startKit();
     frmMain *main = m_kit->window();
-    EditorCatcher editor;
+    DesktopUrls editor(QStringLiteral("file"));
 
     // The profile as the user types it, then Next by its access key.
     QLineEdit *title = in<QLineEdit>(main, QStringLiteral("txtTitle"));

@@ -349,6 +349,10 @@ void tst_frmMain::startDrawsAtRandomAndComesBack()
     QCOMPARE(m_kit->core().selection().selectedCount(), 10);
     QCOMPARE(m_kit->find<QLabel>(QStringLiteral("lblSelectedEngines"))->text(), QStringLiteral("10"));
     QVERIFY(m_server.waitForRequests(1));
+    // The run's connection messages stand in the hint line.
+    auto *hintLine = m_kit->find<QLabel>(QStringLiteral("StatusBar1_Panel1"));
+    QTRY_VERIFY(!hintLine->text().isEmpty());
+    QCOMPARE(hintLine->text(), m_kit->core().run()->mainPanel());
 
     status->close();
     QVERIFY(m_kit->window()->isVisible());

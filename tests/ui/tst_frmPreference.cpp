@@ -32,15 +32,6 @@ int checkedOption(QWidget &dialog)
     return -1;
 }
 
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
 } // namespace
 
 class tst_frmPreference : public QObject
@@ -57,6 +48,7 @@ private Q_SLOTS:
     void cancelStoresNothing();
     void runGoesThroughTheProxy();
     void modalFromExec();
+    void storeThatCannotBeWritten();
 };
 
 void tst_frmPreference::opensWithTheCurrentValues_data()
@@ -253,6 +245,28 @@ void tst_frmPreference::modalFromExec()
     QVERIFY(wasModal);
     QCOMPARE(desk.stored(QStringLiteral("AccessType")), QStringLiteral("0"));
     QCOMPARE(desk.stored(QStringLiteral("TimeOut")), QStringLiteral("30"));
+}
+
+void tst_frmPreference::storeThatCannotBeWritten()
+{
+    Desk desk(false);
+    // A settings file under a regular file: it can be read as empty, never written.
+    QVERIFY(writeBytes(desk.dir.filePath(QStringLiteral("plain")), "x"));
+    QSettings store(desk.dir.filePath(QStringLiteral("plain/Quorvane.conf")), QSettings::IniFormat);
+    clsMain core(desk.data, store);
+    core.readPreferences();
+    core.display();
+    Boxes boxes;
+    frmPreference dialog(core);
+    QTest::mouseClick(option(dialog, 1), Qt::LeftButton);
+    box(dialog, "txtTimeOut")->setText(QStringLiteral("12"));
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Command1_0")), Qt::LeftButton);
+    // Said so, and applied all the same until the program ends.
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("The preferences could not be saved; they apply until the program ends.")});
+    QCOMPARE(boxes.asked.first().icon, Prompt::Icon::Exclamation);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(core.inet().AccessType(), 1);
+    QCOMPARE(core.inet().RequestTimeout(), 12);
 }
 
 QTEST_MAIN(tst_frmPreference)

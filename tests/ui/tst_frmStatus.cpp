@@ -3,6 +3,7 @@
 // report view, and the window closed in the middle of a run.
 #include "ui/frmStatus.h"
 
+#include "DesktopUrls.h"
 #include "WindowTestKit.h"
 #include "core/TextCodec.h"
 #include "report/HtmlReport.h"
@@ -13,7 +14,7 @@
 #include "ui/StatusPictures.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,30 +27,8 @@
 using namespace WindowTestKit;
 using Answer = LoopbackServer::Answer;
 
-// Stands in for the user's text editor: records what the window asks the desktop to open.
-class EditorCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    EditorCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~EditorCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 namespace {
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 SiteProfile siteProfile()
 {
@@ -128,6 +107,7 @@ private Q_SLOTS:
     void closedMidRun_data();
     void closedMidRun();
     void submittingError();
+    void reportsThatCannotBeWritten();
 
 private:
     QByteArray engineLine(const QString &name, const QString &path) const;
@@ -232,7 +212,7 @@ void tst_frmStatus::runAndReport()
                                   + engineLine(QStringLiteral("Foxtrot"), QString())));
     // This run's box is the real one, clicked.
     m_boxes.reset();
-    EditorCatcher editor;
+    DesktopUrls editor(QStringLiteral("file"));
 
     auto window = openWindow();
     QCOMPARE(window->windowTitle(), QStringLiteral("Submission Status"));
@@ -534,6 +514,37 @@ void tst_frmStatus::submittingError()
     QVERIFY(runUntil([&] { return shown(*window, "Frame1_1"); }));
     QCOMPARE(rows(*window), (QStringList{"Odd=Unsuccess", "Fine=Success"}));
     QCOMPARE(m_server->requestCount(), 1);
+}
+
+void tst_frmStatus::reportsThatCannotBeWritten()
+{
+    // Folders where the reports go: neither file can be written, for root too.
+    const QString program = m_desk->core->programDirectory();
+    QVERIFY(QDir().mkpath(program + QStringLiteral("/report.html")));
+    QVERIFY(QDir().mkpath(program + QStringLiteral("/report.txt")));
+    m_server->setDefaultAnswer(Answer::ok("<p>thanks</p>"));
+    QVERIFY(m_desk->selectEngines(engineLine(QStringLiteral("Alpha"), QStringLiteral("/a"))));
+    DesktopUrls editor(QStringLiteral("file"));
+    auto window = openWindow();
+    window->startRun(siteProfile());
+    QVERIFY(runUntil([&] { return shown(*window, "Frame1_1"); }));
+    const QString notWritten = QStringLiteral("The report could not be written to the program directory.");
+    QCOMPARE(m_boxes->texts(), (QStringList{QStringLiteral("Submission done !"), notWritten}));
+
+    // The text report is still there to read and copy; saving says it failed and opens nothing.
+    QTest::mouseClick(cmdReport(*window, 1), Qt::LeftButton);
+    QVERIFY(child<QPlainTextEdit>(*window, QStringLiteral("txtReport"))->toPlainText().contains(QStringLiteral("Alpha")));
+    QTest::mouseClick(cmdReport(*window, 3), Qt::LeftButton);
+    QCOMPARE(m_boxes->texts().size(), 3);
+    QCOMPARE(m_boxes->texts().last(), notWritten);
+    QVERIFY(editor.opened.isEmpty());
+    QVERIFY(cmdReport(*window, 3)->isEnabled());
+
+    // Once the place is free, the next save writes the file and opens it.
+    QVERIFY(QDir(program + QStringLiteral("/report.txt")).removeRecursively());
+    QTest::mouseClick(cmdReport(*window, 3), Qt::LeftButton);
+    QCOMPARE(editor.opened, QList<QUrl>{QUrl::fromLocalFile(program + QStringLiteral("/report.txt"))});
+    QVERIFY(readBytes(program + QStringLiteral("/report.txt")).contains("Alpha"));
 }
 
 QTEST_MAIN(tst_frmStatus)

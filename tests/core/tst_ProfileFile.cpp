@@ -34,7 +34,7 @@ qint64 systemNowNs()
 } // namespace
 
 // Profile-file reads and writes against real files.
-class TestProfileFile : public QObject
+class tst_ProfileFile : public QObject
 {
     Q_OBJECT
 
@@ -661,5 +661,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProfileFile)
-#include "tst_profilefile.moc"
+QTEST_GUILESS_MAIN(tst_ProfileFile)
+#include "tst_ProfileFile.moc"

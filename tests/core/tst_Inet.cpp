@@ -746,4 +746,4 @@ void tst_Inet::proxyModes()
 }
 
 QTEST_GUILESS_MAIN(tst_Inet)
-#include "tst_inet.moc"
+#include "tst_Inet.moc"

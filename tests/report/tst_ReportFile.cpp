@@ -10,7 +10,7 @@
 #include <QTest>
 
 // Writing a report: whole, UTF-8, one CR LF after the document.
-class TestReportFile : public QObject {
+class tst_ReportFile : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -90,5 +90,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReportFile)
-#include "tst_reportfile.moc"
+QTEST_GUILESS_MAIN(tst_ReportFile)
+#include "tst_ReportFile.moc"

@@ -1,0 +1,123 @@
+// Starts the program over a copy of a fixture data directory, brings its windows into the
+// states worth showing and writes what the screen shows of each as a PNG. Run it under Xvfb
+// through the screenshots script next to it.
+#include "ShootStatus.h"
+#include "app/clsMain.h"
+#include "ui/Startup.h"
+#include "ui/frmAbout.h"
+#include "ui/frmMain.h"
+#include "ui/frmSplash.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+
+#include <cstdio>
+
+namespace {
+
+// Lets the windows be shown and painted.
+void settle(int ms = 400)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// What the screen shows of the area.
+bool shoot(const QString &file, QRect area)
+{
+    settle();
+    QScreen *screen = QGuiApplication::primaryScreen();
+    area = area.intersected(screen->geometry());
+    const bool saved = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(file);
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(file));
+    return saved;
+}
+
+bool copyFixture(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    const QDir source(from);
+    for (const QString &name : source.entryList(QDir::Files)) {
+        QFile::remove(to + name);
+        if (!QFile::copy(source.filePath(name), to + name))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER FIXTURE-FOLDER BUNDLED-DATA-FOLDER\n", argv[0]);
+        return 2;
+    }
+    const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + u'/';
+    QDir().mkpath(out);
+    QTemporaryDir home;
+    const QString data = home.filePath(QStringLiteral("data/"));
+    const QString bundled = QString::fromLocal8Bit(argv[3]);
+    if (!copyFixture(QString::fromLocal8Bit(argv[2]), data)
+        || !QFile::copy(bundled + QStringLiteral("/coundata.qvr"), data + QStringLiteral("coundata.qvr"))
+        || !QFile::copy(bundled + QStringLiteral("/enginedata/category.qvr"), data + QStringLiteral("category.qvr"))) {
+        std::fprintf(stderr, "cannot copy the fixture data\n");
+        return 1;
+    }
+    QSettings settings(home.filePath(QStringLiteral("Quorvane.conf")), QSettings::IniFormat);
+    bool ok = true;
+
+    {
+        frmSplash splash;
+        splash.load();
+        ok &= shoot(out + QStringLiteral("splash.png"), splash.frameGeometry());
+    }
+
+    Startup startup(settings, data);
+    if (startup.start()) {
+        std::fprintf(stderr, "the program did not start\n");
+        return 1;
+    }
+    frmMain &window = *startup.mainWindow();
+    ok &= shoot(out + QStringLiteral("profile-tab.png"), window.frameGeometry());
+
+    window.findChild<QPushButton *>(QStringLiteral("Command1_1"))->click();
+    auto *catalogue = window.findChild<QTreeView *>(QStringLiteral("ListView1"));
+    for (int row : {2, 3, 5, 8, 13, 21}) {
+        catalogue->selectionModel()->select(catalogue->model()->index(row, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    window.findChild<QPushButton *>(QStringLiteral("cmdSelect_0"))->click();
+    window.findChild<QAction *>(QStringLiteral("mnuFilterSelect_2"))->trigger();
+    catalogue->selectionModel()->clearSelection();
+    catalogue->selectionModel()->select(catalogue->model()->index(30, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ok &= shoot(out + QStringLiteral("engine-tab.png"), window.frameGeometry());
+
+    window.findChild<QPushButton *>(QStringLiteral("cmdFilter"))->click();
+    auto *popup = window.findChild<QMenu *>(QStringLiteral("mnuPopup"));
+    settle();
+    ok &= shoot(out + QStringLiteral("type-popup.png"), window.frameGeometry().united(popup->frameGeometry()));
+    popup->close();
+
+    {
+        frmAbout about(&window);
+        about.show();
+        ok &= shoot(out + QStringLiteral("about.png"), about.frameGeometry());
+    }
+    ok &= shootStatusWindows(window, *startup.core(), data, out, shoot);
+    return ok ? 0 : 1;
+}
