@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -16,6 +17,25 @@ const QString kFreeForAllSection = QStringLiteral("Free For All Links");
 const QString kOtherKey = QStringLiteral("Other");
 constexpr QByteArrayView kEndRecord("END");
 constexpr QByteArrayView kBom("\xEF\xBB\xBF", 3);
+
+// True when a byte is not ASCII; eight bytes at a time, as most data files are ASCII throughout.
+bool hasHighBytes(QByteArrayView bytes)
+{
+    constexpr quint64 kHighBits = 0x8080808080808080ull;
+    const char *p = bytes.data();
+    qsizetype left = bytes.size();
+    for (; left >= 8; p += 8, left -= 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        if (word & kHighBits)
+            return true;
+    }
+    for (; left > 0; ++p, --left) {
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -43,13 +63,13 @@ bool EngineCatalogue::loadEngines(const QString &engineFile, const QString &requ
     QFile file(engineFile);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
     file.close();
     // The fields are cut from the bytes and each decoded straight into the list: the file is
     // never held decoded as a whole, nor as a string per field.
-    const bool utf8 = TextCodec::isUtf8(bytes);
+    const bool utf8 = !hasHighBytes(bytes) || TextCodec::isUtf8(bytes);
     QByteArrayView text(bytes);
     if (utf8 && text.startsWith(kBom))
         text = text.sliced(kBom.size());
@@ -60,7 +80,9 @@ bool EngineCatalogue::loadEngines(const QString &engineFile, const QString &requ
 
     m_requestData.emplace(requestDataFile);
     m_freeForAllKnown = false;
-    m_list.model()->reserveText(text.size());
+    // Room for every field and its length, and for a row every few bytes; what stays unused is
+    // never touched.
+    m_list.model()->reserve(text.size() + text.size() / 4 + 64, text.size() / 8 + 16);
 
     bool complete = true;
     Fields fields;
@@ -78,6 +100,8 @@ bool EngineCatalogue::loadEngines(const QString &engineFile, const QString &requ
             break;
         addNewEngines(fields, utf8, sCategory);
     }
+    // The file's bytes go before the rows are shown, which costs the views memory of their own.
+    bytes = QByteArray();
     // One insertion for the whole load.
     m_list.model()->insertEndedRows();
     m_requestData.reset();

@@ -8,8 +8,14 @@
 
 namespace {
 
-// Lengths below this take one character, the others two.
-constexpr char16_t kLongLength = 0x8000;
+// A row is its header, then the text of its eight fields one after another. The short header
+// is four characters holding the eight lengths a byte each (the second below 128, so the first
+// character's top bit stays clear); any other row has the long header: a first character with
+// the top bit set, then each length in two characters.
+constexpr int kFields = EngineRecord::kFieldCount;
+constexpr qsizetype kShortHeader = kFields / 2;
+constexpr qsizetype kLongHeader = 1 + 2 * kFields;
+constexpr char16_t kLongMark = 0x8000;
 
 bool isAscii(QStringView text)
 {
@@ -80,16 +86,17 @@ QVariant EngineListModel::headerData(int section, Qt::Orientation orientation, i
 
 QStringView EngineListModel::fieldAt(qsizetype start, int column) const
 {
-    const QChar *text = m_text.constData();
-    qsizetype pos = start;
-    for (int c = 0;; ++c) {
-        qsizetype length = text[pos++].unicode();
-        if (length >= kLongLength)
-            length = ((length - kLongLength) << 16) | text[pos++].unicode();
-        if (c == column)
-            return QStringView(text + pos, length);
-        pos += length;
-    }
+    const QChar *row = m_text.constData() + start;
+    const bool longHeader = row[0].unicode() & kLongMark;
+    const auto length = [row, longHeader](int c) -> qsizetype {
+        if (longHeader)
+            return (qsizetype(row[1 + 2 * c].unicode()) << 16) | row[2 + 2 * c].unicode();
+        return (row[c / 2].unicode() >> (8 * (c % 2))) & 0xFF;
+    };
+    qsizetype pos = longHeader ? kLongHeader : kShortHeader;
+    for (int c = 0; c < column; ++c)
+        pos += length(c);
+    return QStringView(row + pos, length(column));
 }
 
 QStringView EngineListModel::fieldView(qsizetype row, int column) const
@@ -164,64 +171,75 @@ void EngineListModel::rebuildTable()
         addToTable(qsizetype(row), foldedHash(fieldView(qsizetype(row), 0)));
 }
 
-void EngineListModel::reserveText(qsizetype characters)
+void EngineListModel::reserve(qsizetype characters, qsizetype rows)
 {
     m_text.reserve(m_text.size() + characters);
-}
-
-void EngineListModel::putLength(qsizetype length)
-{
-    Q_ASSERT(length < (qsizetype(1) << 31));
-    if (length < kLongLength) {
-        m_text.append(QChar(char16_t(length)));
-    } else {
-        m_text.append(QChar(char16_t(kLongLength + (length >> 16))));
-        m_text.append(QChar(char16_t(length & 0xFFFF)));
-    }
+    m_starts.reserve(m_starts.size() + size_t(qMin<qsizetype>(rows, UINT32_MAX)));
 }
 
 void EngineListModel::beginRow()
 {
     m_rowBegin = m_text.size();
     m_fieldsAdded = 0;
+    // The short header's place; endRow() fills it in or makes room for the long one.
+    m_text.resize(m_rowBegin + kShortHeader);
 }
 
 void EngineListModel::addField(QStringView text)
 {
-    Q_ASSERT(m_rowBegin >= 0 && m_fieldsAdded < EngineRecord::kFieldCount);
-    putLength(text.size());
+    Q_ASSERT(m_rowBegin >= 0 && m_fieldsAdded < kFields);
+    m_lengths[size_t(m_fieldsAdded++)] = text.size();
     m_text.append(text);
-    ++m_fieldsAdded;
+}
+
+void EngineListModel::writeHeader()
+{
+    bool fitsShort = m_lengths[1] < 128;
+    for (qsizetype length : m_lengths)
+        fitsShort = fitsShort && length < 256;
+    QChar *row = m_text.data() + m_rowBegin;
+    if (fitsShort) {
+        for (int c = 0; c < kFields; c += 2)
+            row[c / 2] = QChar(char16_t(m_lengths[size_t(c)] | (m_lengths[size_t(c + 1)] << 8)));
+        return;
+    }
+    m_text.insert(m_rowBegin + kShortHeader, QString(kLongHeader - kShortHeader, QChar()));
+    row = m_text.data() + m_rowBegin;
+    row[0] = QChar(kLongMark);
+    for (int c = 0; c < kFields; ++c) {
+        row[1 + 2 * c] = QChar(char16_t(m_lengths[size_t(c)] >> 16));
+        row[2 + 2 * c] = QChar(char16_t(m_lengths[size_t(c)] & 0xFFFF));
+    }
 }
 
 void EngineListModel::addField(QByteArrayView bytes, bool utf8)
 {
-    bool ascii = true;
-    for (char b : bytes) {
-        if (static_cast<unsigned char>(b) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (!ascii) {
-        addField(utf8 ? TextCodec::decodeUtf8Exact(bytes) : TextCodec::decodeWindows1252(bytes));
-        return;
-    }
-    Q_ASSERT(m_rowBegin >= 0 && m_fieldsAdded < EngineRecord::kFieldCount);
-    putLength(bytes.size());
+    Q_ASSERT(m_rowBegin >= 0 && m_fieldsAdded < kFields);
+    // Widened byte by byte, which is the decoding of ASCII; a field with other bytes is taken
+    // back and decoded whole.
     const qsizetype at = m_text.size();
     m_text.resize(at + bytes.size());
     QChar *out = m_text.data() + at;
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        out[i] = QChar(char16_t(static_cast<unsigned char>(bytes[i])));
-    ++m_fieldsAdded;
+    unsigned char high = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        high |= b;
+        out[i] = QChar(char16_t(b));
+    }
+    if (high >= 0x80) {
+        m_text.truncate(at);
+        addField(utf8 ? TextCodec::decodeUtf8Exact(bytes) : TextCodec::decodeWindows1252(bytes));
+        return;
+    }
+    m_lengths[size_t(m_fieldsAdded++)] = bytes.size();
 }
 
 bool EngineListModel::endRow()
 {
     Q_ASSERT(m_rowBegin >= 0);
-    while (m_fieldsAdded < EngineRecord::kFieldCount)
+    while (m_fieldsAdded < kFields)
         addField(QStringView());
+    writeHeader();
     const qsizetype begin = m_rowBegin;
     m_rowBegin = -1;
     const QStringView name = fieldAt(begin, 0);

@@ -8,12 +8,14 @@
 #include <QStringView>
 #include <QVector>
 
+#include <array>
 #include <vector>
 
 // The rows of one engine list in the order they were added, one column per record field.
 // Rows are keyed by EngineName, compared without letter case: a name stands at most once.
-// All fields of all rows are kept in one block of text, each behind its length, so a list of a
-// million engines costs little more than their text; a record is made when one is asked for.
+// All rows are kept in one block of text, each a header of its fields' lengths and then their
+// text, so a list of a million engines costs little more than their text; a record is made when
+// one is asked for.
 class EngineListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -43,7 +45,7 @@ public:
     // Rows built in place by a loader, field by field in column order, without a record each:
     // a row ended with a name already there is dropped; the rows ended since the last
     // insertion are shown by insertEndedRows(), in one insertion.
-    void reserveText(qsizetype characters);
+    void reserve(qsizetype characters, qsizetype rows);
     void beginRow();
     void addField(QStringView text);
     // A field from a file's bytes, decoded as UTF-8 or as Windows-1252.
@@ -58,7 +60,8 @@ private:
     QStringView fieldAt(qsizetype start, int column) const;
     QStringView fieldView(qsizetype row, int column) const;
     qsizetype rowEnd(qsizetype start) const;
-    void putLength(qsizetype length);
+    // Puts the lengths of the row being built in front of its fields.
+    void writeHeader();
     // The slot of the table that holds this name's row, or the empty slot where it would go.
     size_t slotOf(QStringView name, size_t hash) const;
     void addToTable(qsizetype row, size_t hash);
@@ -72,6 +75,7 @@ private:
     qsizetype m_shown = 0;           // rows the model has reported
     qsizetype m_rowBegin = -1;       // the row being built
     int m_fieldsAdded = 0;
+    std::array<qsizetype, EngineRecord::kFieldCount> m_lengths = {};
     // Open addressing over the rows' folded names: row + 1, 0 for an empty slot.
     std::vector<quint32> m_table;
     qsizetype m_unused = 0;          // text of removed rows, until it is compacted

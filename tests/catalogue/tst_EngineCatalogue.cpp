@@ -191,6 +191,12 @@ private Q_SLOTS:
             << QByteArray("\"Caf\xE9\",D\xE4nemark,engine,N,GET,http://127.0.0.1/,q=\x80\r\n")
             << EngineRecord{u"Caf\u00e9"_qs, u"D\u00e4nemark"_qs, "engine", "N", "GET",
                             "http://127.0.0.1/", u"q=\u20ac"_qs, ""};
+        // Rows whose field lengths do not all fit a byte are kept another way.
+        const QByteArray country(200, 'c');
+        QTest::newRow("second field of 200 characters")
+            << "Wide," + country + ",engine,N,GET,http://127.0.0.1/,q\r\n"
+            << EngineRecord{"Wide", QString::fromLatin1(country), "engine", "N", "GET",
+                            "http://127.0.0.1/", "q", ""};
         const QByteArray longTemplate(70000, 't');
         QTest::newRow("field of 70,000 characters")
             << "Long,UK,engine,F,POST,http://127.0.0.1/," + longTemplate + "\r\n"
