@@ -4,6 +4,7 @@
 
 StatusRowsPacer::StatusRowsPacer(QObject *parent)
     : QAbstractTableModel(parent)
+    , m_headers(new StatusListModel(this))
 {
 }
 
@@ -58,7 +59,7 @@ QVariant StatusRowsPacer::data(const QModelIndex &index, int role) const
 QVariant StatusRowsPacer::headerData(int section, Qt::Orientation orientation, int role) const
 {
     // The columns are there before any run: the list's own header texts.
-    return StatusListModel().headerData(section, orientation, role);
+    return m_headers->headerData(section, orientation, role);
 }
 
 void StatusRowsPacer::sourceChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,

@@ -29,6 +29,7 @@ private:
     void sourceChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
     void sourceGone();
 
+    StatusListModel *m_headers;
     QPointer<StatusListModel> m_source;
     int m_rows = 0;
 };

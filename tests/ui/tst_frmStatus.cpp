@@ -13,7 +13,9 @@
 #include "ui/HtmlView.h"
 #include "ui/StatusPictures.h"
 
+#include <QAbstractItemModelTester>
 #include <QClipboard>
+#include <QSortFilterProxyModel>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -376,6 +378,11 @@ void tst_frmStatus::rowsAddedLaterTakeTheirSortedPlace()
                                   + engineLine(QStringLiteral("Delta"), QStringLiteral("/d"))
                                   + engineLine(QStringLiteral("Charlie"), QStringLiteral("/c"))));
     auto window = openWindow();
+    // The view's models keep the model rules through batches, status changes and the sort.
+    QAbstractItemModel *shownModel = child<QTreeView>(*window, QStringLiteral("ListView1"))->model();
+    QAbstractItemModelTester sortedTester(shownModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester batchTester(qobject_cast<QSortFilterProxyModel *>(shownModel)->sourceModel(),
+                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
     window->startRun(siteProfile());
     QVERIFY(runUntil([&] { return rows(*window).size() == 2; }));
     clickHeader(*window, 0);
