@@ -102,6 +102,7 @@ private Q_SLOTS:
     void postGoesOverConnectionOfItsOwn_data();
     void postGoesOverConnectionOfItsOwn();
     void completedAnswerIsReadInChunks();
+    void compressedAnswerIsDecoded();
     void failedRequestsReportError_data();
     void failedRequestsReportError();
     void wholeRequestTimeout();
@@ -293,6 +294,24 @@ void tst_Inet::completedAnswerIsReadInChunks()
     QCOMPARE(states(spy), seen);
     // GETs to one server go over one connection.
     QCOMPARE(m_server->connectionCount(), 1);
+}
+
+void tst_Inet::compressedAnswerIsDecoded()
+{
+    QByteArray page;
+    for (int i = 0; i < 300; ++i)
+        page += "<p>compressed line " + QByteArray::number(i) + "</p>\r\n";
+    // qCompress gives a zlib stream behind four bytes of length.
+    m_server->setAnswer("/z", Answer::ok(qCompress(page).mid(4)).withHeader("Content-Encoding", "deflate"));
+    Inet inet;
+    inet.setAccessType(Inet::icDirect);
+    QSignalSpy spy(&inet, &Inet::StateChanged);
+
+    QVERIFY(inet.Execute(m_server->url("/z"), QStringLiteral("GET")));
+    QVERIFY(waitEnded(spy));
+    QCOMPARE(states(spy).last(), int(Inet::icResponseCompleted));
+    QVERIFY(m_server->lastRequest().header("Accept-Encoding").contains("deflate"));
+    QCOMPARE(readAll(inet), page);
 }
 
 void tst_Inet::failedRequestsReportError_data()
