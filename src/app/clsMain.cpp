@@ -111,9 +111,9 @@ SiteProfile clsMain::loadSessionFile(const QString &sFileName) const
     return ::loadSessionFile(sFileName);
 }
 
-void clsMain::saveSessionFile(const QString &sFileName, const SiteProfile &profile) const
+bool clsMain::saveSessionFile(const QString &sFileName, const SiteProfile &profile) const
 {
-    ::saveSessionFile(sFileName, profile);
+    return ::saveSessionFile(sFileName, profile);
 }
 
 bool clsMain::loadCategory(QStringList &out) const

@@ -66,7 +66,8 @@ public:
     // Sessions and lists.
     SiteProfile newSession(const QStringList &countryList) const;
     SiteProfile loadSessionFile(const QString &sFileName) const;
-    void saveSessionFile(const QString &sFileName, const SiteProfile &profile) const;
+    // False when the file could not be written (it is then left as it was).
+    bool saveSessionFile(const QString &sFileName, const SiteProfile &profile) const;
     bool loadCategory(QStringList &out) const;
     bool loadCountry(QStringList &out) const;
     QString getCountryCode(const QString &sCountry) const;

@@ -236,8 +236,8 @@ bool frmMain::Form_Load(frmSplash *splash)
 
 void frmMain::closeEvent(QCloseEvent *event)
 {
-    // The unload step.
-    m_core.saveSessionFile(m_core.defaultSessionFile(), profile());
+    // The unload step: the program ends whether or not the default session could be written.
+    saveSessionTo(m_core.defaultSessionFile());
     event->accept();
     Q_EMIT ended();
 }
@@ -420,8 +420,23 @@ void frmMain::saveSession()
             return;
     }
     BusyPointer::show();
-    m_core.saveSessionFile(path, profile());
+    const bool saved = m_core.saveSessionFile(path, profile());
     BusyPointer::restore();
+    if (!saved)
+        sessionNotSaved(path);
+}
+
+void frmMain::saveSessionTo(const QString &path)
+{
+    if (!m_core.saveSessionFile(path, profile()))
+        sessionNotSaved(path);
+}
+
+void frmMain::sessionNotSaved(const QString &path)
+{
+    // A full disk or a folder that cannot be written: the file is left as it was.
+    Prompt::message(this, QStringLiteral("The session could not be saved to ") + path + u'.',
+                    Prompt::Icon::Exclamation);
 }
 
 void frmMain::mnuHelpItems_Click(int index)

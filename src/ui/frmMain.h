@@ -60,6 +60,8 @@ private:
     void startRun();
     void showUpdateWindow();
     void saveSession();
+    void saveSessionTo(const QString &path);
+    void sessionNotSaved(const QString &path);
     void onSelectionUpdated(bool startEnabled);
 
     clsMain &m_core;

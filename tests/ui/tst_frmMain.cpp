@@ -9,6 +9,7 @@
 #include "LoopbackServer.h"
 
 #include <QAction>
+#include <QDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,8 @@ private Q_SLOTS:
     void loadSession();
     void saveSession_data();
     void saveSession();
+    void failedSaveIsShown_data();
+    void failedSaveIsShown();
     void saveAsksByRealBox_data();
     void saveAsksByRealBox();
     void unloadWritesDefaultSession_data();
@@ -203,6 +206,34 @@ void tst_frmMain::saveSession()
     QVERIFY(!after.contains("Password"));
     if (exists)
         QVERIFY(after.contains("[Other]\r\nKeep=1\r\n"));
+}
+
+void tst_frmMain::failedSaveIsShown_data()
+{
+    QTest::addColumn<bool>("atExit");
+    QTest::newRow("File > Save") << false;
+    QTest::newRow("the unload step") << true;
+}
+
+void tst_frmMain::failedSaveIsShown()
+{
+    QFETCH(bool, atExit);
+    // A path under a regular file cannot be written, by root either.
+    QString path;
+    if (atExit) {
+        QVERIFY(QDir(m_kit->data).removeRecursively());
+        QVERIFY(Fixtures::writeBytes(m_kit->dir.filePath(QStringLiteral("data")), "not a folder"));
+        path = m_kit->data + QStringLiteral("defsess.qvr");
+        m_kit->window()->close();
+    } else {
+        const QString blocker = m_kit->dir.filePath(QStringLiteral("plain"));
+        QVERIFY(Fixtures::writeBytes(blocker, "not a folder"));
+        path = blocker + QStringLiteral("/mine.qvr");
+        m_log->fileAnswers = {path};
+        fileItem(2)->trigger();
+    }
+    QCOMPARE(m_log->texts(), QStringList{QStringLiteral("The session could not be saved to ") + path + u'.'});
+    QCOMPARE(m_log->boxes.first().icon, Prompt::Icon::Exclamation);
 }
 
 void tst_frmMain::saveAsksByRealBox_data()
