@@ -33,6 +33,7 @@ private Q_SLOTS:
     void afterTheTitle();
     void stepButtonFollowsTheWizard();
     void engineTabLeavesTheHint();
+    void windowKeepsItsSize();
 
 private:
     QString hint() const { return m_kit->find<QLabel>(QStringLiteral("StatusBar1_Panel1"))->text(); }
@@ -170,6 +171,23 @@ void tst_FieldHints::engineTabLeavesTheHint()
     }
     moveOver(m_kit->find<QTreeView>(QStringLiteral("ListView1"))->viewport());
     QCOMPARE(hint(), QStringLiteral("Exit Quorvane"));
+}
+
+void tst_FieldHints::windowKeepsItsSize()
+{
+    // The window is of fixed size: neither the longest hint nor the other tab may change it.
+    QWidget *window = m_kit->window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QSize size = window->size();
+    moveOver(target(QStringLiteral("txtDescription")));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(window->size(), size);
+    m_kit->find<QLabel>(QStringLiteral("StatusBar1_Panel1"))->setText(QString(400, u'W'));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(window->size(), size);
+    m_kit->find<QPushButton>(QStringLiteral("Command1_1"))->click();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(window->size(), size);
 }
 
 QTEST_MAIN(tst_FieldHints)

@@ -34,10 +34,13 @@ void settle(int ms = 400)
     loop.exec();
 }
 
-// What the screen shows of the area.
-bool shoot(const QString &file, QRect area)
+// What the screen shows of the widgets, measured once they are laid out and painted.
+bool shoot(const QString &file, std::initializer_list<const QWidget *> widgets)
 {
     settle();
+    QRect area;
+    for (const QWidget *widget : widgets)
+        area = area.united(widget->frameGeometry());
     QScreen *screen = QGuiApplication::primaryScreen();
     area = area.intersected(screen->geometry());
     const bool saved = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(file);
@@ -83,7 +86,7 @@ int main(int argc, char *argv[])
     {
         frmSplash splash;
         splash.load();
-        ok &= shoot(out + QStringLiteral("splash.png"), splash.frameGeometry());
+        ok &= shoot(out + QStringLiteral("splash.png"), {&splash});
     }
 
     Startup startup(settings, data);
@@ -92,7 +95,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     frmMain &window = *startup.mainWindow();
-    ok &= shoot(out + QStringLiteral("profile-tab.png"), window.frameGeometry());
+    ok &= shoot(out + QStringLiteral("profile-tab.png"), {&window});
 
     window.findChild<QPushButton *>(QStringLiteral("Command1_1"))->click();
     auto *catalogue = window.findChild<QTreeView *>(QStringLiteral("ListView1"));
@@ -105,18 +108,18 @@ int main(int argc, char *argv[])
     catalogue->selectionModel()->clearSelection();
     catalogue->selectionModel()->select(catalogue->model()->index(30, 0),
                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    ok &= shoot(out + QStringLiteral("engine-tab.png"), window.frameGeometry());
+    ok &= shoot(out + QStringLiteral("engine-tab.png"), {&window});
 
     window.findChild<QPushButton *>(QStringLiteral("cmdFilter"))->click();
     auto *popup = window.findChild<QMenu *>(QStringLiteral("mnuPopup"));
     settle();
-    ok &= shoot(out + QStringLiteral("type-popup.png"), window.frameGeometry().united(popup->frameGeometry()));
+    ok &= shoot(out + QStringLiteral("type-popup.png"), {&window, popup});
     popup->close();
 
     {
         frmAbout about(&window);
         about.show();
-        ok &= shoot(out + QStringLiteral("about.png"), about.frameGeometry());
+        ok &= shoot(out + QStringLiteral("about.png"), {&about});
     }
     ok &= shootStatusWindows(window, *startup.core(), data, out, shoot);
     return ok ? 0 : 1;

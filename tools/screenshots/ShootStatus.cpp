@@ -105,25 +105,25 @@ bool shootStatusWindows(frmMain &window, clsMain &core, const QString &dataDirec
         frmStatus *status = window.findChild<frmStatus *>();
         if (!status)
             return false;
-        ok &= shoot(out + QStringLiteral("status-run.png"), status->frameGeometry());
+        ok &= shoot(out + QStringLiteral("status-run.png"), {status});
         // Skip the engine that never answers; the rest go through to the report.
         find<QPushButton>(status, "Command1_1")->click();
         settle(1500);
-        ok &= shoot(out + QStringLiteral("status-report.png"), status->frameGeometry());
+        ok &= shoot(out + QStringLiteral("status-report.png"), {status});
         find<QPushButton>(status, "cmdReport_1")->click();
-        ok &= shoot(out + QStringLiteral("status-report-text.png"), status->frameGeometry());
+        ok &= shoot(out + QStringLiteral("status-report-text.png"), {status});
         status->close();
     }
     {
         frmUpdateEngines update(core, &window);
         update.show();
-        ok &= shoot(out + QStringLiteral("update.png"), update.frameGeometry());
+        ok &= shoot(out + QStringLiteral("update.png"), {&update});
         update.close();
     }
     {
         frmPreference dialog(core, &window);
         dialog.show();
-        ok &= shoot(out + QStringLiteral("preferences.png"), dialog.frameGeometry());
+        ok &= shoot(out + QStringLiteral("preferences.png"), {&dialog});
         dialog.close();
     }
     Prompt::setBoxAnswerer({});
