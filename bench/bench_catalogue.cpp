@@ -4,6 +4,8 @@
 #include "core/ProfileFile.h"
 #include "core/TextCodec.h"
 
+#include "Median.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -126,15 +128,6 @@ void BM_ReadAndSplit(benchmark::State &state)
         readAndSplit(f);
 }
 BENCHMARK(BM_ReadAndSplit)->Unit(benchmark::kMillisecond);
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
 
 // The load and the floor taking turns, each timed whole (the load's clearing of the catalogue
 // before it, the floor's letting go of its strings); ratio is the median of the rounds' load

@@ -27,6 +27,8 @@
 #include "submit/SubmitData.h"
 #include "submit/SubmitRequest.h"
 
+#include "Median.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -476,15 +478,6 @@ Outcome timeCurl(const Workload &w)
     out.detail = WIFEXITED(status) ? QStringLiteral("curl exited with %1").arg(WEXITSTATUS(status))
                                    : QStringLiteral("curl ended by signal %1").arg(WTERMSIG(status));
     return out;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 // Argument post: 0 GET, 1 POST. Argument clean: 0 answers with a failure word (read and tested,
