@@ -11,6 +11,10 @@
 // makes the same requests in a bare libcurl loop (one easy handle, the run's connection rules):
 // the part of the run's time that belongs to the HTTP stack rather than to the program.
 //
+// Run it on one core (taskset -c 3 bench_run): spread over cores, each side's every wait for the
+// server costs the waking of a sleeping core, which varies with the machine's load by a factor
+// of three and falls on the sides unequally.
+//
 // The answers of the main case hold a failure word: the run reads and tests each one but writes
 // none, as curl writes nothing. A clean answer is also written to the answer page, a durable
 // write of a file per engine that curl, writing to a file of its own, does not match; those
