@@ -119,10 +119,32 @@ QString EngineListModel::field(int row, int column) const
 EngineRecord EngineListModel::record(int row) const
 {
     Q_ASSERT(row >= 0 && row < m_shown);
+    // One walk over the row's header, field after field.
+    const QChar *const text = m_text.constData() + m_starts[size_t(row)];
+    const bool longHeader = text[0].unicode() & kLongMark;
+    const QChar *field = text + (longHeader ? kLongHeader : kShortHeader);
     EngineRecord out;
-    for (int c = 0; c < EngineRecord::kFieldCount; ++c)
-        out.field(c) = fieldView(row, c).toString();
+    for (int c = 0; c < EngineRecord::kFieldCount; ++c) {
+        const qsizetype length = longHeader
+            ? (qsizetype(text[1 + 2 * c].unicode()) << 16) | text[2 + 2 * c].unicode()
+            : (text[c / 2].unicode() >> (8 * (c % 2))) & 0xFF;
+        if (length > 0)
+            out.field(c) = madeField(c, QStringView(field, length));
+        field += length;
+    }
     return out;
+}
+
+QString EngineListModel::madeField(int column, QStringView text) const
+{
+    std::array<QString, 2> &made = m_madeFields[size_t(column)];
+    for (const QString &field : made) {
+        if (field == text)
+            return field;
+    }
+    made[1] = std::move(made[0]);
+    made[0] = text.toString();
+    return made[0];
 }
 
 QVector<EngineRecord> EngineListModel::records() const

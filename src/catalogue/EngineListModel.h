@@ -60,6 +60,9 @@ private:
     QStringView fieldAt(qsizetype start, int column) const;
     QStringView fieldView(qsizetype row, int column) const;
     qsizetype rowEnd(qsizetype start) const;
+    // The field's text as a string, shared with the records made before where it is the same:
+    // countries, types and methods repeat from row to row.
+    QString madeField(int column, QStringView text) const;
     // Puts the lengths of the row being built in front of its fields.
     void writeHeader();
     // The slot of the table that holds this name's row, or the empty slot where it would go.
@@ -79,4 +82,6 @@ private:
     // Open addressing over the rows' folded names: row + 1, 0 for an empty slot.
     std::vector<quint32> m_table;
     qsizetype m_unused = 0;          // text of removed rows, until it is compacted
+    // Per column the last two field strings record() made, handed out again when they match.
+    mutable std::array<std::array<QString, 2>, EngineRecord::kFieldCount> m_madeFields;
 };

@@ -61,19 +61,29 @@ QByteArray previewText(const QVector<EngineRecord> &engines, const EncodedProfil
     for (qsizetype i = 0; i < engines.size(); ++i) {
         const EngineRecord &engine = engines.at(i);
         out.append(u'[').append(QString::number(i + 1)).append(u"] ").append(engine.EngineName).append(u'\n');
-        const QString data = getSubmitData(engine, masked, files);
-        if (!isSendable(engine.Action, data)) {
+        const bool post = isPost(engine.Method);
+        if (password.isEmpty()) {
+            // The request as buildSubmitRequest() forms it, filled straight into the text.
+            const qsizetype mark = out.size();
+            if (!engine.Action.isEmpty()) {
+                if (post)
+                    out.append(u"    POST ").append(engine.Action).append(u"\n    body: ");
+                else
+                    out.append(u"    GET ").append(engine.Action).append(u'?');
+                if (appendSubmitData(out, engine, masked, files)) {
+                    out.append(u'\n');
+                    continue;
+                }
+                out.truncate(mark);
+            }
             ++missing;
             out.append(u"    not sent: no request built\n");
             continue;
         }
-        const bool post = isPost(engine.Method);
-        if (password.isEmpty()) {
-            // The request as buildSubmitRequest() forms it, written straight into the text.
-            if (post)
-                out.append(u"    POST ").append(engine.Action).append(u"\n    body: ").append(data).append(u'\n');
-            else
-                out.append(u"    GET ").append(engine.Action).append(u'?').append(data).append(u'\n');
+        const QString data = getSubmitData(engine, masked, files);
+        if (!isSendable(engine.Action, data)) {
+            ++missing;
+            out.append(u"    not sent: no request built\n");
             continue;
         }
         const SubmitRequest request = buildSubmitRequest(engine.Method, engine.Action, data);

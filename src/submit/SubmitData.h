@@ -23,3 +23,8 @@ inline constexpr qsizetype kFillMaxLength = 8 * 1024 * 1024;
 // such an engine is not sent.
 QString getSubmitData(const EngineRecord &engine, const EncodedProfile &profile,
                       const SubmitDataFiles &files);
+
+// The same filling written at the end of out; false, out left as it was, where getSubmitData()
+// gives the empty text.
+bool appendSubmitData(QString &out, const EngineRecord &engine, const EncodedProfile &profile,
+                      const SubmitDataFiles &files);
