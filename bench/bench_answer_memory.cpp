@@ -13,11 +13,13 @@
 
 #include "core/Inet.h"
 #include "profile/SiteProfile.h"
-#include "LoopbackListener.h"
 #include "submit/AnswerPage.h"
 #include "submit/EncodedProfile.h"
 #include "submit/SubmissionRun.h"
 #include "submit/SubmitData.h"
+
+#include "BenchMain.h"
+#include "HttpServing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,9 +27,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkProxyFactory>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -130,15 +130,13 @@ private:
 
     bool answer(int fd, const std::string &path)
     {
+        using HttpServing::sendAll;
         if (path == "/small") {
-            static const std::string page = "<html><body>Your site was added.</body></html>\n";
-            return sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
-                                   + std::to_string(page.size()) + "\r\n\r\n" + page);
+            static const std::string page = HttpServing::okAnswer("<html><body>Your site was added.</body></html>\n");
+            return sendAll(fd, page);
         }
         if (path == "/length") {
-            return sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
-                                   + std::to_string(m_large.size()) + "\r\n\r\n")
-                && sendAll(fd, m_large.data(), m_large.size());
+            return sendAll(fd, HttpServing::okHead(m_large.size())) && sendAll(fd, m_large);
         }
         if (path == "/chunked") {
             if (!sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n\r\n"))
@@ -154,22 +152,6 @@ private:
             return sendAll(fd, "0\r\n\r\n");
         }
         return sendAll(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
-    }
-
-    static bool sendAll(int fd, const std::string &bytes) { return sendAll(fd, bytes.data(), bytes.size()); }
-
-    static bool sendAll(int fd, const char *data, size_t size)
-    {
-        size_t sent = 0;
-        while (sent < size) {
-            const ssize_t n = ::send(fd, data + sent, size - sent, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            sent += size_t(n);
-        }
-        return true;
     }
 
     const std::string m_large;
@@ -238,15 +220,12 @@ int childMain(int argc, char **argv)
 {
     if (argc != 5)
         return 2;
-    // The system's proxy settings, which the run follows, must not take it off the loopback.
-    for (const char *name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
-        qunsetenv(name);
     QCoreApplication app(argc, argv);
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(QString::fromLatin1(argv[2]));
-    for (const QNetworkProxy &proxy : QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(QUrl(base)))) {
-        if (proxy.type() != QNetworkProxy::NoProxy)
-            return 7;
-    }
+    const QString port = QString::fromLatin1(argv[2]);
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    // The system's proxy settings, which the run follows, must not take it off the loopback.
+    if (!loopbackStaysDirect(port.toUShort()))
+        return 7;
     const QString path = QString::fromLatin1(argv[3]);
     const QString dataDir = QString::fromLocal8Bit(argv[4]);
     const QString answerFile = dataDir + QStringLiteral("/qvrtemp.html");
@@ -366,10 +345,5 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && std::strcmp(argv[1], kChildFlag) == 0)
         return childMain(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -4,7 +4,10 @@
 // load alone. Each round runs every side once, so the ratios are of sides measured together.
 #include "app/clsMain.h"
 
-#include "LoopbackListener.h"
+#include "HttpServing.h"
+#include "BenchMain.h"
+#include "GardenSite.h"
+#include "Median.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,15 +18,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -53,68 +48,37 @@ private:
 
     void loop()
     {
-        static const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 5\r\n\r\nhello";
-        std::vector<Connection> connections;
-        std::vector<pollfd> fds;
-        for (;;) {
-            Clock::time_point next = Clock::time_point::max();
-            for (const Connection &c : connections) {
-                if (!c.due.empty())
-                    next = std::min(next, c.due.front());
-            }
-            int timeout = -1;
-            if (next != Clock::time_point::max())
-                timeout = int(std::max<qint64>(0, std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count() + 1));
-            fds.clear();
-            fds.push_back({m_listener.wakeFd(), POLLIN, 0});
-            fds.push_back({m_listener.listenFd(), POLLIN, 0});
-            for (const Connection &c : connections)
-                fds.push_back({c.fd, POLLIN, 0});
-            if (::poll(fds.data(), fds.size(), timeout) < 0)
-                continue;
-            if (fds[0].revents != 0)
-                break;
-            const Clock::time_point now = Clock::now();
-            for (size_t i = 0; i < connections.size(); ++i) {
-                Connection &c = connections[i];
-                if (fds[i + 2].revents != 0 && !read(c, now)) {
-                    ::close(c.fd);
-                    c.fd = -1;
-                    continue;
+        static const std::string answer = HttpServing::okAnswer("hello");
+        HttpServing::serveConnections<Connection>(
+            m_listener,
+            [](const std::vector<Connection> &connections) {
+                Clock::time_point next = Clock::time_point::max();
+                for (const Connection &c : connections) {
+                    if (!c.due.empty())
+                        next = std::min(next, c.due.front());
                 }
+                if (next == Clock::time_point::max())
+                    return -1;
+                return int(std::max<qint64>(0, std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count() + 1));
+            },
+            [](Connection &c, bool readable) {
+                if (readable && !read(c, Clock::now()))
+                    return false;
                 while (!c.due.empty() && c.due.front() <= Clock::now()) {
                     c.due.erase(c.due.begin());
-                    if (::send(c.fd, answer.data(), answer.size(), MSG_NOSIGNAL) != ssize_t(answer.size())) {
-                        ::close(c.fd);
-                        c.fd = -1;
-                        break;
-                    }
+                    if (!HttpServing::sendAll(c.fd, answer))
+                        return false;
                 }
-            }
-            std::erase_if(connections, [](const Connection &c) { return c.fd < 0; });
-            if (fds[1].revents & POLLIN) {
-                const int fd = ::accept4(m_listener.listenFd(), nullptr, nullptr, SOCK_CLOEXEC);
-                if (fd >= 0) {
-                    const int one = 1;
-                    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-                    connections.push_back({fd, {}, {}});
-                }
-            }
-        }
-        for (const Connection &c : connections)
-            ::close(c.fd);
+                return true;
+            },
+            [](int fd) { return Connection{fd, {}, {}}; });
     }
 
     // GET requests without a body; false when the connection has ended.
     static bool read(Connection &c, Clock::time_point now)
     {
-        char buffer[16 * 1024];
-        const ssize_t got = ::recv(c.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got < 0)
-            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-        if (got == 0)
+        if (!HttpServing::readAvailable(c.fd, c.input))
             return false;
-        c.input.append(buffer, size_t(got));
         for (size_t end; (end = c.input.find("\r\n\r\n")) != std::string::npos;) {
             c.input.erase(0, end + 4);
             c.due.push_back(now + std::chrono::milliseconds(kDelayMs));
@@ -162,26 +126,43 @@ struct Home {
     }
 };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Seconds that one check-catalogue over the home's catalogue takes with this many jobs.
-double checkSeconds(clsMain &core, int jobs)
+// Seconds that one check-catalogue over the home's catalogue takes with this many jobs; an
+// empty fault when every engine was found answering, else what the check saw.
+double checkSeconds(clsMain &core, int jobs, QString &fault)
 {
     std::unique_ptr<CatalogueCheck> check = core.newCatalogueCheck(jobs);
     QEventLoop loop;
-    QObject::connect(check.get(), &CatalogueCheck::finished, &loop, &QEventLoop::quit);
+    bool finished = false;
+    QObject::connect(check.get(), &CatalogueCheck::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     const Clock::time_point start = Clock::now();
     check->start();
-    loop.exec();
+    if (!finished)
+        loop.exec();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    int answering = 0;
+    int firstOther = -1;
     for (int i = 0; i < check->count(); ++i) {
-        if (check->result(i).verdict != CatalogueCheck::Verdict::Answering)
-            qFatal("engine %d was not answering", i);
+        if (check->result(i).verdict == CatalogueCheck::Verdict::Answering)
+            ++answering;
+        else if (firstOther < 0)
+            firstOther = i;
+    }
+    if (!finished || answering != kCheckEngines) {
+        fault = QStringLiteral("with %1 jobs the check %2; %3 of %4 engines answering")
+                    .arg(jobs)
+                    .arg(finished ? QStringLiteral("finished") : QStringLiteral("did not finish in 120 s"))
+                    .arg(answering)
+                    .arg(kCheckEngines);
+        if (firstOther >= 0) {
+            const CatalogueCheck::Result &r = check->result(firstOther);
+            fault += QStringLiteral("; engine %1: %2 %3")
+                         .arg(firstOther)
+                         .arg(CatalogueCheck::verdictText(r.verdict), r.detail);
+        }
     }
     return seconds;
 }
@@ -190,14 +171,22 @@ void BM_CheckCatalogueSideBySide(benchmark::State &state)
 {
     static SlowServer server;
     Home home(kCheckEngines, QStringLiteral("http://127.0.0.1:%1/e/").arg(server.port()));
-    if (!home.core->loadEngines(QString(), QString()))
-        qFatal("cannot load the engines");
+    if (!home.core->loadEngines(QString(), QString())) {
+        state.SkipWithError("cannot load the engines");
+        return;
+    }
     std::vector<double> ratio8;
     std::vector<double> ratio32;
     for (auto _ : state) {
         for (int jobs : {8, 32}) {
             const double ideal = kCheckEngines * kDelayMs / 1000.0 / jobs;
-            (jobs == 8 ? ratio8 : ratio32).push_back(checkSeconds(*home.core, jobs) / ideal);
+            QString fault;
+            const double seconds = checkSeconds(*home.core, jobs, fault);
+            if (!fault.isEmpty()) {
+                state.SkipWithError(qPrintable(fault));
+                return;
+            }
+            (jobs == 8 ? ratio8 : ratio32).push_back(seconds / ideal);
         }
     }
     state.counters["jobs8_over_ideal"] = median(ratio8);
@@ -208,11 +197,10 @@ BENCHMARK(BM_CheckCatalogueSideBySide)->Iterations(5)->Unit(benchmark::kSecond);
 void BM_PreviewAgainstLoad(benchmark::State &state)
 {
     Home home(kPreviewEngines, QStringLiteral("http://127.0.0.1:9/e/"));
-    SiteProfile profile;
-    profile.Title = QStringLiteral("Tom's Garden & Tools");
+    // Addresses of an outside site, as a preview shows them; nothing is sent.
+    SiteProfile profile = gardenSite();
     profile.URL = QStringLiteral("http://www.site.example/garden/");
     profile.Email = QStringLiteral("tom@site.example");
-    profile.Description = QStringLiteral("Tools and seeds for every garden, sent the same day.");
     profile.Category = QStringLiteral("Business");
     profile.WebType = QStringLiteral("Business Site");
     profile.Password = QStringLiteral("*****");
@@ -220,12 +208,13 @@ void BM_PreviewAgainstLoad(benchmark::State &state)
     qint64 shown = 0;
     for (auto _ : state) {
         const Clock::time_point a = Clock::now();
-        if (!home.core->loadEngines(profile.Category, profile.WebType))
-            qFatal("cannot load the engines");
+        const bool loaded = home.core->loadEngines(profile.Category, profile.WebType);
         const Clock::time_point b = Clock::now();
         // What preview does: load, select every engine, build each request, print it.
-        if (!home.core->loadEngines(profile.Category, profile.WebType))
-            qFatal("cannot load the engines");
+        if (!loaded || !home.core->loadEngines(profile.Category, profile.WebType)) {
+            state.SkipWithError("cannot load the engines");
+            return;
+        }
         const EngineList &catalogue = home.core->catalogue().list();
         QVector<EngineRecord> engines;
         engines.reserve(catalogue.count());
@@ -246,10 +235,5 @@ BENCHMARK(BM_PreviewAgainstLoad)->Iterations(9)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -22,8 +22,6 @@
 // wait for.
 
 #include "core/Inet.h"
-#include "profile/SiteProfile.h"
-#include "LoopbackListener.h"
 #include "submit/AnswerPage.h"
 #include "submit/EncodedProfile.h"
 #include "submit/FailureWords.h"
@@ -31,6 +29,9 @@
 #include "submit/SubmitData.h"
 #include "submit/SubmitRequest.h"
 
+#include "HttpServing.h"
+#include "BenchMain.h"
+#include "GardenSite.h"
 #include "Median.h"
 
 #include <benchmark/benchmark.h>
@@ -38,18 +39,14 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QNetworkProxyFactory>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUrl>
 
 #include <curl/curl.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -115,57 +112,24 @@ private:
 
     static std::string response(const QByteArray &body)
     {
-        std::string out = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
-            + std::to_string(body.size()) + "\r\n\r\n";
-        out.append(body.constData(), size_t(body.size()));
-        return out;
+        return HttpServing::okAnswer(std::string_view(body.constData(), size_t(body.size())));
     }
 
     void loop()
     {
-        std::vector<Connection> connections;
-        std::vector<pollfd> fds;
-        for (;;) {
-            fds.clear();
-            fds.push_back({m_listener.wakeFd(), POLLIN, 0});
-            fds.push_back({m_listener.listenFd(), POLLIN, 0});
-            for (const Connection &c : connections)
-                fds.push_back({c.fd, POLLIN, 0});
-            if (::poll(fds.data(), fds.size(), -1) < 0)
-                continue;
-            if (fds[0].revents != 0)
-                break;
-            for (size_t i = 0; i < connections.size(); ++i) {
-                if (fds[i + 2].revents != 0 && !serve(connections[i])) {
-                    ::close(connections[i].fd);
-                    connections[i].fd = -1;
-                }
-            }
-            std::erase_if(connections, [](const Connection &c) { return c.fd < 0; });
-            if (fds[1].revents & POLLIN) {
-                const int fd = ::accept4(m_listener.listenFd(), nullptr, nullptr, SOCK_CLOEXEC);
-                if (fd >= 0) {
-                    const int one = 1;
-                    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-                    connections.push_back({fd, {}});
-                    ++m_connections;
-                }
-            }
-        }
-        for (const Connection &c : connections)
-            ::close(c.fd);
+        HttpServing::serveConnections<Connection>(
+            m_listener, [this](Connection &c) { return serve(c); },
+            [this](int fd) {
+                ++m_connections;
+                return Connection{fd, {}};
+            });
     }
 
     // False when the connection has ended.
     bool serve(Connection &c)
     {
-        char buffer[64 * 1024];
-        const ssize_t got = ::recv(c.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got < 0)
-            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-        if (got == 0)
+        if (!HttpServing::readAvailable(c.fd, c.input))
             return false;
-        c.input.append(buffer, size_t(got));
         for (;;) {
             const size_t headEnd = c.input.find("\r\n\r\n");
             if (headEnd == std::string::npos)
@@ -184,26 +148,12 @@ private:
             const std::string &answer = head.compare(target, 3, "/c/") == 0 ? m_clean : m_refused;
             // Counted before the answer goes out: a client that is done reads the count at once.
             ++m_requests;
-            if (!sendAll(c.fd, answer))
+            if (!HttpServing::sendAll(c.fd, answer))
                 return false;
             c.input.erase(0, total);
             if (head.find("\r\nconnection: close") != std::string::npos)
                 return false;
         }
-    }
-
-    static bool sendAll(int fd, const std::string &bytes)
-    {
-        size_t sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            sent += size_t(n);
-        }
-        return true;
     }
 
     const std::string m_clean;
@@ -233,14 +183,7 @@ struct Workload {
     Workload(bool post, bool cleanAnswers)
         : clean(cleanAnswers)
     {
-        SiteProfile site;
-        site.Title = QStringLiteral("Tom's Garden & Tools");
-        site.URL = QStringLiteral("http://127.0.0.1/garden/");
-        site.Keyword = QStringLiteral("garden,tools,seeds");
-        site.YourName = QStringLiteral("Tom Gardener");
-        site.Email = QStringLiteral("tom@example.invalid");
-        site.Description = QStringLiteral("Tools and seeds for every garden, sent the same day.");
-        profile = setWebDetails(site);
+        profile = setWebDetails(gardenSite());
         files.requestDataFile = dir.filePath(QStringLiteral("catqvr.dat"));
         files.countryFile = dir.filePath(QStringLiteral("coundata.qvr"));
         answerFile = dir.filePath(QStringLiteral("qvrtemp.html"));
@@ -586,21 +529,38 @@ void BM_ServerFloor(benchmark::State &state)
             state.SkipWithError("cannot connect");
             return;
         }
+        const long requestsBefore = server().requests();
         std::string input;
         char buffer[64 * 1024];
+        size_t answered = 0;
+        const auto whole = [&] {
+            return input.size() >= expectedEnd.size()
+                && input.compare(input.size() - expectedEnd.size(), expectedEnd.size(), expectedEnd) == 0;
+        };
         for (const std::string &request : requests) {
             if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
                 break;
             input.clear();
-            while (input.size() < expectedEnd.size()
-                   || input.compare(input.size() - expectedEnd.size(), expectedEnd.size(), expectedEnd) != 0) {
+            while (!whole()) {
                 const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
                 if (got <= 0)
                     break;
                 input.append(buffer, size_t(got));
             }
+            if (!whole())
+                break;
+            ++answered;
         }
         ::close(fd);
+        const long served = server().requests() - requestsBefore;
+        if (answered != requests.size() || served != long(requests.size())) {
+            const QString message = QStringLiteral("the bare socket read %1 whole answers of %2; the server answered %3")
+                                        .arg(answered)
+                                        .arg(requests.size())
+                                        .arg(served);
+            state.SkipWithError(qPrintable(message));
+            return;
+        }
         benchmark::DoNotOptimize(input.size());
     }
 }
@@ -609,29 +569,11 @@ BENCHMARK(BM_ServerFloor)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-// The run uses the system's proxy settings, as the program does by default: none of them may
-// take its requests off the loopback.
-void keepToLoopback()
-{
-    for (const char *name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-        qunsetenv(name);
-    const QNetworkProxyQuery query(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server().port())));
-    for (const QNetworkProxy &proxy : QNetworkProxyFactory::systemProxyForQuery(query)) {
-        if (proxy.type() != QNetworkProxy::NoProxy)
-            qFatal("the system's proxy settings would send loopback requests to a proxy");
-    }
-}
-
 int main(int argc, char **argv)
 {
     if (isGoodResults(answerPage(false)) || !isGoodResults(answerPage(true)))
         qFatal("the answer pages do not classify as intended");
     QCoreApplication app(argc, argv);
-    keepToLoopback();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    keepToLoopback(server().port());
+    return runBenchmarks(argc, argv);
 }

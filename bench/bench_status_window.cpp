@@ -9,7 +9,9 @@
 // view. The server answers at once from a thread of its own, so neither side pays for it in its
 // event loop. Sides take turns within each iteration; ratio is window over core (medians).
 
-#include "LoopbackListener.h"
+#include "BenchMain.h"
+#include "HttpServing.h"
+#include "Median.h"
 #include "app/clsMain.h"
 #include "ui/Prompt.h"
 #include "ui/frmStatus.h"
@@ -28,10 +30,7 @@
 #include <QTreeView>
 
 #include <malloc.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -46,22 +45,14 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0.0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
-}
-
 // HTTP/1.1 GET on 127.0.0.1 from a thread of its own: every request gets the same small page at
 // once, on a connection that stays open.
 class InstantServer
 {
 public:
-    explicit InstantServer(const QByteArray &page)
+    explicit InstantServer(std::string_view page)
+        : m_answer(HttpServing::okAnswer(page))
     {
-        m_answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
-            + std::to_string(page.size()) + "\r\n\r\n" + page.toStdString();
         m_listener.start([this] { loop(); });
     }
 
@@ -69,60 +60,35 @@ public:
     long requests() const { return m_requests.load(); }
 
 private:
+    struct Connection {
+        int fd = -1;
+        std::string input;
+    };
+
     void loop()
     {
-        std::vector<std::pair<int, std::string>> connections;
-        std::vector<pollfd> fds;
-        for (;;) {
-            fds.assign({{m_listener.wakeFd(), POLLIN, 0}, {m_listener.listenFd(), POLLIN, 0}});
-            for (const auto &c : connections)
-                fds.push_back({c.first, POLLIN, 0});
-            if (::poll(fds.data(), fds.size(), -1) < 0)
-                continue;
-            if (fds[0].revents != 0)
-                break;
-            for (size_t i = 0; i < connections.size(); ++i) {
-                if (fds[i + 2].revents != 0 && !serve(connections[i].first, connections[i].second)) {
-                    ::close(connections[i].first);
-                    connections[i].first = -1;
-                }
-            }
-            std::erase_if(connections, [](const auto &c) { return c.first < 0; });
-            if (fds[1].revents & POLLIN) {
-                const int fd = ::accept4(m_listener.listenFd(), nullptr, nullptr, SOCK_CLOEXEC);
-                if (fd >= 0) {
-                    const int one = 1;
-                    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-                    connections.emplace_back(fd, std::string());
-                }
-            }
-        }
-        for (const auto &c : connections)
-            ::close(c.first);
+        HttpServing::serveConnections<Connection>(
+            m_listener, [this](Connection &c) { return serve(c); }, [](int fd) { return Connection{fd, {}}; });
     }
 
     // GET requests only: each ends with its blank line. False when the connection has ended.
-    bool serve(int fd, std::string &input)
+    bool serve(Connection &c)
     {
-        char buffer[16 * 1024];
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got < 0)
-            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-        if (got == 0)
+        if (!HttpServing::readAvailable(c.fd, c.input))
             return false;
-        input.append(buffer, size_t(got));
-        for (size_t end; (end = input.find("\r\n\r\n")) != std::string::npos;) {
-            input.erase(0, end + 4);
-            if (::send(fd, m_answer.data(), m_answer.size(), MSG_NOSIGNAL) != ssize_t(m_answer.size()))
-                return false;
+        for (size_t end; (end = c.input.find("\r\n\r\n")) != std::string::npos;) {
+            c.input.erase(0, end + 4);
+            // Counted before the answer goes out: a side that is done reads the count at once.
             ++m_requests;
+            if (!HttpServing::sendAll(c.fd, m_answer))
+                return false;
         }
         return true;
     }
 
-    std::string m_answer;
+    const std::string m_answer;
     std::atomic<long> m_requests{0};
-    LoopbackListener m_listener{64};
+    LoopbackListener m_listener{64}; // last: its thread stops first
 };
 
 InstantServer &server()
@@ -229,8 +195,15 @@ void BM_RunInTheStatusWindow(benchmark::State &state)
             const int side = int((turn + i) % Sides);
             const long before = server().requests();
             const bool ok = side == Window ? windowRun(desk, seconds[side]) : coreRun(desk, seconds[side]);
-            if (!ok || server().requests() - before != kEngines) {
-                state.SkipWithError(side == Window ? "the window's run did not end" : "the core's run did not end");
+            const long served = server().requests() - before;
+            if (!ok || served != kEngines) {
+                const QString message = QStringLiteral("%1 fell short in round %2: %3, the server answered %4 of %5 requests")
+                                            .arg(side == Window ? QStringLiteral("the window's run") : QStringLiteral("the core's run"))
+                                            .arg(turn + 1)
+                                            .arg(ok ? QStringLiteral("it ended") : QStringLiteral("it did not end"))
+                                            .arg(served)
+                                            .arg(kEngines);
+                state.SkipWithError(qPrintable(message));
                 return;
             }
             times[side].push_back(seconds[side]);
@@ -267,9 +240,14 @@ void BM_StatusListMemory(benchmark::State &state)
         window.startRun(desk.profile);
         const double started = heapBytes();
         QTreeView *list = window.findChild<QTreeView *>(QStringLiteral("ListView1"));
-        if (!runUntil([&] { return desk.core->run() && desk.core->run()->isEnded(); })
-            || list->model()->rowCount() != kRows) {
-            state.SkipWithError("the run did not list every engine");
+        const bool runEnded = runUntil([&] { return desk.core->run() && desk.core->run()->isEnded(); });
+        const int rows = list->model()->rowCount();
+        if (!runEnded || rows != kRows) {
+            const QString message = QStringLiteral("the run %1 and listed %2 of %3 engines")
+                                        .arg(runEnded ? QStringLiteral("ended") : QStringLiteral("did not end"))
+                                        .arg(rows)
+                                        .arg(kRows);
+            state.SkipWithError(qPrintable(message));
             return;
         }
         // Scrolled to the end, as a user would look at the last rows.
@@ -288,14 +266,8 @@ BENCHMARK(BM_StatusListMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    for (const char *name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-        qunsetenv(name);
     QApplication app(argc, argv);
+    keepToLoopback(server().port());
     Prompt::setBoxAnswerer([](const Prompt::Box &) { return QMessageBox::Ok; });
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
