@@ -529,21 +529,38 @@ void BM_ServerFloor(benchmark::State &state)
             state.SkipWithError("cannot connect");
             return;
         }
+        const long requestsBefore = server().requests();
         std::string input;
         char buffer[64 * 1024];
+        size_t answered = 0;
+        const auto whole = [&] {
+            return input.size() >= expectedEnd.size()
+                && input.compare(input.size() - expectedEnd.size(), expectedEnd.size(), expectedEnd) == 0;
+        };
         for (const std::string &request : requests) {
             if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
                 break;
             input.clear();
-            while (input.size() < expectedEnd.size()
-                   || input.compare(input.size() - expectedEnd.size(), expectedEnd.size(), expectedEnd) != 0) {
+            while (!whole()) {
                 const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
                 if (got <= 0)
                     break;
                 input.append(buffer, size_t(got));
             }
+            if (!whole())
+                break;
+            ++answered;
         }
         ::close(fd);
+        const long served = server().requests() - requestsBefore;
+        if (answered != requests.size() || served != long(requests.size())) {
+            const QString message = QStringLiteral("the bare socket read %1 whole answers of %2; the server answered %3")
+                                        .arg(answered)
+                                        .arg(requests.size())
+                                        .arg(served);
+            state.SkipWithError(qPrintable(message));
+            return;
+        }
         benchmark::DoNotOptimize(input.size());
     }
 }

@@ -240,9 +240,14 @@ void BM_StatusListMemory(benchmark::State &state)
         window.startRun(desk.profile);
         const double started = heapBytes();
         QTreeView *list = window.findChild<QTreeView *>(QStringLiteral("ListView1"));
-        if (!runUntil([&] { return desk.core->run() && desk.core->run()->isEnded(); })
-            || list->model()->rowCount() != kRows) {
-            state.SkipWithError("the run did not list every engine");
+        const bool runEnded = runUntil([&] { return desk.core->run() && desk.core->run()->isEnded(); });
+        const int rows = list->model()->rowCount();
+        if (!runEnded || rows != kRows) {
+            const QString message = QStringLiteral("the run %1 and listed %2 of %3 engines")
+                                        .arg(runEnded ? QStringLiteral("ended") : QStringLiteral("did not end"))
+                                        .arg(rows)
+                                        .arg(kRows);
+            state.SkipWithError(qPrintable(message));
             return;
         }
         // Scrolled to the end, as a user would look at the last rows.
