@@ -1,6 +1,7 @@
 #include "core/TextCodec.h"
 
-#include <QFile>
+#include "core/FileBytes.h"
+
 #include <QStringDecoder>
 
 #include <array>
@@ -127,13 +128,10 @@ bool encodeWindows1252(QStringView text, QByteArray &out)
 
 std::optional<QString> readTextFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = FileBytes::read(path);
+    if (!bytes)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return decode(bytes);
+    return decode(*bytes);
 }
 
 } // namespace TextCodec

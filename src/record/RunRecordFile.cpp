@@ -1,6 +1,7 @@
 #include "record/RunRecordFile.h"
 
-#include <QFile>
+#include "core/FileBytes.h"
+
 #include <QSet>
 
 namespace RunRecordFile {
@@ -19,14 +20,11 @@ QString pathFor(const QString &dataDirectory, const QDateTime &startTime)
 
 std::optional<QVector<RunRecordEntry>> read(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    const std::optional<QByteArray> bytes = FileBytes::read(path);
+    if (!bytes)
         return std::nullopt;
     QVector<RunRecordEntry> entries;
-    for (const QByteArray &line : bytes.split('\n')) {
+    for (const QByteArray &line : bytes->split('\n')) {
         if (auto entry = RunRecordEntry::fromJsonLine(line.trimmed()))
             entries.push_back(std::move(*entry));
     }

@@ -18,14 +18,20 @@ QPixmap canvas(int size)
     return pixmap;
 }
 
+// The coloured disc every status picture stands on; the mark goes on top in white.
+void drawDisc(QPainter &p, const QColor &colour)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(1, 1, 14, 14));
+}
+
 QPixmap successPicture()
 {
     QPixmap pixmap = canvas(kIconSize);
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x2e, 0x9e, 0x44));
-    p.drawEllipse(QRectF(1, 1, 14, 14));
+    drawDisc(p, QColor(0x2e, 0x9e, 0x44));
     p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     QPainterPath tick;
     tick.moveTo(4.5, 8.3);
@@ -39,10 +45,7 @@ QPixmap unsuccessPicture()
 {
     QPixmap pixmap = canvas(kIconSize);
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xc6, 0x28, 0x28));
-    p.drawEllipse(QRectF(1, 1, 14, 14));
+    drawDisc(p, QColor(0xc6, 0x28, 0x28));
     p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(5.2, 5.2), QPointF(10.8, 10.8));
     p.drawLine(QPointF(10.8, 5.2), QPointF(5.2, 10.8));
@@ -53,10 +56,7 @@ QPixmap submittingPicture()
 {
     QPixmap pixmap = canvas(kIconSize);
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xe0, 0x9b, 0x12));
-    p.drawEllipse(QRectF(1, 1, 14, 14));
+    drawDisc(p, QColor(0xe0, 0x9b, 0x12));
     p.setBrush(Qt::white);
     QPainterPath arrow;
     arrow.moveTo(4, 6.5);

@@ -4,6 +4,7 @@
 // engine data pointing at loopback servers, a session file, and the real quorvane-cli started
 // with QProcess while the test's event loop keeps the loopback servers answering.
 
+#include "EventWaits.h"
 #include "Fixtures.h"
 #include "LoopbackServer.h"
 
@@ -19,22 +20,6 @@
 #include <functional>
 
 namespace CliTestKit {
-
-// Runs the event loop until pred holds or timeoutMs passed.
-inline bool runUntil(const std::function<bool()> &pred, int timeoutMs)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (pred())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    poll.start(5);
-    if (!pred())
-        loop.exec();
-    return pred();
-}
 
 struct Outcome {
     int status = -1;

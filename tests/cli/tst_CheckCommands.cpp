@@ -2,7 +2,6 @@
 #include "CliTestKit.h"
 
 #include <QStandardPaths>
-#include <QTcpServer>
 
 using namespace CliTestKit;
 
@@ -12,9 +11,7 @@ const QString kKey = QStringLiteral("a1b2c3d4-e5f6");
 
 QString closedAddress()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort());
+    return QStringLiteral("http://127.0.0.1:%1/").arg(closedPort());
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTcpServer>
 
 #include <fcntl.h>
 #include <pty.h>
@@ -221,11 +220,7 @@ void tst_RunCommand::recordTellsEachOutcome_data()
     QTest::addColumn<int>("httpStatus");
     QTest::addColumn<QString>("reason");
 
-    const QString closed = [] {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return QStringLiteral("http://127.0.0.1:%1/x").arg(probe.serverPort());
-    }();
+    const QString closed = QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort());
     QTest::newRow("answered") << "POST" << "/ok" << kTemplate << "Success" << "" << 200 << "OK";
     QTest::newRow("not found") << "GET" << "/gone" << kTemplate << "Unsuccess" << "HTTP status" << 404 << "Not Found";
     QTest::newRow("refused") << "GET" << closed << kTemplate << "Unsuccess" << "refused" << 0 << "";

@@ -4,6 +4,7 @@
 // in tests/data/report, and the rows that name those files.
 
 #include "Fixtures.h"
+#include "SiteProfileFixture.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,24 @@ inline void addGoldenRows()
 inline QByteArray goldenBytes(const QString &fixture, const QString &extension)
 {
     return Fixtures::readBytes(Fixtures::path(QStringLiteral("report/%1.%2").arg(fixture, extension)));
+}
+
+// The current row of addGoldenRows(): the profile and lists to report, and the hand-made report
+// in the given extension.
+struct GoldenCase {
+    SiteProfile profile;
+    QStringList successes;
+    QStringList failures;
+    QByteArray expected;
+};
+
+inline GoldenCase fetchGoldenCase(const QString &extension)
+{
+    QFETCH(QString, fixture);
+    QFETCH(bool, filled);
+    QFETCH(QStringList, successes);
+    QFETCH(QStringList, failures);
+    return {filled ? siteProfile() : SiteProfile(), successes, failures, goldenBytes(fixture, extension)};
 }
 
 } // namespace ReportCases

@@ -20,15 +20,10 @@ private Q_SLOTS:
 
     void golden()
     {
-        QFETCH(QString, fixture);
-        QFETCH(bool, filled);
-        QFETCH(QStringList, successes);
-        QFETCH(QStringList, failures);
-        const QByteArray expected = goldenBytes(fixture, QStringLiteral("html"));
-        QVERIFY(!expected.isEmpty());
-        const QString html = buildHtmlReport(kDate, filled ? siteProfile() : SiteProfile(),
-                                             successes, failures);
-        QCOMPARE(html.toUtf8(), expected);
+        const GoldenCase row = fetchGoldenCase(QStringLiteral("html"));
+        QVERIFY(!row.expected.isEmpty());
+        const QString html = buildHtmlReport(kDate, row.profile, row.successes, row.failures);
+        QCOMPARE(html.toUtf8(), row.expected);
     }
 
     // An empty list is an empty <ol>, with no placeholder.

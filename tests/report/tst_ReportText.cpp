@@ -33,15 +33,11 @@ private Q_SLOTS:
 
     void golden()
     {
-        QFETCH(QString, fixture);
-        QFETCH(bool, filled);
-        QFETCH(QStringList, successes);
-        QFETCH(QStringList, failures);
-        const QByteArray expected = goldenBytes(fixture, QStringLiteral("txt"));
-        QVERIFY(!expected.isEmpty());
-        const QString text = getReportText(kDate, filled ? siteProfile() : SiteProfile(),
-                                           textLines(successes), textLines(failures));
-        QCOMPARE(text.toUtf8(), expected);
+        const GoldenCase row = fetchGoldenCase(QStringLiteral("txt"));
+        QVERIFY(!row.expected.isEmpty());
+        const QString text = getReportText(kDate, row.profile, textLines(row.successes),
+                                           textLines(row.failures));
+        QCOMPARE(text.toUtf8(), row.expected);
     }
 
     // "* None" stands only for an empty failure list; the success list has no placeholder.

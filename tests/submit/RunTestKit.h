@@ -3,6 +3,7 @@
 // What the run tests share: a run wired to a real HTTP client and a loopback server, engines
 // and a profile to submit.
 
+#include "EventWaits.h"
 #include "LoopbackServer.h"
 #include "SiteProfileFixture.h"
 #include "catalogue/EngineRecord.h"
@@ -16,7 +17,6 @@
 #include <QAbstractItemModelTester>
 #include <QEventLoop>
 #include <QFile>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -41,44 +41,10 @@ inline EngineRecord engine(const QString &name, const QString &action,
     return record;
 }
 
-// A port on 127.0.0.1 where nothing listens: connections to it are refused.
-inline quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
 inline QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Runs the event loop until pred holds or timeoutMs have passed. A real event loop, as the
-// program's: the test library's waits sleep between turns, and reading an answer takes a turn
-// per chunk.
-template <typename Pred>
-bool runUntil(Pred pred, int timeoutMs)
-{
-    if (pred())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (pred())
-            loop.quit();
-    });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    poll.start();
-    deadline.start(timeoutMs);
-    loop.exec();
-    return pred();
 }
 
 // Runs the event loop for ms milliseconds.

@@ -110,6 +110,14 @@ public:
                   "WebType=General Interest\r\nPassword=secret\r\n");
     }
 
+    // The usual start of the window tests: count engines, a full default session, then start-up.
+    std::optional<int> startWithFullSession(int count)
+    {
+        writeEngines(count);
+        writeFullSession();
+        return start();
+    }
+
     std::optional<int> start()
     {
         startup = std::make_unique<Startup>(*settings, data);

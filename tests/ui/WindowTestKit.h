@@ -3,6 +3,7 @@
 // What the window tests share: a core object over a data directory in a temporary folder, the
 // settings store beside it, a loopback server, and the boxes the windows ask.
 
+#include "EventWaits.h"
 #include "Fixtures.h"
 #include "LoopbackServer.h"
 #include "app/clsMain.h"
@@ -10,14 +11,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -38,35 +37,6 @@ inline bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-// A port on 127.0.0.1 where nothing listens: connections to it are refused.
-inline quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
-// Runs the event loop until pred holds or timeoutMs have passed.
-template <typename Pred>
-bool runUntil(Pred pred, int timeoutMs = 10000)
-{
-    if (pred())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (pred())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    poll.start();
-    loop.exec();
-    return pred();
 }
 
 // Shows a window and makes it the active one, so its access keys work.

@@ -38,10 +38,8 @@ void tst_AccessKeys::initTestCase()
 void tst_AccessKeys::init()
 {
     m_kit = std::make_unique<MainWindowKit>();
-    m_kit->writeEngines(8);
-    m_kit->writeFullSession();
     m_log = std::make_unique<BoxLog>();
-    QCOMPARE(m_kit->start(), std::nullopt);
+    QCOMPARE(m_kit->startWithFullSession(8), std::nullopt);
     QApplication::setActiveWindow(m_kit->window());
     QVERIFY(QTest::qWaitForWindowActive(m_kit->window()));
 }

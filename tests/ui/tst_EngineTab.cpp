@@ -58,10 +58,8 @@ void tst_EngineTab::initTestCase()
 void tst_EngineTab::init()
 {
     m_kit = std::make_unique<MainWindowKit>();
-    m_kit->writeEngines(12);
-    m_kit->writeFullSession();
     m_log = std::make_unique<BoxLog>();
-    QCOMPARE(m_kit->start(), std::nullopt);
+    QCOMPARE(m_kit->startWithFullSession(12), std::nullopt);
     button(QStringLiteral("Command1_1"))->click();
     QCOMPARE(label(QStringLiteral("lblTotalEngines")), QStringLiteral("12"));
     QCOMPARE(label(QStringLiteral("lblSelectedEngines")), QStringLiteral("0"));

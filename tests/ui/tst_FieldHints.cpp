@@ -58,10 +58,8 @@ void tst_FieldHints::initTestCase()
 void tst_FieldHints::init()
 {
     m_kit = std::make_unique<MainWindowKit>();
-    m_kit->writeEngines(4);
-    m_kit->writeFullSession();
     m_log = std::make_unique<BoxLog>();
-    QCOMPARE(m_kit->start(), std::nullopt);
+    QCOMPARE(m_kit->startWithFullSession(4), std::nullopt);
     QCOMPARE(hint(), QString());
 }
 

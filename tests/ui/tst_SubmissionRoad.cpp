@@ -24,12 +24,9 @@
 #include <QTcpServer>
 #include <QTreeView>
 
-using WindowTestKit::closedPort;
 using WindowTestKit::RealBoxClicker;
 using WindowTestKit::readBytes;
-using WindowTestKit::runUntil;
 using Answer = LoopbackServer::Answer;
-
 
 namespace {
 

@@ -59,10 +59,8 @@ void tst_Wizard::initTestCase()
 void tst_Wizard::init()
 {
     m_kit = std::make_unique<MainWindowKit>();
-    m_kit->writeEngines(12);
-    m_kit->writeFullSession();
     m_log = std::make_unique<BoxLog>();
-    QCOMPARE(m_kit->start(), std::nullopt);
+    QCOMPARE(m_kit->startWithFullSession(12), std::nullopt);
     QVERIFY(m_log->boxes.isEmpty());
 }
 

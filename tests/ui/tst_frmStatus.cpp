@@ -4,6 +4,7 @@
 #include "ui/frmStatus.h"
 
 #include "DesktopUrls.h"
+#include "SiteProfileFixture.h"
 #include "WindowTestKit.h"
 #include "core/TextCodec.h"
 #include "report/HtmlReport.h"
@@ -31,21 +32,6 @@ using Answer = LoopbackServer::Answer;
 
 
 namespace {
-
-SiteProfile siteProfile()
-{
-    SiteProfile p;
-    p.Title = QStringLiteral("Tom & Jerry's <Site>");
-    p.URL = QStringLiteral("http://www.site.example/");
-    p.Keyword = QStringLiteral("cats, mice");
-    p.Category = QStringLiteral("Business");
-    p.YourName = QStringLiteral("Ann Lee Smith");
-    p.Email = QStringLiteral("ann@site.example");
-    p.Company = QStringLiteral("Lee & Co");
-    p.Description = QStringLiteral("Line one\r\nLine two");
-    p.WebType = QStringLiteral("General Interest");
-    return p;
-}
 
 template <typename T>
 T *child(QWidget &window, const QString &name)
@@ -283,7 +269,7 @@ void tst_frmStatus::runAndReport()
     QVERIFY(shown(*window, "WebBrowser1_1"));
     QVERIFY(!shown(*window, "txtReport"));
     QCOMPARE(html->currentFile(), htmlFile);
-    QVERIFY(html->toPlainText().contains(QStringLiteral("Tom & Jerry's <Site>")));
+    QVERIFY(html->toPlainText().contains(siteProfile().Title));
 
     // The text report: built on the first switch, once.
     const QString text = getReportText(date, siteProfile(), QStringLiteral(" 1. Alpha\r\n 2. Bravo\r\n 3. Charlie\r\n"),
