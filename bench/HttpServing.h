@@ -48,6 +48,12 @@ inline bool sendAll(int fd, const char *data, size_t size)
 
 inline bool sendAll(int fd, std::string_view bytes) { return sendAll(fd, bytes.data(), bytes.size()); }
 
+// An open connection and what has come in on it that is not yet answered.
+struct Connection {
+    int fd = -1;
+    std::string input;
+};
+
 // Appends what the socket holds now to input, without waiting; false when the peer has
 // closed or the connection failed.
 inline bool readAvailable(int fd, std::string &input)

@@ -40,9 +40,7 @@ public:
     quint16 port() const { return m_listener.port(); }
 
 private:
-    struct Connection {
-        int fd = -1;
-        std::string input;
+    struct Connection : HttpServing::Connection {
         std::vector<Clock::time_point> due; // one per request read, in order
     };
 
@@ -71,7 +69,7 @@ private:
                 }
                 return true;
             },
-            [](int fd) { return Connection{fd, {}, {}}; });
+            [](int fd) { return Connection{{fd, {}}, {}}; });
     }
 
     // GET requests without a body; false when the connection has ended.

@@ -105,10 +105,7 @@ public:
     long connections() const { return m_connections.load(); }
 
 private:
-    struct Connection {
-        int fd = -1;
-        std::string input;
-    };
+    using Connection = HttpServing::Connection;
 
     static std::string response(const QByteArray &body)
     {

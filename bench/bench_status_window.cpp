@@ -60,10 +60,7 @@ public:
     long requests() const { return m_requests.load(); }
 
 private:
-    struct Connection {
-        int fd = -1;
-        std::string input;
-    };
+    using Connection = HttpServing::Connection;
 
     void loop()
     {
