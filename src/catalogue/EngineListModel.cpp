@@ -17,6 +17,14 @@ constexpr qsizetype kShortHeader = kFields / 2;
 constexpr qsizetype kLongHeader = 1 + 2 * kFields;
 constexpr char16_t kLongMark = 0x8000;
 
+// The length of a field as the row's header gives it.
+qsizetype fieldLength(const QChar *row, bool longHeader, int column)
+{
+    if (longHeader)
+        return (qsizetype(row[1 + 2 * column].unicode()) << 16) | row[2 + 2 * column].unicode();
+    return (row[column / 2].unicode() >> (8 * (column % 2))) & 0xFF;
+}
+
 bool isAscii(QStringView text)
 {
     for (QChar c : text) {
@@ -88,15 +96,10 @@ QStringView EngineListModel::fieldAt(qsizetype start, int column) const
 {
     const QChar *row = m_text.constData() + start;
     const bool longHeader = row[0].unicode() & kLongMark;
-    const auto length = [row, longHeader](int c) -> qsizetype {
-        if (longHeader)
-            return (qsizetype(row[1 + 2 * c].unicode()) << 16) | row[2 + 2 * c].unicode();
-        return (row[c / 2].unicode() >> (8 * (c % 2))) & 0xFF;
-    };
     qsizetype pos = longHeader ? kLongHeader : kShortHeader;
     for (int c = 0; c < column; ++c)
-        pos += length(c);
-    return QStringView(row + pos, length(column));
+        pos += fieldLength(row, longHeader, c);
+    return QStringView(row + pos, fieldLength(row, longHeader, column));
 }
 
 QStringView EngineListModel::fieldView(qsizetype row, int column) const
@@ -125,9 +128,7 @@ EngineRecord EngineListModel::record(int row) const
     const QChar *field = text + (longHeader ? kLongHeader : kShortHeader);
     EngineRecord out;
     for (int c = 0; c < EngineRecord::kFieldCount; ++c) {
-        const qsizetype length = longHeader
-            ? (qsizetype(text[1 + 2 * c].unicode()) << 16) | text[2 + 2 * c].unicode()
-            : (text[c / 2].unicode() >> (8 * (c % 2))) & 0xFF;
+        const qsizetype length = fieldLength(text, longHeader, c);
         if (length > 0)
             out.field(c) = madeField(c, QStringView(field, length));
         field += length;
