@@ -26,7 +26,8 @@ inline int runBenchmarks(int &argc, char **argv)
 // the loopback.
 inline bool loopbackStaysDirect(quint16 port)
 {
-    for (const char *name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+    for (const char *name :
+         {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
         qunsetenv(name);
     const QNetworkProxyQuery query(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
     for (const QNetworkProxy &proxy : QNetworkProxyFactory::systemProxyForQuery(query)) {

@@ -22,7 +22,8 @@ namespace HttpServing {
 // The head of a 200 answer of text/html, its body's length announced.
 inline std::string okHead(size_t bodyLength)
 {
-    return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(bodyLength) + "\r\n\r\n";
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+        + std::to_string(bodyLength) + "\r\n\r\n";
 }
 
 inline std::string okAnswer(std::string_view body)
@@ -46,7 +47,10 @@ inline bool sendAll(int fd, const char *data, size_t size)
     return true;
 }
 
-inline bool sendAll(int fd, std::string_view bytes) { return sendAll(fd, bytes.data(), bytes.size()); }
+inline bool sendAll(int fd, std::string_view bytes)
+{
+    return sendAll(fd, bytes.data(), bytes.size());
+}
 
 // An open connection and what has come in on it that is not yet answered.
 struct Connection {
@@ -74,7 +78,8 @@ inline bool readAvailable(int fd, std::string &input)
 // keeps accepted(fd), the Connection (with an int fd) it makes for it. Small answers leave at
 // once: Nagle's delay is off on every connection.
 template <typename Connection, typename TimeoutMs, typename Step, typename Accepted>
-void serveConnections(const LoopbackListener &listener, TimeoutMs timeoutMs, Step step, Accepted accepted)
+void serveConnections(const LoopbackListener &listener, TimeoutMs timeoutMs, Step step,
+                      Accepted accepted)
 {
     std::vector<Connection> connections;
     std::vector<pollfd> fds;

@@ -121,7 +121,8 @@ private:
                 headEnd = input.find("\r\n\r\n");
             }
             const size_t targetStart = input.find(' ') + 1;
-            const std::string target = input.substr(targetStart, input.find(' ', targetStart) - targetStart);
+            const std::string target =
+                input.substr(targetStart, input.find(' ', targetStart) - targetStart);
             input.erase(0, headEnd + 4);
             if (!answer(fd, target.substr(0, target.find('?'))))
                 return;
@@ -132,21 +133,25 @@ private:
     {
         using HttpServing::sendAll;
         if (path == "/small") {
-            static const std::string page = HttpServing::okAnswer("<html><body>Your site was added.</body></html>\n");
+            static const std::string page =
+                HttpServing::okAnswer("<html><body>Your site was added.</body></html>\n");
             return sendAll(fd, page);
         }
         if (path == "/length") {
             return sendAll(fd, HttpServing::okHead(m_large.size())) && sendAll(fd, m_large);
         }
         if (path == "/chunked") {
-            if (!sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n\r\n"))
+            if (!sendAll(fd,
+                         "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: "
+                         "chunked\r\n\r\n"))
                 return false;
             constexpr size_t kPiece = 64 * 1024;
             for (size_t at = 0; at < m_large.size(); at += kPiece) {
                 const size_t n = std::min(kPiece, m_large.size() - at);
                 char size[32];
                 std::snprintf(size, sizeof size, "%zx\r\n", n);
-                if (!sendAll(fd, size) || !sendAll(fd, m_large.data() + at, n) || !sendAll(fd, "\r\n"))
+                if (!sendAll(fd, size) || !sendAll(fd, m_large.data() + at, n)
+                    || !sendAll(fd, "\r\n"))
                     return false;
             }
             return sendAll(fd, "0\r\n\r\n");
@@ -155,7 +160,7 @@ private:
     }
 
     const std::string m_large;
-    LoopbackListener m_listener{16}; // last: its thread stops first
+    LoopbackListener m_listener {16}; // last: its thread stops first
 };
 
 AnswerServer &server()
@@ -238,7 +243,8 @@ int childMain(int argc, char **argv)
     const auto start = std::chrono::steady_clock::now();
     if (!runEngine(inet, base + path, answerFile, dataDir))
         return 5;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const qint64 peakKb = statusKb("VmHWM:");
     if (beforeKb < 0 || peakKb < 0)
         return 6;
@@ -285,7 +291,8 @@ ChildResult runChild(const char *path, const QString &dataDir)
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 100;
     long long growth = 0;
     long long written = 0;
-    if (result.status == 0 && std::sscanf(text.c_str(), "%lld %lf %lld", &growth, &result.seconds, &written) == 3) {
+    if (result.status == 0
+        && std::sscanf(text.c_str(), "%lld %lf %lld", &growth, &result.seconds, &written) == 3) {
         result.growth = growth;
         result.written = written;
     } else if (result.status == 0) {
@@ -316,11 +323,13 @@ void BM_AnswerMemory(benchmark::State &state)
     for (auto _ : state) {
         const ChildResult r = runChild(path, dir.path());
         if (r.status != 0) {
-            state.SkipWithError(("the measuring child failed with status " + std::to_string(r.status)).c_str());
+            state.SkipWithError(
+                ("the measuring child failed with status " + std::to_string(r.status)).c_str());
             return;
         }
         // A clean answer is written as it came, followed by CR LF.
-        if (r.written != kAnswerSize + 2 || !pageHoldsAnswer(dir.filePath(QStringLiteral("qvrtemp.html")))) {
+        if (r.written != kAnswerSize + 2
+            || !pageHoldsAnswer(dir.filePath(QStringLiteral("qvrtemp.html")))) {
             state.SkipWithError("the answer page does not hold the answer");
             return;
         }

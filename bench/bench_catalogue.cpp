@@ -42,7 +42,8 @@ struct Files {
             const QByteArray name = "Engine " + QByteArray::number(i);
             e += '"' + name + "\",\"UK\",\"" + types[i % 4] + "\",\"" + catTypes[i % 4]
                 + "\",\"POST\",\"http://127.0.0.1/submit/" + QByteArray::number(i)
-                + "\",\"url=<URL>&title=<TITLE>&email=<EMAIL>&desc=<DESCRIPTION>&cat=<CATEGORY>\"\r\n";
+                + "\",\"url=<URL>&title=<TITLE>&email=<EMAIL>&desc=<DESCRIPTION>&cat=<CATEGORY>"
+                  "\"\r\n";
             r += '[' + name + "]\r\nArts=arts-" + QByteArray::number(i) + "\r\nBusiness=biz-"
                 + QByteArray::number(i) + "\r\nOther=other-" + QByteArray::number(i)
                 + "\r\nBusiness Site=web\r\n\r\n";
@@ -77,7 +78,8 @@ QByteArray readAll(const QString &path)
 void BM_LoadEngines(benchmark::State &state)
 {
     Files &f = files();
-    const QString requests = state.range(0) == 0 ? f.requests : f.requests + QStringLiteral(".missing");
+    const QString requests =
+        state.range(0) == 0 ? f.requests : f.requests + QStringLiteral(".missing");
     EngineCatalogue catalogue;
     for (auto _ : state) {
         clearProfileCache();
@@ -152,8 +154,10 @@ void BM_LoadToFloorRatio(benchmark::State &state)
                 if (!catalogue.loadEngines(f.engines, f.requests, QStringLiteral("Arts"),
                                            QStringLiteral("Business Site"))
                     || catalogue.catalogueCount() != kEngines) {
-                    state.SkipWithError(qPrintable(QStringLiteral("the load gave %1 engines, %2 expected")
-                                                       .arg(catalogue.catalogueCount()).arg(kEngines)));
+                    state.SkipWithError(
+                        qPrintable(QStringLiteral("the load gave %1 engines, %2 expected")
+                                       .arg(catalogue.catalogueCount())
+                                       .arg(kEngines)));
                     return;
                 }
                 load = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -196,8 +200,9 @@ double loadPeakBytes(const QString &engines, const QString &requests)
         {
             EngineCatalogue catalogue;
             clearProfileCache();
-            ok = ok && catalogue.loadEngines(engines, requests, QStringLiteral("Arts"),
-                                             QStringLiteral("Business Site"));
+            ok = ok
+                && catalogue.loadEngines(engines, requests, QStringLiteral("Arts"),
+                                         QStringLiteral("Business Site"));
         }
         const double peak = ok ? double(residentKb("VmHWM:") - before) * 1024 : -1;
         (void)!::write(pipeFds[1], &peak, sizeof peak);
@@ -227,9 +232,13 @@ void BM_LoadPeakMemory(benchmark::State &state)
         if (state.range(0) == 0) {
             for (int i = 0; e.size() < 50 * 1000 * 1000; ++i) {
                 const QByteArray n = QByteArray::number(i);
-                e += "\"Engine " + n + "\",\"United Kingdom\",\"directory\",\"Y\",\"POST\","
-                     "\"http://127.0.0.1/directory/submit.cgi?site=" + n + "\","
-                     "\"url=<URL>&title=<TITLE>&email=<EMAIL>&name=<NAME>&desc=<DESCRIPTION>&cat=<CATEGORY>\"\r\n";
+                e += "\"Engine " + n
+                    + "\",\"United Kingdom\",\"directory\",\"Y\",\"POST\","
+                      "\"http://127.0.0.1/directory/submit.cgi?site="
+                    + n
+                    + "\","
+                      "\"url=<URL>&title=<TITLE>&email=<EMAIL>&name=<NAME>&desc=<DESCRIPTION>&cat=<"
+                      "CATEGORY>\"\r\n";
                 if (i % 10 == 0)
                     r += "[Engine " + n + "]\r\nArts=arts-" + n + "\r\nOther=other\r\n\r\n";
             }

@@ -4,9 +4,9 @@
 // load alone. Each round runs every side once, so the ratios are of sides measured together.
 #include "app/clsMain.h"
 
-#include "HttpServing.h"
 #include "BenchMain.h"
 #include "GardenSite.h"
+#include "HttpServing.h"
 #include "Median.h"
 
 #include <benchmark/benchmark.h>
@@ -36,7 +36,10 @@ constexpr int kPreviewEngines = 10000;
 class SlowServer
 {
 public:
-    SlowServer() { m_listener.start([this] { loop(); }); }
+    SlowServer()
+    {
+        m_listener.start([this] { loop(); });
+    }
     quint16 port() const { return m_listener.port(); }
 
 private:
@@ -57,7 +60,11 @@ private:
                 }
                 if (next == Clock::time_point::max())
                     return -1;
-                return int(std::max<qint64>(0, std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count() + 1));
+                return int(std::max<qint64>(
+                    0,
+                    std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now())
+                            .count()
+                        + 1));
             },
             [](Connection &c, bool readable) {
                 if (readable && !read(c, Clock::now()))
@@ -69,7 +76,9 @@ private:
                 }
                 return true;
             },
-            [](int fd) { return Connection{{fd, {}}, {}}; });
+            [](int fd) {
+                return Connection {{fd, {}}, {}};
+            });
     }
 
     // GET requests without a body; false when the connection has ended.
@@ -84,7 +93,7 @@ private:
         return true;
     }
 
-    LoopbackListener m_listener{256}; // last: its thread stops first
+    LoopbackListener m_listener {256}; // last: its thread stops first
 };
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -108,14 +117,18 @@ struct Home {
         QByteArray requests;
         for (int i = 0; i < count; ++i) {
             const QByteArray name = "Engine " + QByteArray::number(i);
-            engines += '"' + name + "\",\"UK\",\"engine\",\"Y\",\"" + (i % 2 ? "GET" : "POST") + "\",\"" + base.toUtf8()
-                + QByteArray::number(i) + "\",\"url=<url>&title=<title>&email=<email>&desc=<description>&cat=<category>&pw=<password>\"\r\n";
-            requests += '[' + name + "]\r\nBusiness=biz-" + QByteArray::number(i) + "\r\nOther=other\r\n\r\n";
+            engines += '"' + name + "\",\"UK\",\"engine\",\"Y\",\"" + (i % 2 ? "GET" : "POST")
+                + "\",\"" + base.toUtf8() + QByteArray::number(i)
+                + "\",\"url=<url>&title=<title>&email=<email>&desc=<description>&cat=<category>&pw="
+                  "<password>\"\r\n";
+            requests += '[' + name + "]\r\nBusiness=biz-" + QByteArray::number(i)
+                + "\r\nOther=other\r\n\r\n";
         }
         engines += "\"END\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
         writeFile(data + QStringLiteral("engqvr.dat"), engines);
         writeFile(data + QStringLiteral("catqvr.dat"), requests);
-        settings = std::make_unique<QSettings>(dir.filePath(QStringLiteral("q.conf")), QSettings::IniFormat);
+        settings = std::make_unique<QSettings>(dir.filePath(QStringLiteral("q.conf")),
+                                               QSettings::IniFormat);
         settings->setValue(QStringLiteral("Preference/AccessType"), QStringLiteral("1"));
         settings->setValue(QStringLiteral("Preference/TimeOut"), QStringLiteral("30"));
         core = std::make_unique<clsMain>(data, *settings);
@@ -152,7 +165,8 @@ double checkSeconds(clsMain &core, int jobs, QString &fault)
     if (!finished || answering != kCheckEngines) {
         fault = QStringLiteral("with %1 jobs the check %2; %3 of %4 engines answering")
                     .arg(jobs)
-                    .arg(finished ? QStringLiteral("finished") : QStringLiteral("did not finish in 120 s"))
+                    .arg(finished ? QStringLiteral("finished")
+                                  : QStringLiteral("did not finish in 120 s"))
                     .arg(answering)
                     .arg(kCheckEngines);
         if (firstOther >= 0) {
@@ -221,7 +235,8 @@ void BM_PreviewAgainstLoad(benchmark::State &state)
         const QByteArray bytes = home.core->previewText(profile, engines, nullptr);
         const Clock::time_point c = Clock::now();
         shown += bytes.size();
-        ratios.push_back(std::chrono::duration<double>(c - b).count() / std::chrono::duration<double>(b - a).count());
+        ratios.push_back(std::chrono::duration<double>(c - b).count()
+                         / std::chrono::duration<double>(b - a).count());
     }
     benchmark::DoNotOptimize(shown);
     state.counters["preview_over_load"] = median(ratios);

@@ -21,8 +21,8 @@ public:
         QByteArray content;
         for (int i = 0; i < 10000; ++i) {
             content += "[Engine " + QByteArray::number(i) + "]\r\n";
-            content += "Arts=" + QByteArray::number(i * 3) + "\r\nBusiness=" + QByteArray::number(i * 5)
-                       + "\r\nOther=" + QByteArray::number(i) + "\r\n\r\n";
+            content += "Arts=" + QByteArray::number(i * 3) + "\r\nBusiness="
+                + QByteArray::number(i * 5) + "\r\nOther=" + QByteArray::number(i) + "\r\n\r\n";
         }
         m_path = m_dir.filePath(QStringLiteral("catqvr.dat"));
         QFile file(m_path);

@@ -29,9 +29,9 @@
 #include "submit/SubmitData.h"
 #include "submit/SubmitRequest.h"
 
-#include "HttpServing.h"
 #include "BenchMain.h"
 #include "GardenSite.h"
+#include "HttpServing.h"
 #include "Median.h"
 
 #include <benchmark/benchmark.h>
@@ -78,7 +78,8 @@ QByteArray answerPage(bool clean)
 {
     QByteArray page = "<html><head><title>Listing</title></head><body>\n";
     for (int i = 0; i < 60; ++i)
-        page += "<p>Line " + QByteArray::number(i) + " of the listing page of this directory.</p>\n";
+        page +=
+            "<p>Line " + QByteArray::number(i) + " of the listing page of this directory.</p>\n";
     page += clean ? "<p>Thank you, your site was added.</p>\n"
                   : "<p>Sorry, this site is listed already.</p>\n";
     page += "</body></html>\n";
@@ -118,7 +119,7 @@ private:
             m_listener, [this](Connection &c) { return serve(c); },
             [this](int fd) {
                 ++m_connections;
-                return Connection{fd, {}};
+                return Connection {fd, {}};
             });
     }
 
@@ -155,9 +156,9 @@ private:
 
     const std::string m_clean;
     const std::string m_refused;
-    std::atomic<long> m_requests{0};
-    std::atomic<long> m_connections{0};
-    LoopbackListener m_listener{64}; // last: its thread stops first
+    std::atomic<long> m_requests {0};
+    std::atomic<long> m_connections {0};
+    LoopbackListener m_listener {64}; // last: its thread stops first
 };
 
 QuickServer &server()
@@ -185,8 +186,9 @@ struct Workload {
         files.countryFile = dir.filePath(QStringLiteral("coundata.qvr"));
         answerFile = dir.filePath(QStringLiteral("qvrtemp.html"));
         // curl keeps a clean answer too: each one replaces the last in a file of its own.
-        const QByteArray curlOutput =
-            clean ? QFile::encodeName(dir.filePath(QStringLiteral("curl-answer.html"))) : QByteArray("/dev/null");
+        const QByteArray curlOutput = clean
+            ? QFile::encodeName(dir.filePath(QStringLiteral("curl-answer.html")))
+            : QByteArray("/dev/null");
 
         const QString base = QStringLiteral("http://127.0.0.1:%1/%2/")
                                  .arg(server().port())
@@ -197,12 +199,13 @@ struct Workload {
             e.EngineName = QStringLiteral("Engine %1").arg(i);
             e.Method = post ? QStringLiteral("POST") : QStringLiteral("GET");
             e.Action = base + QString::number(i);
-            e.EngineData = QStringLiteral(
-                "url=<url>&title=<title>&keys=<keyword>&name=<name>&email=<email>"
-                "&desc=<description>&cat=<category>");
+            e.EngineData =
+                QStringLiteral("url=<url>&title=<title>&keys=<keyword>&name=<name>&email=<email>"
+                               "&desc=<description>&cat=<category>");
             e.Category = QStringLiteral("arts-%1").arg(i);
             engines.push_back(e);
-            requests.push_back(buildSubmitRequest(e.Method, e.Action, getSubmitData(e, profile, files)));
+            requests.push_back(
+                buildSubmitRequest(e.Method, e.Action, getSubmitData(e, profile, files)));
 
             // GET addresses share one set of options; each POST body needs a set of its own.
             if (post && i > 0)
@@ -314,12 +317,14 @@ Outcome timeInet(const Workload &w)
     QObject::connect(&inet, &Inet::StateChanged, &inet, [&](int state) {
         if (state == Inet::icResponseCompleted) {
             qsizetype read = 0;
-            for (QByteArray chunk = inet.GetChunk(1024); !chunk.isEmpty(); chunk = inet.GetChunk(1024))
+            for (QByteArray chunk = inet.GetChunk(1024); !chunk.isEmpty();
+                 chunk = inet.GetChunk(1024))
                 read += chunk.size();
             out.answered += read > 0 ? 1 : 0;
         } else if (state == Inet::icError) {
             if (failed++ == 0)
-                firstFailure = QStringLiteral("%1 %2").arg(inet.ResponseCode()).arg(inet.ResponseInfo());
+                firstFailure =
+                    QStringLiteral("%1 %2").arg(inet.ResponseCode()).arg(inet.ResponseInfo());
         } else {
             return;
         }
@@ -348,7 +353,8 @@ Outcome timeLibcurl(const Workload &w)
     Outcome out;
     const Clock::time_point start = Clock::now();
     CURL *easy = curl_easy_init();
-    curl_slist *form = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
+    curl_slist *form =
+        curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
     form = curl_slist_append(form, "Expect:");
     size_t read = 0;
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -419,8 +425,9 @@ Outcome timeCurl(const Workload &w)
     out.seconds = secondsSince(start);
     out.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     out.answered = out.finished ? kEngines : 0;
-    out.detail = WIFEXITED(status) ? QStringLiteral("curl exited with %1").arg(WEXITSTATUS(status))
-                                   : QStringLiteral("curl ended by signal %1").arg(WTERMSIG(status));
+    out.detail = WIFEXITED(status)
+        ? QStringLiteral("curl exited with %1").arg(WEXITSTATUS(status))
+        : QStringLiteral("curl ended by signal %1").arg(WTERMSIG(status));
     return out;
 }
 
@@ -439,7 +446,8 @@ void BM_RunAgainstCurl(benchmark::State &state)
     Workload &w = workload(post, clean);
     QuickServer &s = server();
     enum { Run, Curl, Libcurl, Client, Sides };
-    static const char *const names[Sides] = {"the run", "curl", "the libcurl loop", "the client loop"};
+    static const char *const names[Sides] = {"the run", "curl", "the libcurl loop",
+                                             "the client loop"};
     std::vector<double> seconds[Sides];
     std::vector<double> curlRatios;
     std::vector<double> libcurlRatios;
@@ -452,19 +460,20 @@ void BM_RunAgainstCurl(benchmark::State &state)
             const int side = int((iterations + turn) % Sides);
             const long requestsBefore = s.requests();
             const long connectionsBefore = s.connections();
-            const Outcome outcome = side == Run       ? timeRun(w)
-                                    : side == Curl    ? timeCurl(w)
-                                    : side == Libcurl ? timeLibcurl(w)
-                                                      : timeInet(w);
+            const Outcome outcome = side == Run ? timeRun(w)
+                : side == Curl                  ? timeCurl(w)
+                : side == Libcurl               ? timeLibcurl(w)
+                                                : timeInet(w);
             const long served = s.requests() - requestsBefore;
             if (!outcome.finished || outcome.answered != kEngines || served != kEngines) {
-                const QString message = QStringLiteral("%1 fell short in round %2: the server answered %3 "
-                                                       "of %4 requests; %5")
-                                            .arg(QLatin1String(names[side]))
-                                            .arg(iterations + 1)
-                                            .arg(served)
-                                            .arg(kEngines)
-                                            .arg(outcome.detail);
+                const QString message =
+                    QStringLiteral("%1 fell short in round %2: the server answered %3 "
+                                   "of %4 requests; %5")
+                        .arg(QLatin1String(names[side]))
+                        .arg(iterations + 1)
+                        .arg(served)
+                        .arg(kEngines)
+                        .arg(outcome.detail);
                 state.SkipWithError(qPrintable(message));
                 return;
             }
@@ -510,12 +519,13 @@ void BM_ServerFloor(benchmark::State &state)
     std::vector<std::string> requests;
     for (const SubmitRequest &request : w.requests) {
         const QByteArray target = request.url.toUtf8().mid(request.url.indexOf(u'/', 7));
-        requests.push_back(("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").toStdString());
+        requests.push_back(
+            ("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").toStdString());
     }
     const std::string expectedEnd = "</body></html>\n";
     for (auto _ : state) {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
+        sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(server().port());
@@ -532,7 +542,8 @@ void BM_ServerFloor(benchmark::State &state)
         size_t answered = 0;
         const auto whole = [&] {
             return input.size() >= expectedEnd.size()
-                && input.compare(input.size() - expectedEnd.size(), expectedEnd.size(), expectedEnd) == 0;
+                && input.compare(input.size() - expectedEnd.size(), expectedEnd.size(), expectedEnd)
+                == 0;
         };
         for (const std::string &request : requests) {
             if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
@@ -551,10 +562,12 @@ void BM_ServerFloor(benchmark::State &state)
         ::close(fd);
         const long served = server().requests() - requestsBefore;
         if (answered != requests.size() || served != long(requests.size())) {
-            const QString message = QStringLiteral("the bare socket read %1 whole answers of %2; the server answered %3")
-                                        .arg(answered)
-                                        .arg(requests.size())
-                                        .arg(served);
+            const QString message =
+                QStringLiteral(
+                    "the bare socket read %1 whole answers of %2; the server answered %3")
+                    .arg(answered)
+                    .arg(requests.size())
+                    .arg(served);
             state.SkipWithError(qPrintable(message));
             return;
         }
@@ -562,7 +575,6 @@ void BM_ServerFloor(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ServerFloor)->Unit(benchmark::kMillisecond);
-
 
 } // namespace
 

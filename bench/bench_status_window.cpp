@@ -65,7 +65,10 @@ private:
     void loop()
     {
         HttpServing::serveConnections<Connection>(
-            m_listener, [this](Connection &c) { return serve(c); }, [](int fd) { return Connection{fd, {}}; });
+            m_listener, [this](Connection &c) { return serve(c); },
+            [](int fd) {
+                return Connection {fd, {}};
+            });
     }
 
     // GET requests only: each ends with its blank line. False when the connection has ended.
@@ -84,8 +87,8 @@ private:
     }
 
     const std::string m_answer;
-    std::atomic<long> m_requests{0};
-    LoopbackListener m_listener{64}; // last: its thread stops first
+    std::atomic<long> m_requests {0};
+    LoopbackListener m_listener {64}; // last: its thread stops first
 };
 
 InstantServer &server()
@@ -102,14 +105,17 @@ struct Desk {
         QDir().mkpath(data);
         QByteArray engines;
         for (int i = 0; i < count; ++i) {
-            engines += "\"Engine " + QByteArray::number(i).rightJustified(5, '0') + "\",\"UK\",\"engine\",\"N\",\"GET\",\""
-                + (action.isEmpty() ? QByteArray() : action.toUtf8() + QByteArray::number(i)) + "\",\"u=<url>&t=<title>\"\r\n";
+            engines += "\"Engine " + QByteArray::number(i).rightJustified(5, '0')
+                + "\",\"UK\",\"engine\",\"N\",\"GET\",\""
+                + (action.isEmpty() ? QByteArray() : action.toUtf8() + QByteArray::number(i))
+                + "\",\"u=<url>&t=<title>\"\r\n";
         }
         QFile file(data + QStringLiteral("engqvr.dat"));
         if (!file.open(QIODevice::WriteOnly) || file.write(engines) != engines.size())
             qFatal("cannot write the engines");
         file.close();
-        settings = std::make_unique<QSettings>(dir.filePath(QStringLiteral("Quorvane.conf")), QSettings::IniFormat);
+        settings = std::make_unique<QSettings>(dir.filePath(QStringLiteral("Quorvane.conf")),
+                                               QSettings::IniFormat);
         settings->setValue(QStringLiteral("Preference/AccessType"), QStringLiteral("1"));
         core = std::make_unique<clsMain>(data, *settings);
         core->readPreferences();
@@ -127,8 +133,7 @@ struct Desk {
     SiteProfile profile;
 };
 
-template <typename Pred>
-bool runUntil(Pred pred, int timeoutMs = 60000)
+template <typename Pred> bool runUntil(Pred pred, int timeoutMs = 60000)
 {
     QEventLoop loop;
     QTimer poll;
@@ -168,10 +173,13 @@ bool coreRun(Desk &desk, double &seconds)
     SubmissionRun &run = desk.core->startRun(desk.profile);
     bool reported = false;
     QObject::connect(&run, &SubmissionRun::runEnded, &run, [&] {
-        QMetaObject::invokeMethod(&run, [&] {
-            Prompt::message(nullptr, QStringLiteral("Submission done !"), Prompt::Icon::None);
-            reported = !desk.core->Report(desk.profile, desk.core->reportDate()).isEmpty();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &run,
+            [&] {
+                Prompt::message(nullptr, QStringLiteral("Submission done !"), Prompt::Icon::None);
+                reported = !desk.core->Report(desk.profile, desk.core->reportDate()).isEmpty();
+            },
+            Qt::QueuedConnection);
     });
     const bool ok = runUntil([&] { return reported; });
     desk.core->endRun();
@@ -191,15 +199,19 @@ void BM_RunInTheStatusWindow(benchmark::State &state)
         for (int i = 0; i < Sides; ++i) {
             const int side = int((turn + i) % Sides);
             const long before = server().requests();
-            const bool ok = side == Window ? windowRun(desk, seconds[side]) : coreRun(desk, seconds[side]);
+            const bool ok =
+                side == Window ? windowRun(desk, seconds[side]) : coreRun(desk, seconds[side]);
             const long served = server().requests() - before;
             if (!ok || served != kEngines) {
-                const QString message = QStringLiteral("%1 fell short in round %2: %3, the server answered %4 of %5 requests")
-                                            .arg(side == Window ? QStringLiteral("the window's run") : QStringLiteral("the core's run"))
-                                            .arg(turn + 1)
-                                            .arg(ok ? QStringLiteral("it ended") : QStringLiteral("it did not end"))
-                                            .arg(served)
-                                            .arg(kEngines);
+                const QString message =
+                    QStringLiteral(
+                        "%1 fell short in round %2: %3, the server answered %4 of %5 requests")
+                        .arg(side == Window ? QStringLiteral("the window's run")
+                                            : QStringLiteral("the core's run"))
+                        .arg(turn + 1)
+                        .arg(ok ? QStringLiteral("it ended") : QStringLiteral("it did not end"))
+                        .arg(served)
+                        .arg(kEngines);
                 state.SkipWithError(qPrintable(message));
                 return;
             }
@@ -237,13 +249,15 @@ void BM_StatusListMemory(benchmark::State &state)
         window.startRun(desk.profile);
         const double started = heapBytes();
         QTreeView *list = window.findChild<QTreeView *>(QStringLiteral("ListView1"));
-        const bool runEnded = runUntil([&] { return desk.core->run() && desk.core->run()->isEnded(); });
+        const bool runEnded =
+            runUntil([&] { return desk.core->run() && desk.core->run()->isEnded(); });
         const int rows = list->model()->rowCount();
         if (!runEnded || rows != kRows) {
-            const QString message = QStringLiteral("the run %1 and listed %2 of %3 engines")
-                                        .arg(runEnded ? QStringLiteral("ended") : QStringLiteral("did not end"))
-                                        .arg(rows)
-                                        .arg(kRows);
+            const QString message =
+                QStringLiteral("the run %1 and listed %2 of %3 engines")
+                    .arg(runEnded ? QStringLiteral("ended") : QStringLiteral("did not end"))
+                    .arg(rows)
+                    .arg(kRows);
             state.SkipWithError(qPrintable(message));
             return;
         }

@@ -46,7 +46,8 @@ struct Home {
         for (int i = 0; i < kEngines; ++i) {
             const QByteArray name = "Engine " + QByteArray::number(i);
             engines += '"' + name + "\",\"DE\",\"" + types[i % 4] + "\",\"" + (i % 2 ? "Y" : "N")
-                + "\",\"GET\",\"http://127.0.0.1:9/e" + QByteArray::number(i) + "\",\"u=<url>&t=<title>\"\r\n";
+                + "\",\"GET\",\"http://127.0.0.1:9/e" + QByteArray::number(i)
+                + "\",\"u=<url>&t=<title>\"\r\n";
             requests += '[' + name + "]\r\nArts=a" + QByteArray::number(i) + "\r\nBusiness=b"
                 + QByteArray::number(i) + "\r\nOther=o\r\n";
         }
@@ -54,10 +55,13 @@ struct Home {
         write(QStringLiteral("engqvr.dat"), engines);
         write(QStringLiteral("catqvr.dat"), requests);
         write(QStringLiteral("category.qvr"), "Arts\r\nBusiness\r\nOther\r\n");
-        write(QStringLiteral("coundata.qvr"), "[Country Name]\r\nGermany=DE\r\n[Country Code]\r\nDE=Germany\r\n");
+        write(QStringLiteral("coundata.qvr"),
+              "[Country Name]\r\nGermany=DE\r\n[Country Code]\r\nDE=Germany\r\n");
         write(QStringLiteral("defsess.qvr"),
-              "[Web Site Info]\r\nTitle=T\r\nURL=http://site.example/\r\nKeyword=k\r\nCategory=Arts\r\n"
-              "YourName=N\r\nEmail=e@site.example\r\nCompany=C\r\nAddress=A\r\nCity=C\r\npostcode=P\r\n"
+              "[Web Site "
+              "Info]\r\nTitle=T\r\nURL=http://site.example/\r\nKeyword=k\r\nCategory=Arts\r\n"
+              "YourName=N\r\nEmail=e@site.example\r\nCompany=C\r\nAddress=A\r\nCity=C\r\npostcode="
+              "P\r\n"
               "State=S\r\nCountry=Germany\r\nPhone=1\r\nFax=2\r\nDescription=D\r\n"
               "WebType=General Interest\r\nPassword=p\r\n");
     }
@@ -97,7 +101,8 @@ double runChild(const QString &mode)
     QElapsedTimer timer;
     timer.start();
     child.start(QStringLiteral(QUORVANE_STARTUP_CHILD), {mode});
-    if (!child.waitForFinished(30000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+    if (!child.waitForFinished(30000) || child.exitStatus() != QProcess::NormalExit
+        || child.exitCode() != 0)
         return -1;
     return timer.nsecsElapsed() / 1e9;
 }
@@ -109,8 +114,10 @@ void BM_StartupToBareWindowRatio(benchmark::State &state)
     std::vector<double> bares;
     for (auto _ : state) {
         const bool bareFirst = ratios.size() % 2 == 1;
-        const double first = runChild(bareFirst ? QStringLiteral("bare") : QStringLiteral("program"));
-        const double second = runChild(bareFirst ? QStringLiteral("program") : QStringLiteral("bare"));
+        const double first =
+            runChild(bareFirst ? QStringLiteral("bare") : QStringLiteral("program"));
+        const double second =
+            runChild(bareFirst ? QStringLiteral("program") : QStringLiteral("bare"));
         const double program = bareFirst ? second : first;
         const double bare = bareFirst ? first : second;
         if (program < 0 || bare < 0) {
@@ -129,8 +136,8 @@ BENCHMARK(BM_StartupToBareWindowRatio)->Unit(benchmark::kMillisecond)->Iteration
 
 // The program started in this process over the home's data directory, on its engine tab.
 struct Window {
-    QSettings settings{home().dir.filePath(QStringLiteral("bench.conf")), QSettings::IniFormat};
-    Startup startup{settings, home().data};
+    QSettings settings {home().dir.filePath(QStringLiteral("bench.conf")), QSettings::IniFormat};
+    Startup startup {settings, home().data};
     QPushButton *step = nullptr;
     QComboBox *category = nullptr;
     QTreeView *catalogue = nullptr;
@@ -183,9 +190,11 @@ void BM_ForwardStepToLoadRatio(benchmark::State &state)
         double step = 0;
         double load = 0;
         for (int side = 0; side < 2; ++side) {
-            const QString category = (ratios.size() * 2 + side) % 2 ? QStringLiteral("Arts") : QStringLiteral("Business");
+            const QString category = (ratios.size() * 2 + side) % 2 ? QStringLiteral("Arts")
+                                                                    : QStringLiteral("Business");
             timer.start();
-            const bool ok = (side == 0) == loadFirst ? loadAlone(w, category) : forwardStep(w, category);
+            const bool ok =
+                (side == 0) == loadFirst ? loadAlone(w, category) : forwardStep(w, category);
             const double seconds = timer.nsecsElapsed() / 1e9;
             if (!ok) {
                 state.SkipWithError("a load did not give every engine");
@@ -207,7 +216,8 @@ void BM_SelectAllToLoadRatio(benchmark::State &state)
         return;
     }
     w.step->click();
-    QPushButton *all = w.startup.mainWindow()->findChild<QPushButton *>(QStringLiteral("cmdSelect_1"));
+    QPushButton *all =
+        w.startup.mainWindow()->findChild<QPushButton *>(QStringLiteral("cmdSelect_1"));
     std::vector<double> ratios;
     QElapsedTimer timer;
     for (auto _ : state) {
@@ -221,7 +231,8 @@ void BM_SelectAllToLoadRatio(benchmark::State &state)
             timer.start();
             bool ok = false;
             if (loading) {
-                ok = loadAlone(w, ratios.size() % 2 ? QStringLiteral("Arts") : QStringLiteral("Business"));
+                ok = loadAlone(
+                    w, ratios.size() % 2 ? QStringLiteral("Arts") : QStringLiteral("Business"));
             } else {
                 all->click();
                 w.selection->viewport()->repaint();

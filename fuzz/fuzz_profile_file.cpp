@@ -21,12 +21,12 @@
 
 namespace {
 
-#define FUZZ_CHECK(cond)                                                                          \
-    do {                                                                                          \
-        if (!(cond)) {                                                                            \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond);              \
-            std::abort();                                                                         \
-        }                                                                                         \
+#define FUZZ_CHECK(cond)                                                                           \
+    do {                                                                                           \
+        if (!(cond)) {                                                                             \
+            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond);                \
+            std::abort();                                                                          \
+        }                                                                                          \
     } while (false)
 
 using Pair = std::pair<QString, QString>;
@@ -44,7 +44,8 @@ const QString &filePath()
 // The blanks around names, keys and values: space, tab, CR, LF, VT, FF and 0x1A.
 bool isBlank(QChar c)
 {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' || c == QChar(0x1A);
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f'
+        || c == QChar(0x1A);
 }
 
 QStringView trimBlanks(QStringView text)
@@ -59,8 +60,8 @@ QStringView trimBlanks(QStringView text)
 // Section names and keys that occur in the text, so that lookups hit real entries.
 std::vector<Pair> namesIn(const QString &text)
 {
-    QStringList sections{QStringLiteral("s")};
-    QStringList keys{QStringLiteral("k")};
+    QStringList sections {QStringLiteral("s")};
+    QStringList keys {QStringLiteral("k")};
     qsizetype pos = 0;
     while (pos < text.size() && (sections.size() < 4 || keys.size() < 4)) {
         qsizetype end = pos;
@@ -76,7 +77,8 @@ std::vector<Pair> namesIn(const QString &text)
         } else if (const qsizetype eq = line.indexOf(u'='); eq >= 0 && keys.size() < 4) {
             keys << trimBlanks(line.left(eq)).toString();
         }
-        pos = (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n') ? end + 2 : end + 1;
+        pos = (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n') ? end + 2
+                                                                                      : end + 1;
     }
     std::vector<Pair> pairs;
     for (const QString &s : sections)
@@ -87,7 +89,8 @@ std::vector<Pair> namesIn(const QString &text)
 
 bool samePair(const Pair &a, const Pair &b)
 {
-    return a.first.toCaseFolded() == b.first.toCaseFolded() && a.second.toCaseFolded() == b.second.toCaseFolded();
+    return a.first.toCaseFolded() == b.first.toCaseFolded()
+        && a.second.toCaseFolded() == b.second.toCaseFolded();
 }
 
 void checkReadable(const QString &value)
@@ -115,7 +118,8 @@ void checkOneLineChanged(const QByteArray &before, const QByteArray &after, bool
     while (prefix < shorter && before[prefix] == after[prefix])
         ++prefix;
     qsizetype suffix = 0;
-    while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+    while (suffix < shorter - prefix
+           && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
         ++suffix;
     const QByteArray oldMiddle = before.sliced(prefix, before.size() - prefix - suffix);
     const QByteArray newMiddle = after.sliced(prefix, after.size() - prefix - suffix);
@@ -134,7 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString &path = filePath();
     {
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(input) != input.size())
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write(input) != input.size())
             return 0;
     }
 
@@ -177,7 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(readProfileString(path, target.first, target.second).isEmpty());
 
     // Removing a key from every section of the name touches nothing else.
-    editProfileFile(path, [&](ProfileEditor &editor) { editor.removeEverywhere(target.first, target.second); });
+    editProfileFile(
+        path, [&](ProfileEditor &editor) { editor.removeEverywhere(target.first, target.second); });
     FUZZ_CHECK(readProfileString(path, target.first, target.second).isEmpty());
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         if (!samePair(pairs[i], target))

@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     profile.Description = parts.at(2) + QStringLiteral("\r\n") + parts.at(3);
     const EncodedProfile encoded = setWebDetails(profile);
 
-    for (const QString &value : {encoded.title, encoded.name, encoded.webType, encoded.description}) {
+    for (const QString &value :
+         {encoded.title, encoded.name, encoded.webType, encoded.description}) {
         check(!value.contains(u'<') && !value.contains(u'>') && !value.contains(u' '));
     }
     const QString encodedTemplate = convertString(parts.at(0));
@@ -58,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     engine.EngineName = QStringLiteral("Fuzz Engine");
     engine.EngineData = parts.at(0);
     engine.Category = parts.at(1);
-    const SubmitDataFiles noFiles{QStringLiteral("/nonexistent/catqvr.dat"),
-                                  QStringLiteral("/nonexistent/coundata.qvr")};
+    const SubmitDataFiles noFiles {QStringLiteral("/nonexistent/catqvr.dat"),
+                                   QStringLiteral("/nonexistent/coundata.qvr")};
     const QString result = getSubmitData(engine, encoded, noFiles);
     check(result.isEmpty() || parts.at(0).contains(u'<'));
     check(result.size() <= kFillMaxLength);
@@ -71,18 +72,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString first = space < 0 ? encoded.name : convertString(profile.YourName.left(space));
     const QString last = space < 0 ? encoded.name : convertString(profile.YourName.mid(space + 1));
     const auto value = [&](const QString &name) {
-        if (name == u"title") return encoded.title;
-        if (name == u"name") return encoded.name;
-        if (name == u"firstname") return first;
-        if (name == u"lastname") return last;
-        if (name == u"description") return encoded.description;
-        if (name == u"category") return engine.Category;
-        if (name == u"webtype") return encoded.webType;
-        if (name == u"entryby") return kEntryBy.toString();
-        if (name == u"entryurl") return kEntryUrl.toString();
+        if (name == u"title")
+            return encoded.title;
+        if (name == u"name")
+            return encoded.name;
+        if (name == u"firstname")
+            return first;
+        if (name == u"lastname")
+            return last;
+        if (name == u"description")
+            return encoded.description;
+        if (name == u"category")
+            return engine.Category;
+        if (name == u"webtype")
+            return encoded.webType;
+        if (name == u"entryby")
+            return kEntryBy.toString();
+        if (name == u"entryurl")
+            return kEntryUrl.toString();
         return QString();
     };
-    check(result == literalFill(parts.at(0), value, parts.at(0).size() + kFillExtraReplacements,
-                                kFillMaxLength));
+    check(result
+          == literalFill(parts.at(0), value, parts.at(0).size() + kFillExtraReplacements,
+                         kFillMaxLength));
     return 0;
 }

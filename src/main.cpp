@@ -19,6 +19,7 @@ int main(int argc, char *argv[])
         return *status;
     // The end: every window goes at once, none of their closing steps runs (quit() would close
     // each window first).
-    QObject::connect(startup.mainWindow(), &frmMain::ended, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(startup.mainWindow(), &frmMain::ended, &app,
+                     [] { QCoreApplication::exit(0); });
     return QApplication::exec();
 }

@@ -4,15 +4,15 @@
 #include "core/TextCodec.h"
 #include "profile/CategoryList.h"
 #include "profile/CountryList.h"
+#include "profile/ProfileCheck.h"
 #include "profile/SessionFile.h"
 #include "record/RunRecordFile.h"
 #include "report/HtmlReport.h"
 #include "report/ReportFile.h"
 #include "report/ReportText.h"
-#include "report/WelcomePage.h"
 #include "report/RightsLine.h"
+#include "report/WelcomePage.h"
 #include "submit/EncodedProfile.h"
-#include "profile/ProfileCheck.h"
 #include "update/UpdateSource.h"
 
 #include <QDate>
@@ -26,8 +26,7 @@ clsMain::clsMain(const QString &dataDirectory, QSettings &settings, QObject *par
     , m_programDirectory(Directories::programDirectory(dataDirectory))
     , m_store(settings)
     , m_selection(m_catalogue.list(), EngineSelection::clockSeededRandom())
-{
-}
+{ }
 
 clsMain::~clsMain()
 {
@@ -69,7 +68,9 @@ QString clsMain::updateServer() const
 EngineDataUpdate &clsMain::newEngineDataUpdate()
 {
     endEngineDataUpdate();
-    const QUrl source = updateSource(updateServer(), Directories::bundledEngineDataDirectory(Directories::bundledDataDirectory()));
+    const QUrl source =
+        updateSource(updateServer(),
+                     Directories::bundledEngineDataDirectory(Directories::bundledDataDirectory()));
     m_update = std::make_unique<EngineDataUpdate>(source, m_dataDirectory);
     return *m_update;
 }
@@ -260,12 +261,12 @@ std::unique_ptr<CatalogueCheck> clsMain::newCatalogueCheck(int jobs) const
     for (int row = 0; row < list.count(); ++row)
         engines.push_back(list.recordAt(row));
     const Preferences preferences = m_preferences;
-    return std::make_unique<CatalogueCheck>(engines, jobs, [preferences](Inet &client) {
-        ::applyPreferences(preferences, client);
-    });
+    return std::make_unique<CatalogueCheck>(
+        engines, jobs, [preferences](Inet &client) { ::applyPreferences(preferences, client); });
 }
 
-bool clsMain::writeReports(const SiteProfile &profile, const QString &date, const QString &directory) const
+bool clsMain::writeReports(const SiteProfile &profile, const QString &date,
+                           const QString &directory) const
 {
     const RunResults results = m_run ? m_run->results() : RunResults();
     const QString html = buildHtmlReport(date, profile, results.successNames, results.failureNames);

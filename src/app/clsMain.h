@@ -1,9 +1,9 @@
 #pragma once
 
 #include "catalogue/EngineCatalogue.h"
+#include "catalogue/EngineSelection.h"
 #include "check/CatalogueCheck.h"
 #include "check/KeyFileCheck.h"
-#include "catalogue/EngineSelection.h"
 #include "core/Inet.h"
 #include "prefs/PreferenceDialogModel.h"
 #include "prefs/PreferenceStore.h"
@@ -133,7 +133,8 @@ public:
     std::unique_ptr<CatalogueCheck> newCatalogueCheck(int jobs) const;
     // Writes report.html and report.txt of the last run into directory; false when either
     // could not be written.
-    bool writeReports(const SiteProfile &profile, const QString &date, const QString &directory) const;
+    bool writeReports(const SiteProfile &profile, const QString &date,
+                      const QString &directory) const;
     // The engines that failed in a run record; nothing when it cannot be read.
     static std::optional<QStringList> failedEnginesOf(const QString &recordFile);
 

@@ -42,8 +42,7 @@ bool hasHighBytes(QByteArrayView bytes)
 EngineCatalogue::EngineCatalogue(QObject *parent)
     : QObject(parent)
     , m_list(headers())
-{
-}
+{ }
 
 QStringList EngineCatalogue::headers()
 {
@@ -118,10 +117,12 @@ void EngineCatalogue::addNewEngines(const Fields &fields, bool utf8, const QStri
         return;
     // Upper-cased, only "Y" and "F" mean anything, and only "y" and "f" turn into them.
     const QByteArrayView catType = fields[3];
-    const char kind = catType.size() == 1 ? char(std::toupper(static_cast<unsigned char>(catType[0]))) : 0;
+    const char kind =
+        catType.size() == 1 ? char(std::toupper(static_cast<unsigned char>(catType[0]))) : 0;
     QString category;
     if (kind == 'Y') {
-        const QString name = utf8 ? TextCodec::decodeUtf8Exact(fields[0]) : TextCodec::decodeWindows1252(fields[0]);
+        const QString name =
+            utf8 ? TextCodec::decodeUtf8Exact(fields[0]) : TextCodec::decodeWindows1252(fields[0]);
         if (m_catalogueWebType == kAdultWebType) {
             // For an adult site an engine is listed only when it names this very category.
             category = m_requestData->read(name, sCategory);
@@ -153,8 +154,8 @@ QString EngineCatalogue::getCategory(const QString &requestDataFile, const QStri
     return getCategory(ProfileSnapshot(requestDataFile), sEngineName, sCategory);
 }
 
-QString EngineCatalogue::getCategory(const ProfileSnapshot &requestData,
-                                     const QString &sEngineName, const QString &sCategory)
+QString EngineCatalogue::getCategory(const ProfileSnapshot &requestData, const QString &sEngineName,
+                                     const QString &sCategory)
 {
     QString value = requestData.read(sEngineName, sCategory);
     if (value.isEmpty())

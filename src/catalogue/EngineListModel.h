@@ -71,17 +71,17 @@ private:
     void rebuildTable();
 
     QStringList m_headers;
-    QString m_text;                  // every row's fields, each behind its length
+    QString m_text; // every row's fields, each behind its length
     // Where each row begins in m_text, ended rows included. Four bytes a row, as a list of tiny
     // records costs little more than their text: a list stops taking rows at 4 G characters.
     std::vector<quint32> m_starts;
-    qsizetype m_shown = 0;           // rows the model has reported
-    qsizetype m_rowBegin = -1;       // the row being built
+    qsizetype m_shown = 0; // rows the model has reported
+    qsizetype m_rowBegin = -1; // the row being built
     int m_fieldsAdded = 0;
     std::array<qsizetype, EngineRecord::kFieldCount> m_lengths = {};
     // Open addressing over the rows' folded names: row + 1, 0 for an empty slot.
     std::vector<quint32> m_table;
-    qsizetype m_unused = 0;          // text of removed rows, until it is compacted
+    qsizetype m_unused = 0; // text of removed rows, until it is compacted
     // Per column the last two field strings record() made, handed out again when they match.
     mutable std::array<std::array<QString, 2>, EngineRecord::kFieldCount> m_madeFields;
 };

@@ -20,8 +20,7 @@ EngineSelection::EngineSelection(EngineList &catalogue, RandomSource random, QOb
     , m_catalogue(catalogue)
     , m_selection(headers())
     , m_random(std::move(random))
-{
-}
+{ }
 
 QStringList EngineSelection::headers()
 {
@@ -33,11 +32,16 @@ QStringList EngineSelection::headers()
 QString EngineSelection::typeForMenuIndex(int index)
 {
     switch (index) {
-    case 0: return QStringLiteral("engine");
-    case 1: return QStringLiteral("directory");
-    case 2: return QStringLiteral("news");
-    case 3: return QStringLiteral("freelinks");
-    default: return QString();
+    case 0:
+        return QStringLiteral("engine");
+    case 1:
+        return QStringLiteral("directory");
+    case 2:
+        return QStringLiteral("news");
+    case 3:
+        return QStringLiteral("freelinks");
+    default:
+        return QString();
     }
 }
 
@@ -111,7 +115,8 @@ void EngineSelection::randomSelectEngines()
     while (m_selection.count() < kRandomTarget && m_selection.count() < n) {
         const double r = draw();
         // A source that strays out of [0, 1) still names a row.
-        const double at = std::isfinite(r) ? std::clamp(std::floor(n * r), 0.0, double(n - 1)) : 0.0;
+        const double at =
+            std::isfinite(r) ? std::clamp(std::floor(n * r), 0.0, double(n - 1)) : 0.0;
         const int row = int(at);
         addSelectedEngine(m_catalogue.recordAt(row));
     }

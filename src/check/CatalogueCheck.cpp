@@ -34,8 +34,7 @@ CatalogueCheck::CatalogueCheck(const QVector<EngineRecord> &engines, int jobs, C
     , m_results(size_t(engines.size()))
     , m_setup(std::move(setup))
     , m_jobs(qMax(1, jobs))
-{
-}
+{ }
 
 CatalogueCheck::~CatalogueCheck() = default;
 
@@ -62,7 +61,8 @@ void CatalogueCheck::start()
         if (m_setup)
             m_setup(job->inet);
         Job &ref = *job;
-        connect(&job->inet, &Inet::StateChanged, this, [this, &ref](int state) { onState(ref, state); });
+        connect(&job->inet, &Inet::StateChanged, this,
+                [this, &ref](int state) { onState(ref, state); });
         m_jobsList.push_back(std::move(job));
     }
     for (auto &job : m_jobsList)
@@ -109,7 +109,8 @@ void CatalogueCheck::onState(Job &job, int state)
     if (job.index < 0 || m_cancelled)
         return;
     Inet &inet = job.inet;
-    const QUrl from = QUrl::fromEncoded(m_engines.at(job.index).Action.trimmed().toUtf8(), QUrl::TolerantMode);
+    const QUrl from =
+        QUrl::fromEncoded(m_engines.at(job.index).Action.trimmed().toUtf8(), QUrl::TolerantMode);
     const QUrl to = QUrl::fromEncoded(inet.RedirectedTo().toUtf8(), QUrl::TolerantMode);
     const bool movedAway = !inet.RedirectedTo().isEmpty() && origin(to) != origin(from);
     if (state == Inet::icResponseCompleted) {
@@ -137,7 +138,8 @@ void CatalogueCheck::onState(Job &job, int state)
         const bool gone = result.httpStatus == 404 || result.httpStatus == 410;
         result.verdict = gone ? Verdict::Gone : movedAway ? Verdict::Moved : Verdict::Answering;
         result.detail = gone ? QStringLiteral("HTTP %1").arg(result.httpStatus)
-                             : movedAway ? inet.RedirectedTo() : QString();
+            : movedAway      ? inet.RedirectedTo()
+                             : QString();
     } else if (failure == Inet::Failure::Redirect) {
         result.verdict = Verdict::Moved;
         result.httpStatus = inet.ResponseCode();
@@ -179,8 +181,11 @@ void CatalogueCheck::decide(Job &job, Result result)
     job.index = -1;
     record(index, std::move(result));
     // The next check starts from the event loop: this client may still be inside its signal.
-    QMetaObject::invokeMethod(this, [this, &job] {
-        if (job.index < 0)
-            next(job);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, &job] {
+            if (job.index < 0)
+                next(job);
+        },
+        Qt::QueuedConnection);
 }

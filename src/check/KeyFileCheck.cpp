@@ -51,7 +51,8 @@ bool KeyFileCheck::start(const QString &siteUrl, const QString &key)
     m_shownUrl = shown;
     m_verdict = Verdict::Pending;
     QString error;
-    if (!m_inet.Execute(QString::fromUtf8(url.toEncoded()), QStringLiteral("GET"), QString(), &error)) {
+    if (!m_inet.Execute(QString::fromUtf8(url.toEncoded()), QStringLiteral("GET"), QString(),
+                        &error)) {
         done(Verdict::Unreachable, error);
         return true;
     }
@@ -63,13 +64,17 @@ void KeyFileCheck::onStateChanged(int state)
     if (m_verdict != Verdict::Pending)
         return;
     if (state == Inet::icError) {
-        const int status = m_inet.LastFailure() == Inet::Failure::HttpStatus ? m_inet.ResponseCode() : 0;
+        const int status =
+            m_inet.LastFailure() == Inet::Failure::HttpStatus ? m_inet.ResponseCode() : 0;
         if (status == 404 || status == 410)
-            done(Verdict::Missing, QStringLiteral("HTTP %1 %2").arg(status).arg(m_inet.ReasonPhrase()));
+            done(Verdict::Missing,
+                 QStringLiteral("HTTP %1 %2").arg(status).arg(m_inet.ReasonPhrase()));
         else if (status != 0)
-            done(Verdict::Unreachable, QStringLiteral("HTTP %1 %2").arg(status).arg(m_inet.ReasonPhrase()));
+            done(Verdict::Unreachable,
+                 QStringLiteral("HTTP %1 %2").arg(status).arg(m_inet.ReasonPhrase()));
         else
-            done(Verdict::Unreachable, m_inet.ResponseInfo().replace(m_key, QStringLiteral("*****")));
+            done(Verdict::Unreachable,
+                 m_inet.ResponseInfo().replace(m_key, QStringLiteral("*****")));
         return;
     }
     if (state != Inet::icResponseCompleted)
@@ -79,10 +84,12 @@ void KeyFileCheck::onStateChanged(int state)
         return;
     }
     QByteArray body;
-    for (QByteArray chunk = m_inet.GetChunk(kChunk); !chunk.isEmpty(); chunk = m_inet.GetChunk(kChunk))
+    for (QByteArray chunk = m_inet.GetChunk(kChunk); !chunk.isEmpty();
+         chunk = m_inet.GetChunk(kChunk))
         body += chunk;
     const bool same = body.trimmed() == m_key.toUtf8();
-    done(same ? Verdict::Matches : Verdict::Differs, QStringLiteral("HTTP %1").arg(m_inet.ResponseCode()));
+    done(same ? Verdict::Matches : Verdict::Differs,
+         QStringLiteral("HTTP %1").arg(m_inet.ResponseCode()));
 }
 
 void KeyFileCheck::done(Verdict verdict, const QString &detail)

@@ -3,12 +3,11 @@
 #include "app/clsMain.h"
 #include "cli/CliConsole.h"
 
-CheckCatalogueCommand::CheckCatalogueCommand(clsMain &core, CliConsole &console, const CliOptions &options,
-                                             QObject *parent)
+CheckCatalogueCommand::CheckCatalogueCommand(clsMain &core, CliConsole &console,
+                                             const CliOptions &options, QObject *parent)
     : CliCommand(core, console, parent)
     , m_options(options)
-{
-}
+{ }
 
 CheckCatalogueCommand::~CheckCatalogueCommand() = default;
 
@@ -16,8 +15,9 @@ void CheckCatalogueCommand::start()
 {
     // The whole engine data file: no category or web type leaves an engine out.
     if (!m_core.loadEngines(QString(), QString()))
-        return refuse(QStringLiteral("there is no engine data in %1 (quorvane-cli update fetches it)")
-                          .arg(m_core.engineFile()));
+        return refuse(
+            QStringLiteral("there is no engine data in %1 (quorvane-cli update fetches it)")
+                .arg(m_core.engineFile()));
     m_check = m_core.newCatalogueCheck(m_options.jobs);
     if (m_check->count() == 0)
         return refuse(QStringLiteral("the engine data holds no engine"));
@@ -72,7 +72,8 @@ void CheckCatalogueCommand::summarise(bool)
             break;
         }
     }
-    QString summary = QStringLiteral("%1 answering, %2 gone, %3 moved").arg(answering).arg(gone).arg(moved);
+    QString summary =
+        QStringLiteral("%1 answering, %2 gone, %3 moved").arg(answering).arg(gone).arg(moved);
     if (unchecked > 0)
         summary += QStringLiteral(", %1 not checked (stopped)").arg(unchecked);
     m_console.line(summary + u'.');

@@ -13,7 +13,8 @@ class CheckCatalogueCommand : public CliCommand
 {
     Q_OBJECT
 public:
-    CheckCatalogueCommand(clsMain &core, CliConsole &console, const CliOptions &options, QObject *parent = nullptr);
+    CheckCatalogueCommand(clsMain &core, CliConsole &console, const CliOptions &options,
+                          QObject *parent = nullptr);
     ~CheckCatalogueCommand() override;
 
     void start() override;

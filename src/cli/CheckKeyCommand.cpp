@@ -4,11 +4,11 @@
 #include "cli/CliConsole.h"
 #include "cli/CliSecret.h"
 
-CheckKeyCommand::CheckKeyCommand(clsMain &core, CliConsole &console, const CliOptions &options, QObject *parent)
+CheckKeyCommand::CheckKeyCommand(clsMain &core, CliConsole &console, const CliOptions &options,
+                                 QObject *parent)
     : CliCommand(core, console, parent)
     , m_options(options)
-{
-}
+{ }
 
 CheckKeyCommand::~CheckKeyCommand() = default;
 
@@ -25,7 +25,8 @@ void CheckKeyCommand::start()
         if (!key)
             return refuse(QStringLiteral("no key was typed"));
     } else {
-        return refuse(QStringLiteral("no key: name a variable with --key-from-env or run on a terminal"));
+        return refuse(
+            QStringLiteral("no key: name a variable with --key-from-env or run on a terminal"));
     }
     *key = key->trimmed();
     if (!KeyFileCheck::isValidKey(*key))
@@ -33,7 +34,8 @@ void CheckKeyCommand::start()
     m_check = m_core.newKeyFileCheck();
     connect(m_check.get(), &KeyFileCheck::finished, this, &CheckKeyCommand::checked);
     if (!m_check->start(m_options.siteUrl, *key))
-        return refuse(QStringLiteral("the site address %1 is not an http or https address").arg(m_options.siteUrl));
+        return refuse(QStringLiteral("the site address %1 is not an http or https address")
+                          .arg(m_options.siteUrl));
 }
 
 void CheckKeyCommand::checked()

@@ -12,7 +12,8 @@ class CheckKeyCommand : public CliCommand
 {
     Q_OBJECT
 public:
-    CheckKeyCommand(clsMain &core, CliConsole &console, const CliOptions &options, QObject *parent = nullptr);
+    CheckKeyCommand(clsMain &core, CliConsole &console, const CliOptions &options,
+                    QObject *parent = nullptr);
     ~CheckKeyCommand() override;
 
     void start() override;

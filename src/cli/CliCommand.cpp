@@ -9,7 +9,8 @@ void CliCommand::end(int status)
     m_ended = true;
     m_console.endProgress();
     // Told from the event loop, so the caller's loop is surely running to hear it.
-    QMetaObject::invokeMethod(this, [this, status] { Q_EMIT finished(status); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, status] { Q_EMIT finished(status); }, Qt::QueuedConnection);
 }
 
 void CliCommand::refuse(const QString &message)

@@ -13,9 +13,10 @@ public:
     enum ExitStatus { Succeeded = 0, Failed = 1, BadInput = 2 };
 
     CliCommand(clsMain &core, CliConsole &console, QObject *parent = nullptr)
-        : QObject(parent), m_core(core), m_console(console)
-    {
-    }
+        : QObject(parent)
+        , m_core(core)
+        , m_console(console)
+    { }
 
     virtual void start() = 0;
     // Ctrl+C: stop what is going on, tell what was done, end with status 1.

@@ -12,8 +12,7 @@ const QByteArray kClearLine = "\r\x1b[K";
 
 CliConsole::CliConsole()
     : m_terminal(::isatty(STDOUT_FILENO) == 1)
-{
-}
+{ }
 
 void CliConsole::writeTo(int fd, const QByteArray &bytes)
 {

@@ -31,7 +31,8 @@ CliInterrupt::CliInterrupt(QObject *parent)
         return;
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &CliInterrupt::drain);
-    struct sigaction action {};
+    struct sigaction action {
+    };
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a blocking read of the password prompt returns on Ctrl+C.
@@ -42,7 +43,8 @@ CliInterrupt::CliInterrupt(QObject *parent)
 
 CliInterrupt::~CliInterrupt()
 {
-    struct sigaction action {};
+    struct sigaction action {
+    };
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
@@ -63,7 +65,6 @@ bool CliInterrupt::arrived()
 void CliInterrupt::drain()
 {
     char bytes[16];
-    while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
-    }
+    while (::read(g_pipe[0], bytes, sizeof bytes) > 0) { }
     Q_EMIT interrupted();
 }

@@ -18,8 +18,9 @@ const QList<CommandName> &commands()
                                             QStringLiteral("web-type")};
     static const QList<CommandName> list = {
         {"run", CliOptions::Command::Run, 1,
-         selection + QSet<QString>{QStringLiteral("password-from-env"), QStringLiteral("report-dir"),
-                                   QStringLiteral("retry-failed")}},
+         selection
+             + QSet<QString> {QStringLiteral("password-from-env"), QStringLiteral("report-dir"),
+                              QStringLiteral("retry-failed")}},
         {"preview", CliOptions::Command::Preview, 1, selection},
         {"check-key", CliOptions::Command::CheckKey, 1, {QStringLiteral("key-from-env")}},
         {"check-catalogue", CliOptions::Command::CheckCatalogue, 0, {QStringLiteral("jobs")}},
@@ -89,20 +90,24 @@ CliOptions CliOptions::parse(const QStringList &arguments, QString *error)
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    const QCommandLineOption help(QStringList {QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList {QStringLiteral("v"), QStringLiteral("version")});
     const QCommandLineOption engines(QStringLiteral("engines"), QString(), QStringLiteral("E"));
     const QCommandLineOption category(QStringLiteral("category"), QString(), QStringLiteral("C"));
     const QCommandLineOption webType(QStringLiteral("web-type"), QString(), QStringLiteral("W"));
-    const QCommandLineOption passwordEnv(QStringLiteral("password-from-env"), QString(), QStringLiteral("VAR"));
-    const QCommandLineOption keyEnv(QStringLiteral("key-from-env"), QString(), QStringLiteral("VAR"));
-    const QCommandLineOption reportDir(QStringLiteral("report-dir"), QString(), QStringLiteral("DIR"));
-    const QCommandLineOption retry(QStringLiteral("retry-failed"), QString(), QStringLiteral("RUN"));
+    const QCommandLineOption passwordEnv(QStringLiteral("password-from-env"), QString(),
+                                         QStringLiteral("VAR"));
+    const QCommandLineOption keyEnv(QStringLiteral("key-from-env"), QString(),
+                                    QStringLiteral("VAR"));
+    const QCommandLineOption reportDir(QStringLiteral("report-dir"), QString(),
+                                       QStringLiteral("DIR"));
+    const QCommandLineOption retry(QStringLiteral("retry-failed"), QString(),
+                                   QStringLiteral("RUN"));
     const QCommandLineOption jobs(QStringLiteral("jobs"), QString(), QStringLiteral("N"));
-    parser.addOptions({help, version, engines, category, webType, passwordEnv, keyEnv, reportDir,
-                       retry, jobs});
+    parser.addOptions(
+        {help, version, engines, category, webType, passwordEnv, keyEnv, reportDir, retry, jobs});
 
-    QStringList all{QStringLiteral("quorvane-cli")};
+    QStringList all {QStringLiteral("quorvane-cli")};
     all += arguments;
     if (!parser.parse(all))
         return fail(parser.errorText());
@@ -128,12 +133,14 @@ CliOptions CliOptions::parse(const QStringList &arguments, QString *error)
         return fail(QStringLiteral("unknown command \"%1\" (try --help)").arg(name));
     if (positionals.size() != found->positionals) {
         if (found->positionals == 0)
-            return fail(QStringLiteral("%1 takes no argument, \"%2\" given").arg(name, positionals.first()));
+            return fail(QStringLiteral("%1 takes no argument, \"%2\" given")
+                            .arg(name, positionals.first()));
         const char *what = found->command == Command::CheckKey ? "SITE-URL" : "SESSION.qvr";
         return fail(positionals.isEmpty()
                         ? QStringLiteral("%1 needs %2").arg(name, QLatin1String(what))
                         : QStringLiteral("%1 takes one %2, %3 given")
-                              .arg(name, QLatin1String(what)).arg(positionals.size()));
+                              .arg(name, QLatin1String(what))
+                              .arg(positionals.size()));
     }
     for (const QString &option : parser.optionNames()) {
         const QString longName = option == QLatin1String("h") ? QStringLiteral("help") : option;

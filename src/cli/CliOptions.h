@@ -10,15 +10,15 @@ struct CliOptions {
     enum class Command { None, Help, Version, Run, Preview, CheckKey, CheckCatalogue, Update };
 
     Command command = Command::None;
-    QString session;      // run, preview
-    QString engines;      // all, random, a type, or names separated by commas; empty: all
+    QString session; // run, preview
+    QString engines; // all, random, a type, or names separated by commas; empty: all
     std::optional<QString> category;
     std::optional<QString> webType;
-    QString secretEnv;    // the variable holding the password (run) or the key (check-key)
+    QString secretEnv; // the variable holding the password (run) or the key (check-key)
     QString reportDir;
-    QString retryFailed;  // a run record whose failed engines are run again
-    QString siteUrl;      // check-key
-    int jobs = 8;         // check-catalogue
+    QString retryFailed; // a run record whose failed engines are run again
+    QString siteUrl; // check-key
+    int jobs = 8; // check-catalogue
 
     // Parses the arguments after the program's name; the one line for standard error when
     // they are not a valid command.

@@ -36,7 +36,8 @@ std::optional<QString> prompt(const QString &label)
     }
     // Shown once echo is off, so nothing typed after it can show.
     const QByteArray shown = label.toUtf8();
-    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, shown.constData(), size_t(shown.size()));
+    [[maybe_unused]] const ssize_t n =
+        ::write(STDERR_FILENO, shown.constData(), size_t(shown.size()));
     QByteArray typed;
     bool ended = false;
     for (;;) {

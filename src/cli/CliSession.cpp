@@ -14,8 +14,7 @@ const QStringList kTypes = {QStringLiteral("engine"), QStringLiteral("directory"
 
 CliSession::CliSession(clsMain &core)
     : m_core(core)
-{
-}
+{ }
 
 bool CliSession::load(const CliOptions &options, QString *error)
 {
@@ -68,13 +67,15 @@ std::optional<QVector<EngineRecord>> CliSession::choose(const QString &engines, 
         return chooseNames(names, error);
     }
     if (chosen.isEmpty()) {
-        *error = QStringLiteral("no engine is selected: the catalogue holds none of \"%1\"").arg(what);
+        *error =
+            QStringLiteral("no engine is selected: the catalogue holds none of \"%1\"").arg(what);
         return std::nullopt;
     }
     return chosen;
 }
 
-std::optional<QVector<EngineRecord>> CliSession::chooseNames(const QStringList &names, QString *error)
+std::optional<QVector<EngineRecord>> CliSession::chooseNames(const QStringList &names,
+                                                             QString *error)
 {
     const EngineList &catalogue = m_core.catalogue().list();
     QHash<QString, int> rows;

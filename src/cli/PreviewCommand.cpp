@@ -3,11 +3,11 @@
 #include "cli/CliConsole.h"
 #include "cli/CliSession.h"
 
-PreviewCommand::PreviewCommand(clsMain &core, CliConsole &console, const CliOptions &options, QObject *parent)
+PreviewCommand::PreviewCommand(clsMain &core, CliConsole &console, const CliOptions &options,
+                               QObject *parent)
     : CliCommand(core, console, parent)
     , m_options(options)
-{
-}
+{ }
 
 void PreviewCommand::start()
 {
@@ -23,7 +23,8 @@ void PreviewCommand::start()
         session.profile().Password = MaskedRequest::kMask;
     const QStringList empty = session.emptyFields();
     if (!empty.isEmpty())
-        return refuse(QStringLiteral("the session leaves these fields empty: %1").arg(empty.join(QStringLiteral(", "))));
+        return refuse(QStringLiteral("the session leaves these fields empty: %1")
+                          .arg(empty.join(QStringLiteral(", "))));
 
     int unsendable = 0;
     m_console.write(m_core.previewText(session.profile(), *engines, &unsendable));

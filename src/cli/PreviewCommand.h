@@ -9,7 +9,8 @@ class PreviewCommand : public CliCommand
 {
     Q_OBJECT
 public:
-    PreviewCommand(clsMain &core, CliConsole &console, const CliOptions &options, QObject *parent = nullptr);
+    PreviewCommand(clsMain &core, CliConsole &console, const CliOptions &options,
+                   QObject *parent = nullptr);
 
     void start() override;
 

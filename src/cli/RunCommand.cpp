@@ -6,12 +6,12 @@
 #include <QDir>
 #include <QFileInfo>
 
-RunCommand::RunCommand(clsMain &core, CliConsole &console, const CliOptions &options, QObject *parent)
+RunCommand::RunCommand(clsMain &core, CliConsole &console, const CliOptions &options,
+                       QObject *parent)
     : CliCommand(core, console, parent)
     , m_options(options)
     , m_session(core)
-{
-}
+{ }
 
 QString RunCommand::engineLine(const RunRecordEntry &entry)
 {
@@ -71,9 +71,11 @@ void RunCommand::start()
     if (!m_options.retryFailed.isEmpty()) {
         const auto failed = clsMain::failedEnginesOf(m_options.retryFailed);
         if (!failed)
-            return refuse(QStringLiteral("the run record %1 cannot be read").arg(m_options.retryFailed));
+            return refuse(
+                QStringLiteral("the run record %1 cannot be read").arg(m_options.retryFailed));
         if (failed->isEmpty()) {
-            m_console.line(QStringLiteral("No engine failed in %1: nothing to run again.").arg(m_options.retryFailed));
+            m_console.line(QStringLiteral("No engine failed in %1: nothing to run again.")
+                               .arg(m_options.retryFailed));
             return end(Succeeded);
         }
         engines = m_session.chooseNames(*failed, &error);
@@ -87,8 +89,10 @@ void RunCommand::start()
         return refuse(error);
     const QStringList empty = m_session.emptyFields();
     if (!empty.isEmpty())
-        return refuse(QStringLiteral("the session leaves these fields empty: %1").arg(empty.join(QStringLiteral(", "))));
-    const QString reportDir = m_options.reportDir.isEmpty() ? m_core.programDirectory() : m_options.reportDir;
+        return refuse(QStringLiteral("the session leaves these fields empty: %1")
+                          .arg(empty.join(QStringLiteral(", "))));
+    const QString reportDir =
+        m_options.reportDir.isEmpty() ? m_core.programDirectory() : m_options.reportDir;
     if (!QDir().mkpath(reportDir))
         return refuse(QStringLiteral("the report directory %1 cannot be made").arg(reportDir));
 
@@ -107,10 +111,13 @@ void RunCommand::start()
     connect(&run, &SubmissionRun::runStopped, this, [this] { runOver(true); });
     // No one is there to press Skip: an engine that could not be sent is passed over.
     connect(&run, &SubmissionRun::submittingError, this, [this] {
-        QMetaObject::invokeMethod(this, [this] {
-            if (m_run && m_run->isRunning())
-                m_run->clickCommand1(1);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_run && m_run->isRunning())
+                    m_run->clickCommand1(1);
+            },
+            Qt::QueuedConnection);
     });
     showProgress();
 }
@@ -147,14 +154,19 @@ void RunCommand::runOver(bool stopped)
     const RunResults &results = m_run->results();
     if (stopped)
         m_console.line(QStringLiteral("Stopped."));
-    m_console.line(QStringLiteral("%1 succeeded, %2 failed.").arg(results.nSuccessCount).arg(results.nFailureCount));
+    m_console.line(QStringLiteral("%1 succeeded, %2 failed.")
+                       .arg(results.nSuccessCount)
+                       .arg(results.nFailureCount));
 
-    const QString reportDir = m_options.reportDir.isEmpty() ? m_core.programDirectory() : m_options.reportDir;
+    const QString reportDir =
+        m_options.reportDir.isEmpty() ? m_core.programDirectory() : m_options.reportDir;
     if (m_core.writeReports(m_session.profile(), m_core.reportDate(), reportDir)) {
         m_console.line(QStringLiteral("Reports: %1")
-                           .arg(QDir::cleanPath(QFileInfo(reportDir).absoluteFilePath()) + QStringLiteral("/report.html, report.txt")));
+                           .arg(QDir::cleanPath(QFileInfo(reportDir).absoluteFilePath())
+                                + QStringLiteral("/report.html, report.txt")));
     } else {
-        m_console.error(QStringLiteral("quorvane-cli: the reports could not be written in %1").arg(reportDir));
+        m_console.error(
+            QStringLiteral("quorvane-cli: the reports could not be written in %1").arg(reportDir));
         status = Failed;
     }
     if (RunRecorder *recorder = m_core.runRecorder()) {
@@ -162,7 +174,8 @@ void RunCommand::runOver(bool stopped)
         if (recorder->isWritten()) {
             m_console.line(QStringLiteral("Record: %1").arg(recorder->path()));
         } else {
-            m_console.error(QStringLiteral("quorvane-cli: the run record could not be written: %1").arg(recorder->path()));
+            m_console.error(QStringLiteral("quorvane-cli: the run record could not be written: %1")
+                                .arg(recorder->path()));
             status = Failed;
         }
     }

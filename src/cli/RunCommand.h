@@ -16,7 +16,8 @@ class RunCommand : public CliCommand
 {
     Q_OBJECT
 public:
-    RunCommand(clsMain &core, CliConsole &console, const CliOptions &options, QObject *parent = nullptr);
+    RunCommand(clsMain &core, CliConsole &console, const CliOptions &options,
+               QObject *parent = nullptr);
 
     void start() override;
     void interrupt() override;

@@ -5,8 +5,7 @@
 
 UpdateCommand::UpdateCommand(clsMain &core, CliConsole &console, QObject *parent)
     : CliCommand(core, console, parent)
-{
-}
+{ }
 
 void UpdateCommand::start()
 {
@@ -27,7 +26,8 @@ void UpdateCommand::changed()
     if (message == EngineDataUpdate::successMessage()) {
         m_console.line(message);
         end(Succeeded);
-    } else if (message == EngineDataUpdate::errorMessage() || message == EngineDataUpdate::busyMessage()) {
+    } else if (message == EngineDataUpdate::errorMessage()
+               || message == EngineDataUpdate::busyMessage()) {
         m_console.error(message);
         if (!m_update->failureReason().isEmpty())
             m_console.error(QStringLiteral("quorvane-cli: ") + m_update->failureReason());

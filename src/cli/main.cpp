@@ -15,7 +15,8 @@
 
 namespace {
 
-std::unique_ptr<CliCommand> makeCommand(const CliOptions &options, clsMain &core, CliConsole &console)
+std::unique_ptr<CliCommand> makeCommand(const CliOptions &options, clsMain &core,
+                                        CliConsole &console)
 {
     switch (options.command) {
     case CliOptions::Command::Run:
@@ -68,7 +69,8 @@ int main(int argc, char *argv[])
     core.display();
 
     const std::unique_ptr<CliCommand> command = makeCommand(options, core, console);
-    QObject::connect(command.get(), &CliCommand::finished, &app, [](int status) { QCoreApplication::exit(status); });
+    QObject::connect(command.get(), &CliCommand::finished, &app,
+                     [](int status) { QCoreApplication::exit(status); });
     QObject::connect(&interrupt, &CliInterrupt::interrupted, command.get(), &CliCommand::interrupt);
     QMetaObject::invokeMethod(command.get(), &CliCommand::start, Qt::QueuedConnection);
     return QCoreApplication::exec();

@@ -5,8 +5,7 @@
 ChunkReader::ChunkReader(Inet &inet, QObject *parent)
     : QObject(parent)
     , m_inet(inet)
-{
-}
+{ }
 
 void ChunkReader::start()
 {

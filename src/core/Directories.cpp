@@ -49,7 +49,8 @@ QString getDataDirectory()
 QString programDirectory(const QString &dataDirectory)
 {
     QString directory = dataDirectory;
-    while (directory.size() > 1 && (directory.endsWith(u'/') || directory.endsWith(QDir::separator())))
+    while (directory.size() > 1
+           && (directory.endsWith(u'/') || directory.endsWith(QDir::separator())))
         directory.chop(1);
     return directory.isEmpty() ? QStringLiteral(".") : directory;
 }
@@ -59,7 +60,8 @@ QString bundledDataDirectory()
     QString beside;
     // The program's own folder is only known once the application object exists.
     if (QCoreApplication::instance())
-        beside = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quorvane"));
+        beside = QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                 + QStringLiteral("/../share/quorvane"));
 #ifdef QUORVANE_SOURCE_DATADIR
     // A program run from a dev build has no share folder beside it.
     if (beside.isEmpty() || !QFile::exists(beside + QStringLiteral("/coundata.qvr")))
@@ -88,7 +90,8 @@ void seedDataDirectory(const QString &dataDirectory, const QString &bundledDirec
     for (const auto &[name, folder] : seeds) {
         const QString target = withTrailingSeparator(dataDirectory) + name;
         if (!QFile::exists(target) && QFile::copy(folder + u'/' + name, target))
-            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+            QFile::setPermissions(
+                target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
 }
 

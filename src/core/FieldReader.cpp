@@ -3,8 +3,7 @@
 FieldReader::FieldReader(QStringView text)
     : m_text(text)
     , m_scanner(text)
-{
-}
+{ }
 
 std::optional<QString> FieldReader::next()
 {

@@ -13,14 +13,12 @@
 // after the closing quote up to the next separator is dropped; a quote that is never closed
 // runs to the end). An unquoted field loses its leading and trailing blanks. Blank lines are
 // passed over.
-template <typename View>
-class FieldScanner
+template <typename View> class FieldScanner
 {
 public:
     explicit FieldScanner(View text)
         : m_text(text)
-    {
-    }
+    { }
 
     // True when nothing but blanks and line ends is left.
     bool atEnd()

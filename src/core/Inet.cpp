@@ -77,11 +77,10 @@ QByteArray wireAddress(const QByteArray &address)
     out.reserve(address.size() + 16);
     for (qsizetype i = from; i < address.size(); ++i) {
         const auto c = uchar(address.at(i));
-        const bool escape = c == '%' ? i + 2 >= address.size() || !isHex(address.at(i + 1))
-                                           || !isHex(address.at(i + 2))
-                                     : c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>'
-                                           || c == '\\' || c == '^' || c == '`' || c == '{'
-                                           || c == '|' || c == '}';
+        const bool escape = c == '%'
+            ? i + 2 >= address.size() || !isHex(address.at(i + 1)) || !isHex(address.at(i + 2))
+            : c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^'
+                || c == '`' || c == '{' || c == '|' || c == '}';
         if (escape) {
             out += '%';
             out += hex[c >> 4];
@@ -235,7 +234,8 @@ size_t Inet::Curl::onHeader(char *data, size_t size, size_t count, void *self)
         const QByteArrayView rest = space < 0 ? QByteArrayView() : line.sliced(space + 1);
         const qsizetype reason = rest.indexOf(' ');
         inet->m_status = (reason < 0 ? rest : rest.first(reason)).toInt();
-        inet->m_reason = reason < 0 ? QByteArray() : rest.sliced(reason + 1).trimmed().toByteArray();
+        inet->m_reason =
+            reason < 0 ? QByteArray() : rest.sliced(reason + 1).trimmed().toByteArray();
         inet->m_location.clear();
     } else if (line.isEmpty()) {
         const bool interim = inet->m_status >= 100 && inet->m_status < 200;
@@ -306,7 +306,8 @@ Inet::Inet(QObject *parent)
     curl_easy_setopt(c.easy, CURLOPT_CLOSESOCKETFUNCTION, &Curl::onCloseSocket);
     curl_easy_setopt(c.easy, CURLOPT_CLOSESOCKETDATA, this);
     // A server that never answers "100 Continue" would hold a large form back for a second.
-    c.postHeaders = curl_slist_append(c.postHeaders, "Content-Type: application/x-www-form-urlencoded");
+    c.postHeaders =
+        curl_slist_append(c.postHeaders, "Content-Type: application/x-www-form-urlencoded");
     c.postHeaders = curl_slist_append(c.postHeaders, "Expect:");
 }
 
@@ -346,14 +347,17 @@ bool Inet::isRedirect() const
 
 QByteArray Inet::systemProxyFor(const QUrl &target)
 {
-    const QString key = target.scheme() + u' ' + target.host() + u' ' + QString::number(target.port());
+    const QString key =
+        target.scheme() + u' ' + target.host() + u' ' + QString::number(target.port());
     const auto known = m_knownProxies.constFind(key);
     if (known != m_knownProxies.cend() && !known->deadline.hasExpired())
         return known->proxy;
     QByteArray proxy; // empty: straight to the server
-    const QList<QNetworkProxy> answers = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(target));
+    const QList<QNetworkProxy> answers =
+        QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(target));
     for (const QNetworkProxy &answer : answers) {
-        if (answer.type() == QNetworkProxy::HttpProxy || answer.type() == QNetworkProxy::HttpCachingProxy)
+        if (answer.type() == QNetworkProxy::HttpProxy
+            || answer.type() == QNetworkProxy::HttpCachingProxy)
             proxy = proxyAddress(QStringLiteral("http"), answer);
         else if (answer.type() == QNetworkProxy::Socks5Proxy)
             proxy = proxyAddress(QStringLiteral("socks5h"), answer);
@@ -362,7 +366,8 @@ QByteArray Inet::systemProxyFor(const QUrl &target)
         break;
     }
     if (m_knownProxies.size() >= kMaxProxyAnswers)
-        m_knownProxies.removeIf([](const auto &entry) { return entry.value().deadline.hasExpired(); });
+        m_knownProxies.removeIf(
+            [](const auto &entry) { return entry.value().deadline.hasExpired(); });
     if (m_knownProxies.size() >= kMaxProxyAnswers)
         m_knownProxies.clear();
     m_knownProxies.insert(key, {proxy, QDeadlineTimer(kProxyAnswerMs)});
@@ -389,7 +394,8 @@ bool Inet::applyProxy(QString *error)
     return true;
 }
 
-bool Inet::Execute(const QString &url, const QString &operation, const QString &body, QString *error)
+bool Inet::Execute(const QString &url, const QString &operation, const QString &body,
+                   QString *error)
 {
     const auto refuse = [error](const QString &reason) {
         if (error)
@@ -445,13 +451,16 @@ bool Inet::Execute(const QString &url, const QString &operation, const QString &
     // inside Execute; a request that ended at once (a file, a refusal) reports on the next turn.
     const int result = step(CURL_SOCKET_TIMEOUT, 0);
     if (result >= 0) {
-        QMetaObject::invokeMethod(this, [this, token, result] {
-            if (token != m_token || !m_busy)
-                return;
-            reportProgress(token);
-            if (token == m_token && m_busy)
-                transferDone(result);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, token, result] {
+                if (token != m_token || !m_busy)
+                    return;
+                reportProgress(token);
+                if (token == m_token && m_busy)
+                    transferDone(result);
+            },
+            Qt::QueuedConnection);
     }
     return true;
 }
@@ -461,8 +470,9 @@ bool Inet::send()
     CURL *easy = m_curl->easy;
     curl_easy_setopt(easy, CURLOPT_URL, m_target.constData());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR,
-                     m_url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0 ? "file"
-                                                                                             : "http,https");
+                     m_url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0
+                         ? "file"
+                         : "http,https");
     if (m_post) {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_postBody.size()));
@@ -559,8 +569,8 @@ void Inet::transferDone(int result)
     if (result != CURLE_OK) {
         const auto curlResult = CURLcode(result);
         const Failure failure = m_tooLarge ? Failure::Capped
-                                : code >= 400 ? Failure::HttpStatus
-                                              : failureOf(curlResult);
+            : code >= 400                  ? Failure::HttpStatus
+                                           : failureOf(curlResult);
         QString info;
         if (failure == Failure::Capped)
             info = tr("The answer is larger than %1 bytes.").arg(kBodyLimit);

@@ -64,8 +64,18 @@ public:
 
     // What became of the last request beyond its state number, for the run record and the
     // command-line checks. Read-only; each new request starts them afresh.
-    enum class Failure { None, TimedOut, Refused, HostNotFound, Tls, CutOff, Capped, HttpStatus,
-                         Redirect, Other };
+    enum class Failure {
+        None,
+        TimedOut,
+        Refused,
+        HostNotFound,
+        Tls,
+        CutOff,
+        Capped,
+        HttpStatus,
+        Redirect,
+        Other
+    };
     Failure LastFailure() const { return m_failure; }
     // The server's reason phrase of the last answer ("OK", "Not Found"); empty without one.
     QString ReasonPhrase() const { return m_reasonPhrase; }
@@ -105,8 +115,8 @@ private:
     // Numbers the requests: whatever a replaced or cancelled request still reports is dropped.
     quint64 m_token = 0;
     bool m_busy = false;
-    bool m_startReported = false;   // states 1 and 3 of this request
-    bool m_headersArrived = false;  // the answer's own headers, not a redirect's
+    bool m_startReported = false; // states 1 and 3 of this request
+    bool m_headersArrived = false; // the answer's own headers, not a redirect's
     bool m_headersReported = false; // state 4
     bool m_tooLarge = false;
     int m_accessType = icUseDefault;
@@ -127,7 +137,7 @@ private:
     // The answer body as it came from libcurl, read pieces dropped as GetChunk goes on.
     std::deque<QByteArray> m_body;
     qsizetype m_bodySize = 0; // all that arrived, read or not
-    qsizetype m_readPos = 0;  // in the first piece
+    qsizetype m_readPos = 0; // in the first piece
     int m_responseCode = 0;
     QString m_responseInfo;
     Failure m_failure = Failure::None;

@@ -27,7 +27,7 @@ ParsedProfile::ParsedProfile(QString text)
         // A section seen before is not read again: its first occurrence wins.
         QString key = folded(*name);
         if (!m_sections.contains(key))
-            current = &*m_sections.insert(std::move(key), SectionSpan{line.end, line.end});
+            current = &*m_sections.insert(std::move(key), SectionSpan {line.end, line.end});
     });
     if (current)
         current->end = m_text.size();
@@ -41,7 +41,8 @@ QString ParsedProfile::read(QStringView section, QStringView key) const
     return readableValue(QStringView(m_text).sliced(span->start, span->length));
 }
 
-std::optional<ParsedProfile::ValueSpan> ParsedProfile::find(QStringView section, QStringView key) const
+std::optional<ParsedProfile::ValueSpan> ParsedProfile::find(QStringView section,
+                                                            QStringView key) const
 {
     const auto s = m_sections.constFind(wanted(section));
     if (s == m_sections.constEnd())
@@ -57,15 +58,14 @@ std::optional<ParsedProfile::ValueSpan> ParsedProfile::find(QStringView section,
         const QStringView line = body.sliced(span.start, span.end - span.start);
         if (const auto entry = entryOf(line); entry && sameKey(entry->key, wantedKey)) {
             const QStringView raw = line.sliced(entry->valueStart);
-            found = ValueSpan{raw.data() - m_text.constData(), raw.size()};
+            found = ValueSpan {raw.data() - m_text.constData(), raw.size()};
         }
     });
     return found;
 }
 
-std::optional<ParsedProfile::ValueSpan> ParsedProfile::findInTable(const QString &section,
-                                                                   QStringView body,
-                                                                   const QString &key) const
+std::optional<ParsedProfile::ValueSpan>
+ParsedProfile::findInTable(const QString &section, QStringView body, const QString &key) const
 {
     auto table = m_keyTables.find(section);
     if (table == m_keyTables.end()) {
@@ -76,7 +76,8 @@ std::optional<ParsedProfile::ValueSpan> ParsedProfile::findInTable(const QString
                 QString k = folded(entry->key);
                 const QStringView raw = line.sliced(entry->valueStart);
                 if (!table->contains(k))
-                    table->insert(std::move(k), ValueSpan{raw.data() - m_text.constData(), raw.size()});
+                    table->insert(std::move(k),
+                                  ValueSpan {raw.data() - m_text.constData(), raw.size()});
             }
         });
     }

@@ -21,8 +21,7 @@ constexpr qsizetype kCacheFiles = 64;
 
 ProfileCache::ProfileCache(Clock clock)
     : m_clock(std::move(clock))
-{
-}
+{ }
 
 void ProfileCache::setClock(Clock clock)
 {
@@ -48,7 +47,8 @@ qint64 ProfileCache::now() const
 std::optional<ProfileCache::FileStamp> ProfileCache::stampOf(const QString &path)
 {
 #ifdef Q_OS_UNIX
-    struct stat st {};
+    struct stat st {
+    };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     FileStamp stamp;
@@ -93,7 +93,7 @@ std::shared_ptr<const ParsedProfile> ProfileCache::file(const QString &path)
         m_files.clear();
     const bool whole = after && after->size == bytes.size();
     Kept kept;
-    kept.stamp = whole ? *after : FileStamp{};
+    kept.stamp = whole ? *after : FileStamp {};
     kept.settled = whole && isSettled(after->modified, after->changed, readAt);
     kept.file = std::make_shared<const ParsedProfile>(TextCodec::decode(bytes));
     m_files.insert(path, kept);

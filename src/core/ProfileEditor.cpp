@@ -29,8 +29,9 @@ void ProfileEditor::reset(QByteArray bytes)
     m_bytes = std::move(bytes);
     m_utf8 = TextCodec::isUtf8(m_bytes);
     m_lines.clear();
-    forEachLine(QByteArrayView(m_bytes),
-                [&](const LineSpan &line) { m_lines.push_back({line.start, line.end, line.next}); });
+    forEachLine(QByteArrayView(m_bytes), [&](const LineSpan &line) {
+        m_lines.push_back({line.start, line.end, line.next});
+    });
 }
 
 void ProfileEditor::set(const QString &section, const QString &key, const QString &value)

@@ -40,8 +40,8 @@ private:
     };
     struct Line {
         qsizetype start; // first byte of the line
-        qsizetype end;   // first byte of its line end (or the end of the file)
-        qsizetype next;  // first byte of the following line
+        qsizetype end; // first byte of its line end (or the end of the file)
+        qsizetype next; // first byte of the following line
     };
 
     void reset(QByteArray bytes);

@@ -16,8 +16,7 @@ ProfileCache &profileCache()
 
 ProfileSnapshot::ProfileSnapshot(const QString &path)
     : m_file(profileCache().file(path))
-{
-}
+{ }
 
 QString ProfileSnapshot::read(const QString &section, const QString &key) const
 {

@@ -36,7 +36,7 @@ std::optional<Entry> entryOf(QStringView line)
     qsizetype valueStart = eq + 1;
     while (valueStart < line.size() && isBlank(line[valueStart].unicode()))
         ++valueStart;
-    return Entry{trimBlanks(line.left(eq)), valueStart};
+    return Entry {trimBlanks(line.left(eq)), valueStart};
 }
 
 QString folded(QStringView text)

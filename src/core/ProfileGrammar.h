@@ -43,8 +43,7 @@ struct LineSpan {
 };
 
 // Calls f(LineSpan) for each line of a text or of bytes (CR and LF are the same in both).
-template<typename View, typename F>
-void forEachLine(View text, F f)
+template <typename View, typename F> void forEachLine(View text, F f)
 {
     qsizetype pos = 0;
     const qsizetype n = text.size();
@@ -55,7 +54,7 @@ void forEachLine(View text, F f)
         qsizetype next = end;
         if (next < n)
             next += (text[next] == u'\r' && next + 1 < n && text[next + 1] == u'\n') ? 2 : 1;
-        f(LineSpan{pos, end, next});
+        f(LineSpan {pos, end, next});
         pos = next;
     }
 }

@@ -3,7 +3,8 @@
 #include "prefs/Preferences.h"
 #include "prefs/ShortNumber.h"
 
-PreferenceDialogModel::PreferenceDialogModel(Preferences &current, PreferenceStore &store, Inet &client)
+PreferenceDialogModel::PreferenceDialogModel(Preferences &current, PreferenceStore &store,
+                                             Inet &client)
     : m_current(current)
     , m_store(store)
     , m_client(client)

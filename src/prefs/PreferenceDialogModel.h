@@ -35,7 +35,7 @@ public:
     bool ok(const QString &proxyText, const QString &timeOutText);
 
     // Cancel or the close box: nothing is read, stored or applied.
-    void cancel() {}
+    void cancel() { }
 
 private:
     Preferences &m_current;

@@ -13,8 +13,7 @@ QString groupKey(const QString &key)
 
 PreferenceStore::PreferenceStore(QSettings &settings)
     : m_settings(settings)
-{
-}
+{ }
 
 QString PreferenceStore::value(const QString &key, const QString &defaultValue) const
 {

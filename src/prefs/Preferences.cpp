@@ -19,7 +19,8 @@ std::optional<QString> readNumber(const PreferenceStore &store, const QString &k
     case ShortNumber::Outcome::Ok:
         return std::nullopt;
     case ShortNumber::Outcome::NotANumber:
-        return QStringLiteral("The stored setting \"%1\" holds \"%2\", which is not a whole number.")
+        return QStringLiteral(
+                   "The stored setting \"%1\" holds \"%2\", which is not a whole number.")
             .arg(key, text);
     case ShortNumber::Outcome::OutOfRange:
         return QStringLiteral("The stored setting \"%1\" holds \"%2\", which is outside the range "

@@ -8,8 +8,7 @@ class Inet;
 class PreferenceStore;
 
 // The current preferences: how the main HTTP client connects and how long it waits.
-struct Preferences
-{
+struct Preferences {
     int AccessType = 0; // Inet::Access code: 0 default, 1 direct, 2 named proxy
     QString Proxy;
     int TimeOut = 0; // seconds

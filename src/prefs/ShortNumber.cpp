@@ -26,7 +26,8 @@ Outcome parse(QStringView text, int &value)
             magnitude = magnitude * 10 + (c.unicode() - u'0');
     }
     const long long signedValue = negative ? -magnitude : magnitude;
-    if (signedValue < std::numeric_limits<qint16>::min() || signedValue > std::numeric_limits<qint16>::max())
+    if (signedValue < std::numeric_limits<qint16>::min()
+        || signedValue > std::numeric_limits<qint16>::max())
         return Outcome::OutOfRange;
     value = static_cast<int>(signedValue);
     return Outcome::Ok;

@@ -5,12 +5,12 @@
 const QStringList &SiteProfile::keys()
 {
     static const QStringList names = {
-        QStringLiteral("Title"),   QStringLiteral("URL"),      QStringLiteral("Keyword"),
+        QStringLiteral("Title"),    QStringLiteral("URL"),      QStringLiteral("Keyword"),
         QStringLiteral("Category"), QStringLiteral("YourName"), QStringLiteral("Email"),
-        QStringLiteral("Company"), QStringLiteral("Address"),  QStringLiteral("City"),
-        QStringLiteral("postcode"), QStringLiteral("State"),   QStringLiteral("Country"),
-        QStringLiteral("Phone"),   QStringLiteral("Fax"),      QStringLiteral("Description"),
-        QStringLiteral("WebType"), QStringLiteral("Password")};
+        QStringLiteral("Company"),  QStringLiteral("Address"),  QStringLiteral("City"),
+        QStringLiteral("postcode"), QStringLiteral("State"),    QStringLiteral("Country"),
+        QStringLiteral("Phone"),    QStringLiteral("Fax"),      QStringLiteral("Description"),
+        QStringLiteral("WebType"),  QStringLiteral("Password")};
     return names;
 }
 
@@ -21,9 +21,9 @@ const QString &SiteProfile::field(int index) const
 
 QString &SiteProfile::field(int index)
 {
-    QString *fields[kFieldCount] = {&Title,   &URL,      &Keyword, &Category, &YourName, &Email,
-                                    &Company, &Address,  &City,    &postcode, &State,    &Country,
-                                    &Phone,   &Fax,      &Description, &WebType, &Password};
+    QString *fields[kFieldCount] = {
+        &Title,    &URL,   &Keyword, &Category, &YourName, &Email,       &Company, &Address, &City,
+        &postcode, &State, &Country, &Phone,    &Fax,      &Description, &WebType, &Password};
     Q_ASSERT(index >= 0 && index < kFieldCount);
     return *fields[index];
 }

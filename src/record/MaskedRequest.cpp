@@ -54,13 +54,18 @@ QByteArray previewText(const QVector<EngineRecord> &engines, const EncodedProfil
                        const SubmitDataFiles &files, int *unsendable)
 {
     const EncodedProfile masked = maskedProfile(profile);
-    const QString password = profile.password == MaskedRequest::kMask ? QString() : profile.password;
+    const QString password =
+        profile.password == MaskedRequest::kMask ? QString() : profile.password;
     QString out;
     out.reserve(engines.size() * 160 + 64);
     int missing = 0;
     for (qsizetype i = 0; i < engines.size(); ++i) {
         const EngineRecord &engine = engines.at(i);
-        out.append(u'[').append(QString::number(i + 1)).append(u"] ").append(engine.EngineName).append(u'\n');
+        out.append(u'[')
+            .append(QString::number(i + 1))
+            .append(u"] ")
+            .append(engine.EngineName)
+            .append(u'\n');
         const bool post = isPost(engine.Method);
         if (password.isEmpty()) {
             // The request as buildSubmitRequest() forms it, filled straight into the text.
@@ -87,7 +92,11 @@ QByteArray previewText(const QVector<EngineRecord> &engines, const EncodedProfil
             continue;
         }
         const SubmitRequest request = buildSubmitRequest(engine.Method, engine.Action, data);
-        out.append(u"    ").append(request.operation).append(u' ').append(maskPassword(request.url, password)).append(u'\n');
+        out.append(u"    ")
+            .append(request.operation)
+            .append(u' ')
+            .append(maskPassword(request.url, password))
+            .append(u'\n');
         if (post)
             out.append(u"    body: ").append(maskPassword(request.body, password)).append(u'\n');
     }

@@ -12,9 +12,9 @@
 // An engine's request as it may be shown or stored: wherever the encoded password stands in
 // the address or the body, "*****" stands instead.
 struct MaskedRequest {
-    SubmitRequest request;  // masked; empty operation when nothing would be sent
-    qint64 bodySize = 0;    // of the real body, in bytes as sent
-    bool sendable = false;  // false: no request built, or no address to send it to
+    SubmitRequest request; // masked; empty operation when nothing would be sent
+    qint64 bodySize = 0; // of the real body, in bytes as sent
+    bool sendable = false; // false: no request built, or no address to send it to
 
     static const QString kMask;
 };

@@ -9,13 +9,13 @@
 // Addresses and bodies stand here with the password masked.
 struct RunRecordEntry {
     QString engine;
-    QString method;  // "GET" or "POST"; empty when no request was built
+    QString method; // "GET" or "POST"; empty when no request was built
     QString address; // the full address, the query included
     qint64 bodySize = 0;
     QString outcome; // "Success", "Unsuccess", or "Stopped" for the engine a Stop left undecided
     int httpStatus = 0; // 0 when no HTTP answer came
-    QString reason;     // the reason phrase, or what the failure was
-    QString failure;    // the failure kind; empty for a success
+    QString reason; // the reason phrase, or what the failure was
+    QString failure; // the failure kind; empty for a success
     qint64 timeMs = 0;
     qint64 answerSize = 0;
 

@@ -90,7 +90,8 @@ void RunRecorder::rowsChanged(int firstRow, int lastRow)
         return;
     for (int row = firstRow; row <= lastRow; ++row) {
         const QString status = m_run.statusList().status(row);
-        if (row == m_current && (status == RunRecordEntry::kSuccess || status == RunRecordEntry::kUnsuccess))
+        if (row == m_current
+            && (status == RunRecordEntry::kSuccess || status == RunRecordEntry::kUnsuccess))
             record(row, status);
     }
 }
@@ -140,7 +141,8 @@ void RunRecorder::describeFailure(RunRecordEntry &entry) const
         return;
     }
     // Decided while the request was still out, or before it went: the user's Skip or Pause.
-    if (m_inet.StillExecuting() || !m_requestWentOut || m_inet.LastFailure() == Inet::Failure::None) {
+    if (m_inet.StillExecuting() || !m_requestWentOut
+        || m_inet.LastFailure() == Inet::Failure::None) {
         entry.failure = QStringLiteral("skipped");
         return;
     }

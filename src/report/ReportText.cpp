@@ -17,8 +17,8 @@ void put(QString &text, std::initializer_list<QStringView> pieces)
 
 } // namespace
 
-QString getReportText(const QString &date, const SiteProfile &profile,
-                      const QString &sSuccessList, const QString &sFailureList)
+QString getReportText(const QString &date, const SiteProfile &profile, const QString &sSuccessList,
+                      const QString &sFailureList)
 {
     QString text;
     put(text, {u"\t\t\tQuorvane Report", kCrLf});
@@ -42,21 +42,23 @@ QString getReportText(const QString &date, const SiteProfile &profile,
     text += sSuccessList;
     text += kCrLf;
     text += kCrLf;
-    put(text, {u"Many engines take up to 6 weeks to index your submission. "
-               u"We would recommend you re-submit your site on a "
-               u"regular basis to ensure your site maintains its listings. ",
-               kCrLf});
+    put(text,
+        {u"Many engines take up to 6 weeks to index your submission. "
+         u"We would recommend you re-submit your site on a "
+         u"regular basis to ensure your site maintains its listings. ",
+         kCrLf});
     text += kCrLf;
     put(text, {u" Following sites have been unsuccessfuly submitted:", kCrLf});
     put(text, {u" ", QString(48, u'-'), kCrLf});
     text += sFailureList.isEmpty() ? QStringLiteral("\t* None") : sFailureList;
     text += kCrLf;
     text += kCrLf;
-    put(text, {u"Failed submissions are usually caused by a site being 'down' "
-               u"or being change, or excessive traffic on the net at the time "
-               u"of submission. Please contact us if you are getting a high "
-               u"number of failures, or update your engine data and try again.",
-               kCrLf});
+    put(text,
+        {u"Failed submissions are usually caused by a site being 'down' "
+         u"or being change, or excessive traffic on the net at the time "
+         u"of submission. Please contact us if you are getting a high "
+         u"number of failures, or update your engine data and try again.",
+         kCrLf});
     text += kCrLf;
     put(text, {u"Thank you for using Quorvane.", kCrLf});
     text += kCrLf;

@@ -12,13 +12,16 @@ namespace WelcomePage {
 QString document()
 {
     QString html;
-    html += u"<html><body bgcolor= FFFFF0><center><font size=5 color=blue>Thank you for using</font>"
-            u"<br><font size =6 color = red><b>";
+    html +=
+        u"<html><body bgcolor= FFFFF0><center><font size=5 color=blue>Thank you for using</font>"
+        u"<br><font size =6 color = red><b>";
     html += u"Quorvane";
     html += u"</b></font><br><br>";
-    html += u"We hope you will find this program both productive and useful. We can guarantee that it "
-            u"will save your valuable time and turn routine Web site submission into a pleasure instead "
-            u"of a chore.";
+    html +=
+        u"We hope you will find this program both productive and useful. We can guarantee that it "
+        u"will save your valuable time and turn routine Web site submission into a pleasure "
+        u"instead "
+        u"of a chore.";
     html += u"<br><hr><font size =1>";
     html += kRightsLine;
     html += u"</font></center>";

@@ -15,7 +15,7 @@ struct WordIndex {
     static constexpr int kLead = 3;
     std::vector<QByteArray> words;
     qsizetype shortest = 0;
-    std::array<std::array<quint32, 256>, kLead> at{};
+    std::array<std::array<quint32, 256>, kLead> at {};
 
     WordIndex()
     {
@@ -62,12 +62,15 @@ bool startsWithFolded(const uchar *text, const QByteArray &word)
 const QStringList &failureWords()
 {
     static const QStringList words = {
-        QStringLiteral("unavailable"), QStringLiteral("error"),     QStringLiteral("blank"),
-        QStringLiteral("invalid"),     QStringLiteral("missing"),   QStringLiteral("incorrect"),
-        QStringLiteral("false"),       QStringLiteral("fault"),     QStringLiteral("rejected"),
-        QStringLiteral("not found"),   QStringLiteral("sorry"),     QStringLiteral("problem"),
-        QStringLiteral("no input"),    QStringLiteral("not completed"), QStringLiteral("unkown"),
-        QStringLiteral("failure"),     QStringLiteral("no url"),    QStringLiteral("try again")};
+        QStringLiteral("unavailable"), QStringLiteral("error"),
+        QStringLiteral("blank"),       QStringLiteral("invalid"),
+        QStringLiteral("missing"),     QStringLiteral("incorrect"),
+        QStringLiteral("false"),       QStringLiteral("fault"),
+        QStringLiteral("rejected"),    QStringLiteral("not found"),
+        QStringLiteral("sorry"),       QStringLiteral("problem"),
+        QStringLiteral("no input"),    QStringLiteral("not completed"),
+        QStringLiteral("unkown"),      QStringLiteral("failure"),
+        QStringLiteral("no url"),      QStringLiteral("try again")};
     return words;
 }
 
@@ -80,7 +83,8 @@ bool isGoodResults(QByteArrayView sNewData)
     const auto *text = reinterpret_cast<const uchar *>(sNewData.data());
     const qsizetype size = sNewData.size();
     for (qsizetype i = 0; i + index.shortest <= size; ++i) {
-        quint32 candidates = index.at[0][text[i]] & index.at[1][text[i + 1]] & index.at[2][text[i + 2]];
+        quint32 candidates =
+            index.at[0][text[i]] & index.at[1][text[i + 1]] & index.at[2][text[i + 2]];
         while (candidates != 0) {
             const int w = std::countr_zero(candidates);
             candidates &= candidates - 1;

@@ -2,8 +2,7 @@
 
 StatusListModel::StatusListModel(QObject *parent)
     : QAbstractTableModel(parent)
-{
-}
+{ }
 
 int StatusListModel::rowCount(const QModelIndex &parent) const
 {

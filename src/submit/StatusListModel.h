@@ -24,8 +24,8 @@ public:
     // Adds a row and returns its number (from 1).
     int addRow(const QString &name, const QString &status);
     void setStatus(int row, const QString &status); // row from 1
-    QString name(int row) const;                    // row from 1
-    QString status(int row) const;                  // row from 1
+    QString name(int row) const; // row from 1
+    QString status(int row) const; // row from 1
 
 private:
     struct Row {

@@ -18,7 +18,8 @@ const QString kUnsuccess = QStringLiteral("Unsuccess");
 // address must never make it read one and count that as a submission.
 bool isWebAddress(const QString &url)
 {
-    const QString scheme = QUrl::fromEncoded(url.trimmed().toUtf8(), QUrl::TolerantMode).scheme().toLower();
+    const QString scheme =
+        QUrl::fromEncoded(url.trimmed().toUtf8(), QUrl::TolerantMode).scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
@@ -65,9 +66,10 @@ const std::array<SubmissionRun::Button, 3> &SubmissionRun::buttons(Phase phase)
     static const std::array<Button, 3> idle = {{{QStringLiteral("&Stop"), nullptr},
                                                 {QStringLiteral("S&kip"), nullptr},
                                                 {QStringLiteral("&Pause"), nullptr}}};
-    static const std::array<Button, 3> running = {{{QStringLiteral("&Stop"), &SubmissionRun::stop},
-                                                   {QStringLiteral("S&kip"), &SubmissionRun::skip},
-                                                   {QStringLiteral("&Pause"), &SubmissionRun::pause}}};
+    static const std::array<Button, 3> running = {
+        {{QStringLiteral("&Stop"), &SubmissionRun::stop},
+         {QStringLiteral("S&kip"), &SubmissionRun::skip},
+         {QStringLiteral("&Pause"), &SubmissionRun::pause}}};
     static const std::array<Button, 3> paused = {
         {{QStringLiteral("&Close"), &SubmissionRun::requestClose},
          {QStringLiteral("S&kip"), nullptr},
@@ -154,8 +156,8 @@ void SubmissionRun::submitIt()
         // Pending events, the window's answer to the new row among them, run before the
         // request goes out.
         later([this, index, token] {
-            QMetaObject::invokeMethod(this, [this, index, token] { submiting(index, token); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, index, token] { submiting(index, token); }, Qt::QueuedConnection);
         });
         return;
     }
@@ -188,7 +190,8 @@ void SubmissionRun::submiting(int index, quint64 token)
     }
     const SubmitRequest request = buildSubmitRequest(engine.Method, engine.Action, data);
     m_phase = Phase::Waiting;
-    if (!isWebAddress(request.url) || !m_inet.Execute(request.url, request.operation, request.body)) {
+    if (!isWebAddress(request.url)
+        || !m_inet.Execute(request.url, request.operation, request.body)) {
         m_phase = Phase::SendFailed;
         emitLater(&SubmissionRun::submittingError);
     }

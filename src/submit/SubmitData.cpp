@@ -20,13 +20,15 @@ namespace {
 
 // The values placeholders stand for, for one engine, as views of text that lives as long as
 // the filling; the name's halves and file reads are made only when a template asks for them.
-class PlaceholderValues {
+class PlaceholderValues
+{
 public:
     PlaceholderValues(const EngineRecord &engine, const EncodedProfile &profile,
                       const SubmitDataFiles &files)
-        : m_engine(engine), m_profile(profile), m_files(files)
-    {
-    }
+        : m_engine(engine)
+        , m_profile(profile)
+        , m_files(files)
+    { }
 
     // Names not listed stand for nothing.
     QStringView value(QStringView name)
@@ -34,40 +36,62 @@ public:
         // By length first, so that a name is compared with at most a few others.
         switch (name.size()) {
         case 3:
-            if (name == u"url") return m_profile.url;
-            if (name == u"fax") return m_profile.fax;
+            if (name == u"url")
+                return m_profile.url;
+            if (name == u"fax")
+                return m_profile.fax;
             break;
         case 4:
-            if (name == u"name") return m_profile.name;
-            if (name == u"city") return m_profile.city;
+            if (name == u"name")
+                return m_profile.name;
+            if (name == u"city")
+                return m_profile.city;
             break;
         case 5:
-            if (name == u"title") return m_profile.title;
-            if (name == u"email") return m_profile.email;
-            if (name == u"state") return m_profile.state;
-            if (name == u"phone") return m_profile.phone;
+            if (name == u"title")
+                return m_profile.title;
+            if (name == u"email")
+                return m_profile.email;
+            if (name == u"state")
+                return m_profile.state;
+            if (name == u"phone")
+                return m_profile.phone;
             break;
         case 7:
-            if (name == u"keyword") return m_profile.keywords;
-            if (name == u"company") return m_profile.company;
-            if (name == u"address") return m_profile.address;
-            if (name == u"country") return m_profile.country;
-            if (name == u"webtype") return webType();
-            if (name == u"entryby") return kEntryBy;
+            if (name == u"keyword")
+                return m_profile.keywords;
+            if (name == u"company")
+                return m_profile.company;
+            if (name == u"address")
+                return m_profile.address;
+            if (name == u"country")
+                return m_profile.country;
+            if (name == u"webtype")
+                return webType();
+            if (name == u"entryby")
+                return kEntryBy;
             break;
         case 8:
-            if (name == u"category") return m_engine.Category;
-            if (name == u"lastname") return lastName();
-            if (name == u"postcode") return m_profile.postcode;
-            if (name == u"password") return m_profile.password;
-            if (name == u"entryurl") return kEntryUrl;
+            if (name == u"category")
+                return m_engine.Category;
+            if (name == u"lastname")
+                return lastName();
+            if (name == u"postcode")
+                return m_profile.postcode;
+            if (name == u"password")
+                return m_profile.password;
+            if (name == u"entryurl")
+                return kEntryUrl;
             break;
         case 9:
-            if (name == u"firstname") return firstName();
+            if (name == u"firstname")
+                return firstName();
             break;
         case 11:
-            if (name == u"description") return m_profile.description;
-            if (name == u"countrycode") return countryCode();
+            if (name == u"description")
+                return m_profile.description;
+            if (name == u"countrycode")
+                return countryCode();
             break;
         default:
             break;
@@ -113,8 +137,8 @@ private:
     QStringView webType()
     {
         if (!m_webType) {
-            m_webType = readProfileString(m_files.requestDataFile, m_engine.EngineName,
-                                          m_profile.webType);
+            m_webType =
+                readProfileString(m_files.requestDataFile, m_engine.EngineName, m_profile.webType);
             if (m_webType->isEmpty())
                 m_webType = m_profile.webType;
         }
@@ -169,10 +193,12 @@ const QChar *findChar(const QChar *from, const QChar *end, char16_t wanted)
 
 // Writes at the end of a QString through its spare room, growing it only when it is full;
 // finish() sets the string's length to what was written.
-class TextWriter {
+class TextWriter
+{
 public:
     explicit TextWriter(QString &text, qsizetype room)
-        : m_text(text), m_length(text.size())
+        : m_text(text)
+        , m_length(text.size())
     {
         m_text.resize(m_length + room);
         m_data = m_text.data();

@@ -8,7 +8,7 @@
 // The data files a template may draw values from.
 struct SubmitDataFiles {
     QString requestDataFile; // catqvr.dat: the engines' own web-type values
-    QString countryFile;     // coundata.qvr: the country codes
+    QString countryFile; // coundata.qvr: the country codes
 };
 
 // Bounds on one filling, so that engine data whose values bring back their own placeholders

@@ -17,8 +17,7 @@ bool isPost(const QString &method)
     return true;
 }
 
-SubmitRequest buildSubmitRequest(const QString &method, const QString &action,
-                                 const QString &data)
+SubmitRequest buildSubmitRequest(const QString &method, const QString &action, const QString &data)
 {
     if (isPost(method))
         return {QStringLiteral("POST"), action, data};

@@ -6,7 +6,7 @@
 struct SubmitRequest {
     QString operation; // "POST" or "GET"
     QString url;
-    QString body;      // empty for GET
+    QString body; // empty for GET
 
     bool operator==(const SubmitRequest &) const = default;
 };
@@ -16,8 +16,7 @@ struct SubmitRequest {
 // True when the method sends by POST: "POST" in any letter case of its ASCII letters.
 bool isPost(const QString &method);
 
-SubmitRequest buildSubmitRequest(const QString &method, const QString &action,
-                                 const QString &data);
+SubmitRequest buildSubmitRequest(const QString &method, const QString &action, const QString &data);
 
 // False when there is nothing to send or nowhere to send it: such an engine is recorded as
 // failed without a request.

@@ -52,8 +52,9 @@ EngineTab::EngineTab(clsMain &core, QWidget *parent)
 
     mnuPopup = new QMenu(QStringLiteral("&Popup"), this);
     mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
-    const QString filterCaptions[] = {QStringLiteral("&Spider Engines"), QStringLiteral("&Directories"),
-                                      QStringLiteral("&News Directories"), QStringLiteral("&All Links")};
+    const QString filterCaptions[] = {
+        QStringLiteral("&Spider Engines"), QStringLiteral("&Directories"),
+        QStringLiteral("&News Directories"), QStringLiteral("&All Links")};
     for (int i = 0; i < 4; ++i) {
         QAction *item = mnuPopup->addAction(filterCaptions[i]);
         item->setObjectName(QStringLiteral("mnuFilterSelect_%1").arg(i));
@@ -87,7 +88,8 @@ EngineTab::EngineTab(clsMain &core, QWidget *parent)
     connect(ListView1, &QTreeView::doubleClicked, this, [this] { cmdSelect_Click(0); });
     // A double click on a selected engine takes it out again, as "<" does.
     connect(ListView2, &QTreeView::doubleClicked, this, [this] { cmdRemove_Click(0); });
-    connect(&m_core.catalogue(), &EngineCatalogue::catalogueCountChanged, this, &EngineTab::showCounts);
+    connect(&m_core.catalogue(), &EngineCatalogue::catalogueCountChanged, this,
+            &EngineTab::showCounts);
     connect(&m_core.selection(), &EngineSelection::counted, this, &EngineTab::showCounts);
     connect(&m_core.selection(), &EngineSelection::updated, this, [this] {
         showCounts();
@@ -211,7 +213,8 @@ bool EngineTab::eventFilter(QObject *watched, QEvent *event)
             // The mouse opens it on release; the menu key opens it at the current row.
             if (menuEvent->reason() == QContextMenuEvent::Keyboard) {
                 const QRect row = ListView1->visualRect(ListView1->currentIndex());
-                showPopup(ListView1->viewport()->mapToGlobal(row.isValid() ? row.bottomLeft() : QPoint()));
+                showPopup(ListView1->viewport()->mapToGlobal(row.isValid() ? row.bottomLeft()
+                                                                           : QPoint()));
             }
             return true;
         }

@@ -50,8 +50,8 @@ private:
     clsMain &m_core;
     QTreeView *ListView1 = nullptr;
     QTreeView *ListView2 = nullptr;
-    std::array<QPushButton *, 2> cmdSelect{};
-    std::array<QPushButton *, 2> cmdRemove{};
+    std::array<QPushButton *, 2> cmdSelect {};
+    std::array<QPushButton *, 2> cmdRemove {};
     QPushButton *cmdFilter = nullptr;
     QMenu *mnuPopup = nullptr;
     QLabel *lblTotalEngines = nullptr;

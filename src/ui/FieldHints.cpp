@@ -7,8 +7,7 @@
 FieldHints::FieldHints(QLabel &panel, QObject *parent)
     : QObject(parent)
     , m_panel(panel)
-{
-}
+{ }
 
 void FieldHints::watch(QWidget *widget)
 {

@@ -11,25 +11,49 @@
 
 namespace {
 
-enum Field { Title, URL, Keyword, Category, YourName, Email, Company, Address, City, Postcode,
-             State, Country, Phone, Fax, Description, WebType, Password };
+enum Field {
+    Title,
+    URL,
+    Keyword,
+    Category,
+    YourName,
+    Email,
+    Company,
+    Address,
+    City,
+    Postcode,
+    State,
+    Country,
+    Phone,
+    Fax,
+    Description,
+    WebType,
+    Password
+};
 
-struct FieldView
-{
+struct FieldView {
     const char *control;
     const char *caption;
 };
 
 // In the order of SiteProfile::keys(), which is also the order of the rows.
 constexpr FieldView kFields[SiteProfile::kFieldCount] = {
-    {"txtTitle", "Site Title:"},         {"txtURL", "URL:"},
-    {"txtKeyword", "Keywords:"},         {"cboCategory", "Category:"},
-    {"txtYourName", "Your Full Name:"},  {"txtEmail", "Contact Email:"},
-    {"txtCompany", "Company:"},          {"txtAddress", "Address:"},
-    {"txtCity", "City/Town:"},           {"txtPostcode", "Postcode:"},
-    {"txtState", "State:"},              {"cboCountry", "Country:"},
-    {"txtPhone", "Phone:"},              {"txtFax", "Fax:"},
-    {"txtDescription", "Description:"},  {"cboWebType", "Web Type:"},
+    {"txtTitle", "Site Title:"},
+    {"txtURL", "URL:"},
+    {"txtKeyword", "Keywords:"},
+    {"cboCategory", "Category:"},
+    {"txtYourName", "Your Full Name:"},
+    {"txtEmail", "Contact Email:"},
+    {"txtCompany", "Company:"},
+    {"txtAddress", "Address:"},
+    {"txtCity", "City/Town:"},
+    {"txtPostcode", "Postcode:"},
+    {"txtState", "State:"},
+    {"cboCountry", "Country:"},
+    {"txtPhone", "Phone:"},
+    {"txtFax", "Fax:"},
+    {"txtDescription", "Description:"},
+    {"cboWebType", "Web Type:"},
     {"txtPassword", "Password:"},
 };
 
@@ -95,7 +119,8 @@ ProfileTab::ProfileTab(QWidget *parent)
             txtDescription->setTabChangesFocus(true);
             txtDescription->setFixedHeight(fontMetrics().lineSpacing() * 4
                                            + 2 * txtDescription->frameWidth() + 8);
-            connect(txtDescription, &QPlainTextEdit::textChanged, this, &ProfileTab::limitDescription);
+            connect(txtDescription, &QPlainTextEdit::textChanged, this,
+                    &ProfileTab::limitDescription);
             break;
         default: {
             auto *edit = new QLineEdit(this);
@@ -189,8 +214,9 @@ void ProfileTab::fillCountries(const QStringList &countries)
 
 void ProfileTab::fillWebTypes()
 {
-    fillKeepingText(cboWebType, {QStringLiteral("General Interest"), QStringLiteral("Commercial Site"),
-                                 QStringLiteral("Personal Site"), QStringLiteral("Adult Only Site")});
+    fillKeepingText(cboWebType,
+                    {QStringLiteral("General Interest"), QStringLiteral("Commercial Site"),
+                     QStringLiteral("Personal Site"), QStringLiteral("Adult Only Site")});
 }
 
 QStringList ProfileTab::countryList() const

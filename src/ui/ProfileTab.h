@@ -48,9 +48,9 @@ public:
 private:
     void limitDescription();
 
-    std::array<QLabel *, SiteProfile::kFieldCount> Label1{};
-    std::array<QWidget *, SiteProfile::kFieldCount> m_fields{};
-    std::array<QLineEdit *, SiteProfile::kFieldCount> m_lineEdits{};
+    std::array<QLabel *, SiteProfile::kFieldCount> Label1 {};
+    std::array<QWidget *, SiteProfile::kFieldCount> m_fields {};
+    std::array<QLineEdit *, SiteProfile::kFieldCount> m_lineEdits {};
     QComboBox *cboCategory = nullptr;
     QComboBox *cboCountry = nullptr;
     QComboBox *cboWebType = nullptr;

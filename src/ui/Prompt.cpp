@@ -45,7 +45,7 @@ QString applicationTitle()
 QMessageBox::StandardButton message(QWidget *parent, const QString &text, Icon icon,
                                     QMessageBox::StandardButtons buttons, const QString &title)
 {
-    Box box{text, title.isEmpty() ? applicationTitle() : title, icon, buttons};
+    Box box {text, title.isEmpty() ? applicationTitle() : title, icon, buttons};
     if (boxAnswerer())
         return boxAnswerer()(box);
     QMessageBox dialog(qtIcon(icon), box.title, text, buttons, parent);
@@ -55,7 +55,8 @@ QMessageBox::StandardButton message(QWidget *parent, const QString &text, Icon i
 
 bool ask(QWidget *parent, const QString &text)
 {
-    return message(parent, text, Icon::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return message(parent, text, Icon::Question, QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 QString fileName(QWidget *parent, const FileRequest &request)
@@ -64,8 +65,8 @@ QString fileName(QWidget *parent, const FileRequest &request)
         return fileAnswerer()(request);
     const QFileDialog::Options options = QFileDialog::DontConfirmOverwrite;
     if (request.save)
-        return QFileDialog::getSaveFileName(parent, request.caption, request.directory, request.filter,
-                                            nullptr, options);
+        return QFileDialog::getSaveFileName(parent, request.caption, request.directory,
+                                            request.filter, nullptr, options);
     return QFileDialog::getOpenFileName(parent, request.caption, request.directory, request.filter,
                                         nullptr, options);
 }

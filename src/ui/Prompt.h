@@ -13,16 +13,14 @@ namespace Prompt {
 
 enum class Icon { None, Information, Exclamation, Critical, Question };
 
-struct Box
-{
+struct Box {
     QString text;
     QString title;
     Icon icon = Icon::None;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
 };
 
-struct FileRequest
-{
+struct FileRequest {
     bool save = false;
     QString caption;
     QString directory;

@@ -11,8 +11,7 @@
 Startup::Startup(QSettings &settings, std::optional<QString> dataDirectory)
     : m_settings(settings)
     , m_dataDirectory(std::move(dataDirectory))
-{
-}
+{ }
 
 Startup::~Startup()
 {
@@ -29,7 +28,8 @@ std::optional<int> Startup::start()
         m_splash->load();
         BusyPointer::show();
 
-        const QString dataDirectory = m_dataDirectory ? *m_dataDirectory : clsMain::getDataDirectory();
+        const QString dataDirectory =
+            m_dataDirectory ? *m_dataDirectory : clsMain::getDataDirectory();
         m_core = std::make_unique<clsMain>(dataDirectory, m_settings);
         if (const std::optional<QString> message = m_core->readPreferences())
             Prompt::message(nullptr, *message, Prompt::Icon::Exclamation);

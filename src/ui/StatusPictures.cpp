@@ -98,9 +98,11 @@ QPixmap animationFrame(int frame, int size)
     p.drawEllipse(globe);
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(globe.adjusted(s * 0.18, 0, -s * 0.18, 0));
-    p.drawLine(QPointF(globe.left(), globe.center().y()), QPointF(globe.right(), globe.center().y()));
+    p.drawLine(QPointF(globe.left(), globe.center().y()),
+               QPointF(globe.right(), globe.center().y()));
 
-    const double angle = -std::numbers::pi / 2 + (frame % kFrameCount) * 2 * std::numbers::pi / kFrameCount;
+    const double angle =
+        -std::numbers::pi / 2 + (frame % kFrameCount) * 2 * std::numbers::pi / kFrameCount;
     const QPointF centre(s / 2 + std::cos(angle) * s * 0.38, s / 2 + std::sin(angle) * s * 0.38);
     const QRectF letter(centre.x() - s * 0.13, centre.y() - s * 0.09, s * 0.26, s * 0.18);
     p.setPen(QPen(QColor(0x80, 0x50, 0x10), s / 32.0));

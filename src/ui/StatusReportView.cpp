@@ -89,7 +89,8 @@ void StatusReportView::showHtmlReport(const SiteProfile &profile)
         path = m_core.Report(profile, m_core.reportDate());
     }
     if (path.isEmpty())
-        Prompt::message(this, QStringLiteral("The report could not be written to the program directory."),
+        Prompt::message(this,
+                        QStringLiteral("The report could not be written to the program directory."),
                         Prompt::Icon::Exclamation);
     m_webBrowser1->Navigate(path);
     m_cmdReport[1]->setText(kTextFormat);
@@ -157,7 +158,8 @@ void StatusReportView::saveText()
         // The user's editor for text files; one that cannot be started changes nothing else.
         QDesktopServices::openUrl(QUrl::fromLocalFile(m_reportFile));
     } else {
-        Prompt::message(this, QStringLiteral("The report could not be written to the program directory."),
+        Prompt::message(this,
+                        QStringLiteral("The report could not be written to the program directory."),
                         Prompt::Icon::Exclamation);
     }
     m_cmdReport[3]->setEnabled(true);

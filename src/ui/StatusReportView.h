@@ -38,7 +38,7 @@ private:
     QPlainTextEdit *m_txtReport = nullptr;
     HtmlView *m_webBrowser1 = nullptr;
     QStackedLayout *m_reports = nullptr;
-    std::array<QPushButton *, 4> m_cmdReport{};
+    std::array<QPushButton *, 4> m_cmdReport {};
     // The text report as built, CR LF line ends and all: what is copied and saved.
     QString m_reportText;
     bool m_reportSaved = false;

@@ -5,8 +5,7 @@
 StatusRowsPacer::StatusRowsPacer(QObject *parent)
     : QAbstractTableModel(parent)
     , m_headers(new StatusListModel(this))
-{
-}
+{ }
 
 void StatusRowsPacer::setSource(StatusListModel *source)
 {
@@ -51,7 +50,8 @@ int StatusRowsPacer::columnCount(const QModelIndex &parent) const
 
 QVariant StatusRowsPacer::data(const QModelIndex &index, int role) const
 {
-    if (!m_source || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!m_source
+        || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return QVariant();
     return m_source->data(m_source->index(index.row(), index.column()), role);
 }
@@ -68,5 +68,6 @@ void StatusRowsPacer::sourceChanged(const QModelIndex &topLeft, const QModelInde
     const int last = qMin(bottomRight.row(), m_rows - 1);
     if (topLeft.row() > last)
         return;
-    Q_EMIT dataChanged(index(topLeft.row(), topLeft.column()), index(last, bottomRight.column()), roles);
+    Q_EMIT dataChanged(index(topLeft.row(), topLeft.column()), index(last, bottomRight.column()),
+                       roles);
 }

@@ -13,7 +13,8 @@ StatusSortProxy::StatusSortProxy(QObject *parent)
 QVariant StatusSortProxy::data(const QModelIndex &index, int role) const
 {
     if (role == Qt::DecorationRole && index.column() == 0)
-        return StatusPictures::statusIcon(QSortFilterProxyModel::data(index, StatusListModel::StatusKeyRole).toString());
+        return StatusPictures::statusIcon(
+            QSortFilterProxyModel::data(index, StatusListModel::StatusKeyRole).toString());
     return QSortFilterProxyModel::data(index, role);
 }
 

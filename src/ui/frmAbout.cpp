@@ -10,7 +10,8 @@
 #include <QVBoxLayout>
 
 frmAbout::frmAbout(QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent,
+              Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About Quorvane"));
@@ -46,11 +47,13 @@ frmAbout::frmAbout(QWidget *parent)
     btnOk->setDefault(true);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
 
-    auto *lblWarning = label("lblWarning",
-        QStringLiteral("Warning: this computer program is protected by copyright law and "
-                       "international treaties. Unauthorised reproduction or distribution of this "
-                       "program, or any portion of it, may result in severe civil and criminal "
-                       "penalties, and will be prosecuted to the maximum extent possible under the law."));
+    auto *lblWarning = label(
+        "lblWarning",
+        QStringLiteral(
+            "Warning: this computer program is protected by copyright law and "
+            "international treaties. Unauthorised reproduction or distribution of this "
+            "program, or any portion of it, may result in severe civil and criminal "
+            "penalties, and will be prosecuted to the maximum extent possible under the law."));
     lblWarning->setWordWrap(true);
     lblWarning->setFrameShape(QFrame::StyledPanel);
     lblWarning->setMargin(fontMetrics().height() / 3);

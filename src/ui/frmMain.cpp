@@ -37,8 +37,9 @@ const QString kCrLf = QStringLiteral("\r\n");
 } // namespace
 
 frmMain::frmMain(clsMain &core, QWidget *parent)
-    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QMainWindow(parent,
+                  Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                      | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_core(core)
 {
     setObjectName(QStringLiteral("frmMain"));
@@ -73,10 +74,11 @@ frmMain::frmMain(clsMain &core, QWidget *parent)
     setTabOrder(Command1[2], Command1[1]);
     setTabOrder(Command1[1], Command1[0]);
     // The wider of its two captions, so the row does not move when the step changes it.
-    const int stepWidth = std::max(Command1[1]->sizeHint().width(),
-                                   Command1[1]->fontMetrics().horizontalAdvance(QStringLiteral("<< Back"))
-                                       + Command1[1]->sizeHint().width()
-                                       - Command1[1]->fontMetrics().horizontalAdvance(QStringLiteral("Next >>")));
+    const int stepWidth =
+        std::max(Command1[1]->sizeHint().width(),
+                 Command1[1]->fontMetrics().horizontalAdvance(QStringLiteral("<< Back"))
+                     + Command1[1]->sizeHint().width()
+                     - Command1[1]->fontMetrics().horizontalAdvance(QStringLiteral("Next >>")));
     Command1[1]->setMinimumWidth(stepWidth);
 
     auto *layout = new QVBoxLayout(central);
@@ -115,8 +117,14 @@ void frmMain::buildMenus()
 {
     QMenu *mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    const char *fileCaptions[] = {"&New Session", "&Load existing session", "&Save current Session", "-",
-                                  "&Update engine data", "&Configuration", "-", "&Exit"};
+    const char *fileCaptions[] = {"&New Session",
+                                  "&Load existing session",
+                                  "&Save current Session",
+                                  "-",
+                                  "&Update engine data",
+                                  "&Configuration",
+                                  "-",
+                                  "&Exit"};
     for (int i = 0; i < int(mnuFileItems.size()); ++i) {
         QAction *item = mnuFile->addAction(QString::fromLatin1(fileCaptions[i]));
         item->setObjectName(QStringLiteral("mnuFileItems_%1").arg(i));
@@ -140,8 +148,7 @@ void frmMain::buildMenus()
 void frmMain::buildHints()
 {
     m_hints = new FieldHints(*m_hintLine, this);
-    struct FieldHint
-    {
+    struct FieldHint {
         int field;
         const char *text;
     };
@@ -174,8 +181,9 @@ void frmMain::buildHints()
 
     m_hints->addHint(Command1[0], QStringLiteral("Start submitting, please wait ......"));
     m_hints->addHint(Command1[1], [this] {
-        return Command1[1]->text() == kNext ? QStringLiteral("Go to engines selection section")
-                                            : QStringLiteral("Back to web site information section");
+        return Command1[1]->text() == kNext
+            ? QStringLiteral("Go to engines selection section")
+            : QStringLiteral("Back to web site information section");
     });
     m_hints->addHint(Command1[2], QStringLiteral("Exit Quorvane"));
     // The tab strip and the engine tab leave the last hint standing.
@@ -199,14 +207,16 @@ bool frmMain::Form_Load(frmSplash *splash)
     const bool categoriesRead = m_core.loadCategory(categories);
     m_profileTab->fillCategories(categories);
     if (!categoriesRead)
-        Prompt::message(this, QStringLiteral("The category file is missing !"), Prompt::Icon::Critical);
+        Prompt::message(this, QStringLiteral("The category file is missing !"),
+                        Prompt::Icon::Critical);
 
     // A country file that breaks off keeps the entries read before.
     QStringList countries;
     const bool countriesRead = m_core.loadCountry(countries);
     m_profileTab->fillCountries(countries);
     if (!countriesRead)
-        Prompt::message(this, QStringLiteral("The country file is missing !"), Prompt::Icon::Critical);
+        Prompt::message(this, QStringLiteral("The country file is missing !"),
+                        Prompt::Icon::Critical);
 
     m_core.applyPreferences();
     m_profileTab->fillWebTypes();
@@ -221,9 +231,12 @@ bool frmMain::Form_Load(frmSplash *splash)
 
     if (!m_core.engineFileExists()) {
         const QString question =
-            QStringLiteral("This is the first time you run the program, you need to download the submission data from our web site ")
-            + QStringLiteral("to make Quorvane works correctly. Please make sure you have connected to the internet now and press ")
-            + QStringLiteral("'Yes' button. It will take about one minute depending on your internet connection.")
+            QStringLiteral("This is the first time you run the program, you need to download the "
+                           "submission data from our web site ")
+            + QStringLiteral("to make Quorvane works correctly. Please make sure you have "
+                             "connected to the internet now and press ")
+            + QStringLiteral("'Yes' button. It will take about one minute depending on your "
+                             "internet connection.")
             + kCrLf + kCrLf + QStringLiteral("Do you want to continue now?");
         if (!Prompt::ask(this, question))
             return false;
@@ -275,7 +288,8 @@ void frmMain::wizardStep()
         return;
     }
     if (!clsMain::isValidFields(profile())) {
-        Prompt::message(this, QStringLiteral("Please complete all the fields for correct submission."),
+        Prompt::message(this,
+                        QStringLiteral("Please complete all the fields for correct submission."),
                         Prompt::Icon::Exclamation);
         return;
     }
@@ -308,12 +322,16 @@ void frmMain::onSelectionUpdated(bool startEnabled)
 void frmMain::startRun()
 {
     if (m_core.catalogue().list().count() == 0) {
-        Prompt::message(this,
-                        QStringLiteral("Engine data file is missing, please re-install the program and try again."),
-                        Prompt::Icon::Exclamation);
+        Prompt::message(
+            this,
+            QStringLiteral(
+                "Engine data file is missing, please re-install the program and try again."),
+            Prompt::Icon::Exclamation);
         return;
     }
-    const QString question = QStringLiteral("Please make sure you have connected to the internet and press 'Yes' button.")
+    const QString question =
+        QStringLiteral(
+            "Please make sure you have connected to the internet and press 'Yes' button.")
         + kCrLf + kCrLf + QStringLiteral("Do you want to continue ?");
     if (!Prompt::ask(this, question))
         return;
@@ -329,17 +347,21 @@ void frmMain::startRun()
     status->show();
     hide();
     // Pending window events run before the run starts.
-    QMetaObject::invokeMethod(this, [this, status] {
-        if (m_status != status)
-            return;
-        status->startRun(profile());
-        // The run writes its connection messages into the hint line too.
-        if (SubmissionRun *run = m_core.run()) {
-            connect(run, &SubmissionRun::changed, this, [this, run] { m_hintLine->setText(run->mainPanel()); });
-            m_hintLine->setText(run->mainPanel());
-        }
-        BusyPointer::restore();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, status] {
+            if (m_status != status)
+                return;
+            status->startRun(profile());
+            // The run writes its connection messages into the hint line too.
+            if (SubmissionRun *run = m_core.run()) {
+                connect(run, &SubmissionRun::changed, this,
+                        [this, run] { m_hintLine->setText(run->mainPanel()); });
+                m_hintLine->setText(run->mainPanel());
+            }
+            BusyPointer::restore();
+        },
+        Qt::QueuedConnection);
 }
 
 void frmMain::showUpdateWindow()
@@ -354,10 +376,13 @@ void frmMain::showUpdateWindow()
     });
     update->show();
     // Pending window events run before the download starts.
-    QMetaObject::invokeMethod(this, [this, update] {
-        if (m_update == update)
-            update->updateEngineData();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, update] {
+            if (m_update == update)
+                update->updateEngineData();
+        },
+        Qt::QueuedConnection);
 }
 
 void frmMain::mnuFileItems_Click(int index)
@@ -379,9 +404,11 @@ void frmMain::mnuFileItems_Click(int index)
         saveSession();
         break;
     case 4: {
-        const QString question = QStringLiteral("This will update your current engine data from our web site, ")
+        const QString question =
+            QStringLiteral("This will update your current engine data from our web site, ")
             + QStringLiteral("Please make sure you have connected to the internet now and press ")
-            + QStringLiteral("Yes button. It will take about one minute depending on your internet connection.")
+            + QStringLiteral(
+                "Yes button. It will take about one minute depending on your internet connection.")
             + kCrLf + kCrLf + QStringLiteral("Do you want to continue ?");
         if (!Prompt::ask(this, question))
             break;
@@ -414,8 +441,9 @@ void frmMain::saveSession()
         return;
     }
     if (QFileInfo::exists(path)) {
-        const QString question = QStringLiteral("The file '") + path + QStringLiteral("' already exists.")
-            + kCrLf + kCrLf + QStringLiteral("Do you want to replace existing file?");
+        const QString question = QStringLiteral("The file '") + path
+            + QStringLiteral("' already exists.") + kCrLf + kCrLf
+            + QStringLiteral("Do you want to replace existing file?");
         if (!Prompt::ask(this, question))
             return;
     }

@@ -68,9 +68,9 @@ private:
     QTabWidget *SSTab1 = nullptr;
     ProfileTab *m_profileTab = nullptr;
     EngineTab *m_engineTab = nullptr;
-    std::array<QPushButton *, 3> Command1{};
-    std::array<QAction *, 8> mnuFileItems{};
-    std::array<QAction *, 3> mnuHelpItems{};
+    std::array<QPushButton *, 3> Command1 {};
+    std::array<QAction *, 8> mnuFileItems {};
+    std::array<QAction *, 3> mnuHelpItems {};
     QLabel *m_hintLine = nullptr;
     FieldHints *m_hints = nullptr;
     QTimer Timer1_0;

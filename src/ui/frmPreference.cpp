@@ -14,7 +14,8 @@
 #include <QVBoxLayout>
 
 frmPreference::frmPreference(clsMain &core, QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_model(core.openPreferenceDialog())
 {
     setObjectName(QStringLiteral("frmPreference"));
@@ -24,10 +25,11 @@ frmPreference::frmPreference(clsMain &core, QWidget *parent)
     auto *frameProxy = new QGroupBox(QStringLiteral("Proxy"), this);
     frameProxy->setObjectName(QStringLiteral("Frame1_0"));
     auto *label2 = new QLabel(
-        QStringLiteral("A network proxy is used to provide additional security between your computer and "
-                       "the Internet and/or to increase performance between networks by reducing "
-                       "redundant traffic via caching. Please contact your Internet Service Provide to "
-                       "check if you use a Proxy server."),
+        QStringLiteral(
+            "A network proxy is used to provide additional security between your computer and "
+            "the Internet and/or to increase performance between networks by reducing "
+            "redundant traffic via caching. Please contact your Internet Service Provide to "
+            "check if you use a Proxy server."),
         frameProxy);
     label2->setObjectName(QStringLiteral("Label2"));
     label2->setWordWrap(true);
@@ -35,7 +37,8 @@ frmPreference::frmPreference(clsMain &core, QWidget *parent)
     label2->setMinimumWidth(fontMetrics().averageCharWidth() * 62);
 
     auto *options = new QButtonGroup(this);
-    const std::array<QString, 3> captions = {QStringLiteral("Default"), QStringLiteral("Direct to internet"),
+    const std::array<QString, 3> captions = {QStringLiteral("Default"),
+                                             QStringLiteral("Direct to internet"),
                                              QStringLiteral("Proxy Server")};
     auto *grid = new QGridLayout;
     for (int i = 0; i < 3; ++i) {
@@ -54,7 +57,8 @@ frmPreference::frmPreference(clsMain &core, QWidget *parent)
 
     auto *frameTimeOut = new QGroupBox(QStringLiteral("Time Out"), this);
     frameTimeOut->setObjectName(QStringLiteral("Frame1_1"));
-    auto *label10 = new QLabel(QStringLiteral("How long should wait for a server to respond: "), frameTimeOut);
+    auto *label10 =
+        new QLabel(QStringLiteral("How long should wait for a server to respond: "), frameTimeOut);
     label10->setObjectName(QStringLiteral("label1_0"));
     m_txtTimeOut = new QLineEdit(frameTimeOut);
     m_txtTimeOut->setObjectName(QStringLiteral("txtTimeOut"));
@@ -118,8 +122,11 @@ void frmPreference::command1Click(int index)
 {
     if (index == 0) {
         if (!m_model->ok(m_txtProxy->text(), m_txtTimeOut->text()))
-            Prompt::message(this, QStringLiteral("The preferences could not be saved; they apply until the program ends."),
-                            Prompt::Icon::Exclamation);
+            Prompt::message(
+                this,
+                QStringLiteral(
+                    "The preferences could not be saved; they apply until the program ends."),
+                Prompt::Icon::Exclamation);
         accept();
         return;
     }

@@ -24,8 +24,8 @@ private:
     void command1Click(int index);
 
     std::unique_ptr<PreferenceDialogModel> m_model;
-    std::array<QRadioButton *, 3> m_optProxy{};
-    std::array<QPushButton *, 2> m_command1{};
+    std::array<QRadioButton *, 3> m_optProxy {};
+    std::array<QPushButton *, 2> m_command1 {};
     QLineEdit *m_txtProxy = nullptr;
     QLineEdit *m_txtTimeOut = nullptr;
 };

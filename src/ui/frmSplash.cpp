@@ -10,8 +10,9 @@
 #include <algorithm>
 
 frmSplash::frmSplash(QWidget *parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                          | Qt::WindowDoesNotAcceptFocus)
+    : QWidget(parent,
+              Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                  | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -64,7 +65,8 @@ void frmSplash::paintEvent(QPaintEvent *)
         title.setPixelSize(title.pixelSize() - 2);
     p.setFont(title);
     p.setPen(Qt::white);
-    const QRectF titleBox(textArea.left(), textArea.top(), textArea.width(), textArea.height() * 0.6);
+    const QRectF titleBox(textArea.left(), textArea.top(), textArea.width(),
+                          textArea.height() * 0.6);
     p.drawText(titleBox, Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("Quorvane"));
 
     QFont line = font();

@@ -33,8 +33,9 @@ int twips(const QWidget &widget, int value)
 } // namespace
 
 frmStatus::frmStatus(clsMain &core, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_core(core)
 {
     setObjectName(QStringLiteral("frmStatus"));
@@ -150,8 +151,9 @@ QWidget *frmStatus::makeRunView()
         bottom->addWidget(m_command1[i]);
     }
     // Each button keeps one size for all its captions.
-    const std::array<QStringList, 3> allCaptions = {QStringList{"&Stop", "&Close"}, QStringList{"S&kip"},
-                                                    QStringList{"&Pause", "Con&tiune"}};
+    const std::array<QStringList, 3> allCaptions = {QStringList {"&Stop", "&Close"},
+                                                    QStringList {"S&kip"},
+                                                    QStringList {"&Pause", "Con&tiune"}};
     for (int i = 0; i < 3; ++i) {
         QSize size;
         for (const QString &caption : allCaptions[i]) {
@@ -193,7 +195,8 @@ void frmStatus::startRun(const SiteProfile &profile)
     // client's state handler that ended the run.
     connect(&run, &SubmissionRun::runEnded, this, &frmStatus::runEnded, Qt::QueuedConnection);
     connect(&run, &SubmissionRun::runStopped, this, &frmStatus::runStopped, Qt::QueuedConnection);
-    connect(&run, &SubmissionRun::submittingError, this, &frmStatus::submittingError, Qt::QueuedConnection);
+    connect(&run, &SubmissionRun::submittingError, this, &frmStatus::submittingError,
+            Qt::QueuedConnection);
     if (AnswerPage *page = m_core.answerPage()) {
         connect(page, &AnswerPage::answerShown, this, &frmStatus::showAnswer);
         connect(page, &AnswerPage::answerHidden, this, &frmStatus::showWelcome);
@@ -310,8 +313,8 @@ void frmStatus::submittingError()
 {
     if (m_unloaded || !m_run)
         return;
-    Prompt::message(this, QStringLiteral("Submitting error"), Prompt::Icon::Exclamation, QMessageBox::Ok,
-                    QStringLiteral("Main - Submitting"));
+    Prompt::message(this, QStringLiteral("Submitting error"), Prompt::Icon::Exclamation,
+                    QMessageBox::Ok, QStringLiteral("Main - Submitting"));
 }
 
 void frmStatus::closeEvent(QCloseEvent *event)

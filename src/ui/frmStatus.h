@@ -71,10 +71,10 @@ private:
     StatusRowsPacer *m_rows = nullptr;
     StatusSortProxy *m_sorted = nullptr;
     QStackedLayout *m_panes = nullptr;
-    HtmlView *m_answerPane = nullptr;  // WebBrowser1(0)
+    HtmlView *m_answerPane = nullptr; // WebBrowser1(0)
     HtmlView *m_welcomePane = nullptr; // WebBrowser1(2)
-    std::array<QPushButton *, 3> m_command1{};
+    std::array<QPushButton *, 3> m_command1 {};
     QLabel *m_image2 = nullptr;
     QStatusBar *m_statusBar1 = nullptr;
-    std::array<QLabel *, 3> m_panels{};
+    std::array<QLabel *, 3> m_panels {};
 };

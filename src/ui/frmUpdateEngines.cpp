@@ -11,7 +11,9 @@
 #include <QVBoxLayout>
 
 frmUpdateEngines::frmUpdateEngines(clsMain &core, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                  | Qt::WindowCloseButtonHint)
     , m_core(core)
 {
     setObjectName(QStringLiteral("frmUpdateEngines"));

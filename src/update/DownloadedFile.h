@@ -15,8 +15,9 @@ QByteArray trimSpaces(QByteArrayView bytes);
 // for a file it does not have.
 bool isMissingFileAnswer(QByteArrayView bytes);
 
-// Trims, refuses a missing-file answer or one with nothing left, and writes the rest plus CR LF whole to path.
-// True when the file now holds it; a refused or failed write leaves any old file as it was.
+// Trims, refuses a missing-file answer or one with nothing left, and writes the rest plus CR LF
+// whole to path. True when the file now holds it; a refused or failed write leaves any old file as
+// it was.
 bool save(const QString &path, QByteArrayView joinedBody);
 
 } // namespace DownloadedFile

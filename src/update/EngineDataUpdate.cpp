@@ -58,9 +58,11 @@ QString EngineDataUpdate::errorMessage()
 
 QString EngineDataUpdate::busyMessage()
 {
-    return QStringLiteral("Quorvane has detected that there are some problems with your internet connection. ")
+    return QStringLiteral(
+               "Quorvane has detected that there are some problems with your internet connection. ")
         + QStringLiteral("Please check your connection and try again. ")
-        + QStringLiteral("If you think this is our server problem please contact us for this program.");
+        + QStringLiteral(
+               "If you think this is our server problem please contact us for this program.");
 }
 
 QString EngineDataUpdate::waitMessage()
@@ -99,8 +101,11 @@ void EngineDataUpdate::fetch(int step)
     m_step = step;
     QString reason;
     const QUrl url = UpdateSource::stepUrl(m_source, step);
-    if (!url.isValid() || !m_client->Execute(url.toString(QUrl::FullyEncoded), QStringLiteral("get"), QString(), &reason)) {
-        m_failureReason = url.isValid() ? reason : QStringLiteral("The update address is not valid.");
+    if (!url.isValid()
+        || !m_client->Execute(url.toString(QUrl::FullyEncoded), QStringLiteral("get"), QString(),
+                              &reason)) {
+        m_failureReason =
+            url.isValid() ? reason : QStringLiteral("The update address is not valid.");
         failRequest();
         return;
     }

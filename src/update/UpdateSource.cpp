@@ -39,7 +39,8 @@ QUrl stepUrl(const QUrl &base, int step)
     QUrl url = base;
     url.setQuery(QString());
     url.setFragment(QString());
-    url.setPath(withoutTrailingSlashes(base.path()) + kServerFolder + kFileNames[std::size_t(step)]);
+    url.setPath(withoutTrailingSlashes(base.path()) + kServerFolder
+                + kFileNames[std::size_t(step)]);
     return url;
 }
 

@@ -78,7 +78,8 @@ void tst_clsMain::runOverLoopbackEngines()
     const QByteArray beta = m_server.url(QStringLiteral("/beta")).toUtf8();
     writeEngines("\"Alpha\",\"UK\",\"engine\",\"Y\",\"POST\",\"" + alpha
                  + "\",\"t=<title>&c=<category>&w=<webtype>&f=<firstname>&cc=<countrycode>\"\r\n"
-                   "\"Beta\",\"US\",\"freelinks\",\"F\",\"get\",\"" + beta
+                   "\"Beta\",\"US\",\"freelinks\",\"F\",\"get\",\""
+                 + beta
                  + "\",\"u=<url>&c=<category>&d=<description>\"\r\n"
                    "\"Gamma\",\"US\",\"directory\",\"N\",\"GET\",\"\",\"u=<url>\"\r\n"
                    "\"END\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
@@ -108,7 +109,8 @@ void tst_clsMain::runOverLoopbackEngines()
     QCOMPARE(first.body, QByteArray("t=Less+%3Cthan%3E+%26+more&c=biz&w=gi&f=Ann&cc=AU"));
     const auto second = m_server.requests().at(1);
     QCOMPARE(second.method, QByteArray("GET"));
-    QCOMPARE(second.query(), QByteArray("u=http%3A%2F%2Fwww.example.com%2F&c=ffa&d=First+line+Second+line"));
+    QCOMPARE(second.query(),
+             QByteArray("u=http%3A%2F%2Fwww.example.com%2F&c=ffa&d=First+line+Second+line"));
 
     const RunResults &results = run.results();
     QCOMPARE(results.sSuccessList, QStringLiteral(" 1. Alpha\r\n 2. Beta\r\n"));
@@ -232,8 +234,10 @@ void tst_clsMain::preferenceDialogStoresAndApplies()
     QVERIFY(dialog->ok(QStringLiteral("127.0.0.1:3128"), QStringLiteral("12")));
     QCOMPARE(core.preferences().AccessType, 2);
     QCOMPARE(core.inet().RequestTimeout(), 12);
-    QCOMPARE(m_settings->value(QStringLiteral("Preference/Proxy")).toString(), QStringLiteral("127.0.0.1:3128"));
-    QCOMPARE(m_settings->value(QStringLiteral("Preference/TimeOut")).toString(), QStringLiteral("12"));
+    QCOMPARE(m_settings->value(QStringLiteral("Preference/Proxy")).toString(),
+             QStringLiteral("127.0.0.1:3128"));
+    QCOMPARE(m_settings->value(QStringLiteral("Preference/TimeOut")).toString(),
+             QStringLiteral("12"));
 }
 
 void tst_clsMain::updateFollowsTheServerSetting()

@@ -32,12 +32,11 @@ QByteArray rec(const QByteArray &name, const QByteArray &catType, const QByteArr
         + "\",\"GET\",\"http://127.0.0.1/\",\"q=<URL>\"\r\n";
 }
 
-const QByteArray kRequestData =
-    "[Own]\r\nArts=own-arts\r\nOther=own-other\r\n"
-    "[OtherOnly]\r\nOther=only-other\r\n"
-    "[EmptyKey]\r\nArts=\r\nOther=empty-other\r\n"
-    "[Free For All Links]\r\nArts=ffa-arts\r\nOther=ffa-other\r\n"
-    "[FreeOwn]\r\nArts=free-own\r\n";
+const QByteArray kRequestData = "[Own]\r\nArts=own-arts\r\nOther=own-other\r\n"
+                                "[OtherOnly]\r\nOther=only-other\r\n"
+                                "[EmptyKey]\r\nArts=\r\nOther=empty-other\r\n"
+                                "[Free For All Links]\r\nArts=ffa-arts\r\nOther=ffa-other\r\n"
+                                "[FreeOwn]\r\nArts=free-own\r\n";
 
 } // namespace
 
@@ -75,82 +74,85 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("rows");
 
         const QByteArray end = "\"END\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
-        QTest::newRow("only the end record") << end << kRequestData << kBusiness << true
-                                             << QStringList();
-        QTest::newRow("empty file") << QByteArray() << kRequestData << kBusiness << false
-                                    << QStringList();
-        QTest::newRow("blank lines only") << QByteArray("\r\n  \r\n\n") << kRequestData
-                                          << kBusiness << false << QStringList();
+        QTest::newRow("only the end record")
+            << end << kRequestData << kBusiness << true << QStringList();
+        QTest::newRow("empty file")
+            << QByteArray() << kRequestData << kBusiness << false << QStringList();
+        QTest::newRow("blank lines only")
+            << QByteArray("\r\n  \r\n\n") << kRequestData << kBusiness << false << QStringList();
         QTest::newRow("records after the end are not read")
             << rec("Own", "N") + end + rec("Later", "N") << kRequestData << kBusiness << true
-            << QStringList{"Own="};
+            << QStringList {"Own="};
         QTest::newRow("end in other case is an engine")
             << rec("end", "N") + rec("End", "N") + rec("Own", "N") << kRequestData << kBusiness
-            << true << QStringList{"end=", "Own="};
+            << true << QStringList {"end=", "Own="};
         QTest::newRow("no end record, last record complete")
             << rec("Own", "N") + rec("OtherOnly", "N") << kRequestData << kBusiness << true
-            << QStringList{"Own=", "OtherOnly="};
+            << QStringList {"Own=", "OtherOnly="};
         QTest::newRow("file ends inside a record")
-            << rec("Own", "N") + "\"Cut\",\"UK\",\"engine\"\r\n" << kRequestData << kBusiness
-            << false << QStringList{"Own="};
+            << rec("Own", "N") + "\"Cut\",\"UK\",\"engine\"\r\n"
+            << kRequestData << kBusiness << false << QStringList {"Own="};
         QTest::newRow("file ends inside a quoted field")
             << rec("Own", "N") + "\"Cut\",\"UK\",\"engine\",\"N\",\"GET\",\"http://x/\",\"q=1"
-            << kRequestData << kBusiness << true << QStringList{"Own=", "Cut="};
+            << kRequestData << kBusiness << true << QStringList {"Own=", "Cut="};
         QTest::newRow("Y and y take the own section")
             << rec("Own", "Y") + rec("OtherOnly", "y") << kRequestData << kBusiness << true
-            << QStringList{"Own=own-arts", "OtherOnly=only-other"};
+            << QStringList {"Own=own-arts", "OtherOnly=only-other"};
         QTest::newRow("F and f take the shared section")
             << rec("FreeOwn", "F") + rec("Nowhere", "f") << kRequestData << kBusiness << true
-            << QStringList{"FreeOwn=ffa-arts", "Nowhere=ffa-arts"};
+            << QStringList {"FreeOwn=ffa-arts", "Nowhere=ffa-arts"};
         QTest::newRow("N and anything else give no value")
-            << rec("Own", "N") + rec("OtherOnly", "X") + rec("EmptyKey", "")
-            << kRequestData << kBusiness << true
-            << QStringList{"Own=", "OtherOnly=", "EmptyKey="};
+            << rec("Own", "N") + rec("OtherOnly", "X") + rec("EmptyKey", "") << kRequestData
+            << kBusiness << true << QStringList {"Own=", "OtherOnly=", "EmptyKey="};
         QTest::newRow("adult site skips a Y engine without the category")
-            << rec("Own", "Y") + rec("OtherOnly", "Y") + rec("EmptyKey", "Y")
-                   + rec("Missing", "Y") + rec("FreeOwn", "F") + rec("Plain", "N")
+            << rec("Own", "Y") + rec("OtherOnly", "Y") + rec("EmptyKey", "Y") + rec("Missing", "Y")
+                + rec("FreeOwn", "F") + rec("Plain", "N")
             << kRequestData << kAdult << true
-            << QStringList{"Own=own-arts", "FreeOwn=ffa-arts", "Plain="};
+            << QStringList {"Own=own-arts", "FreeOwn=ffa-arts", "Plain="};
         QTest::newRow("adult test is case-sensitive")
             << rec("OtherOnly", "Y") << kRequestData << QStringLiteral("adult only site") << true
-            << QStringList{"OtherOnly=only-other"};
+            << QStringList {"OtherOnly=only-other"};
         QTest::newRow("empty key counts as missing")
             << rec("EmptyKey", "Y") << kRequestData << kBusiness << true
-            << QStringList{"EmptyKey=empty-other"};
+            << QStringList {"EmptyKey=empty-other"};
         QTest::newRow("missing request data")
             << rec("Own", "Y") + rec("FreeOwn", "F") << QByteArray() << kBusiness << true
-            << QStringList{"Own=", "FreeOwn="};
+            << QStringList {"Own=", "FreeOwn="};
         QTest::newRow("missing request data on an adult site")
             << rec("Own", "Y") + rec("FreeOwn", "F") << QByteArray() << kAdult << true
-            << QStringList{"FreeOwn="};
+            << QStringList {"FreeOwn="};
         QTest::newRow("first record of a name wins, whatever its case")
             << rec("Own", "Y") + rec("own", "N") + rec("OWN", "N") << kRequestData << kBusiness
-            << true << QStringList{"Own=own-arts"};
+            << true << QStringList {"Own=own-arts"};
         QTest::newRow("a name in other letters of another case is the same name")
-            << rec("\xC3\x89" "cole", "N") + rec("\xC3\xA9" "COLE", "N") << kRequestData << kBusiness
-            << true << QStringList{QStringLiteral("\u00c9cole=")};
+            << rec("\xC3\x89"
+                   "cole",
+                   "N")
+                + rec("\xC3\xA9"
+                      "COLE",
+                      "N")
+            << kRequestData << kBusiness << true << QStringList {QStringLiteral("\u00c9cole=")};
         QTest::newRow("a skipped record does not claim its name")
             << QByteArray("\"Own\",\"UK\",\"engine\",\"N\",\"\",\"http://x/\",\"q\"\r\n")
-                   + rec("Own", "Y")
-            << kRequestData << kBusiness << true << QStringList{"Own=own-arts"};
+                + rec("Own", "Y")
+            << kRequestData << kBusiness << true << QStringList {"Own=own-arts"};
         QTest::newRow("empty name, method or template skips")
             << QByteArray("\"\",\"UK\",\"engine\",\"N\",\"GET\",\"http://x/\",\"q\"\r\n"
                           "\"A\",\"UK\",\"engine\",\"N\",\"\",\"http://x/\",\"q\"\r\n"
                           "\"B\",\"UK\",\"engine\",\"N\",\"GET\",\"http://x/\",\"\"\r\n"
                           "\"C\",\"\",\"\",\"\",\"GET\",\"\",\"q\"\r\n")
-            << kRequestData << kBusiness << true << QStringList{"C="};
+            << kRequestData << kBusiness << true << QStringList {"C="};
         QTest::newRow("seven fields whatever the lines")
             << QByteArray("Own,UK\nengine\rY,GET,\"http://x/,y\"\r\n\r\nq=1,Two,UK,engine\nN,"
                           "GET,http://x/,q=2")
-            << kRequestData << kBusiness << true << QStringList{"Own=own-arts", "Two="};
+            << kRequestData << kBusiness << true << QStringList {"Own=own-arts", "Two="};
         QTest::newRow("nul bytes are text")
             << QByteArray("\"A\0B\",\"UK\",\"engine\",\"N\",\"GET\",\"http://x/\",\"q\0\"\r\n", 48)
-            << kRequestData << kBusiness << true
-            << QStringList{QString::fromUtf16(u"A\0B=", 4)};
+            << kRequestData << kBusiness << true << QStringList {QString::fromUtf16(u"A\0B=", 4)};
         QTest::newRow("unclosed quote swallows the rest")
             << rec("Own", "N")
-                   + "\"Open,UK,engine,N,GET,http://x/,q\r\nTwo,UK,engine,N,GET,http://x/,q\r\n"
-            << kRequestData << kBusiness << false << QStringList{"Own="};
+                + "\"Open,UK,engine,N,GET,http://x/,q\r\nTwo,UK,engine,N,GET,http://x/,q\r\n"
+            << kRequestData << kBusiness << false << QStringList {"Own="};
     }
 
     void load()
@@ -180,28 +182,36 @@ private Q_SLOTS:
         QTest::addColumn<EngineRecord>("expected");
 
         QTest::newRow("quoted and bare fields")
-            << QByteArray("\" Name \", FR ,\"directory\",y,Post,\"http://127.0.0.1/a,b\",\"x=<URL>\"\r\n")
-            << EngineRecord{" Name ", "FR", "directory", "y", "Post", "http://127.0.0.1/a,b", "x=<URL>", ""};
+            << QByteArray(
+                   "\" Name \", FR ,\"directory\",y,Post,\"http://127.0.0.1/a,b\",\"x=<URL>\"\r\n")
+            << EngineRecord {" Name ",  "FR", "directory", "y", "Post", "http://127.0.0.1/a,b",
+                             "x=<URL>", ""};
         // Each field is decoded by what the whole file is.
         QTest::newRow("UTF-8 file with a byte-order mark")
-            << QByteArray("\xEF\xBB\xBF\"Caf\xC3\xA9\",D\xC3\xA4nemark,engine,N,GET,http://127.0.0.1/,q=\xE2\x82\xAC\r\n")
-            << EngineRecord{u"Caf\u00e9"_qs, u"D\u00e4nemark"_qs, "engine", "N", "GET",
-                            "http://127.0.0.1/", u"q=\u20ac"_qs, ""};
+            << QByteArray("\xEF\xBB\xBF\"Caf\xC3\xA9\",D\xC3\xA4nemark,engine,N,GET,http://"
+                          "127.0.0.1/,q=\xE2\x82\xAC\r\n")
+            << EngineRecord {u"Caf\u00e9"_qs, u"D\u00e4nemark"_qs, "engine",       "N",
+                             "GET",           "http://127.0.0.1/", u"q=\u20ac"_qs, ""};
         QTest::newRow("Windows-1252 file")
             << QByteArray("\"Caf\xE9\",D\xE4nemark,engine,N,GET,http://127.0.0.1/,q=\x80\r\n")
-            << EngineRecord{u"Caf\u00e9"_qs, u"D\u00e4nemark"_qs, "engine", "N", "GET",
-                            "http://127.0.0.1/", u"q=\u20ac"_qs, ""};
+            << EngineRecord {u"Caf\u00e9"_qs, u"D\u00e4nemark"_qs, "engine",       "N",
+                             "GET",           "http://127.0.0.1/", u"q=\u20ac"_qs, ""};
         // Rows whose field lengths do not all fit a byte are kept another way.
         const QByteArray country(200, 'c');
         QTest::newRow("second field of 200 characters")
             << "Wide," + country + ",engine,N,GET,http://127.0.0.1/,q\r\n"
-            << EngineRecord{"Wide", QString::fromLatin1(country), "engine", "N", "GET",
-                            "http://127.0.0.1/", "q", ""};
+            << EngineRecord {"Wide", QString::fromLatin1(country), "engine", "N",
+                             "GET",  "http://127.0.0.1/",          "q",      ""};
         const QByteArray longTemplate(70000, 't');
-        QTest::newRow("field of 70,000 characters")
-            << "Long,UK,engine,F,POST,http://127.0.0.1/," + longTemplate + "\r\n"
-            << EngineRecord{"Long", "UK", "engine", "F", "POST", "http://127.0.0.1/",
-                            QString::fromLatin1(longTemplate), "ffa-arts"};
+        QTest::newRow("field of 70,000 characters") << "Long,UK,engine,F,POST,http://127.0.0.1/,"
+                + longTemplate + "\r\n" << EngineRecord {"Long",
+                                                         "UK",
+                                                         "engine",
+                                                         "F",
+                                                         "POST",
+                                                         "http://127.0.0.1/",
+                                                         QString::fromLatin1(longTemplate),
+                                                         "ffa-arts"};
     }
 
     void rowKeepsEveryField()
@@ -227,7 +237,7 @@ private Q_SLOTS:
         QSignalSpy counted(&catalogue, &EngineCatalogue::catalogueCountChanged);
         QVERIFY(!catalogue.loadEngines(m_dir.filePath(QStringLiteral("none.dat")), m_requests,
                                        QStringLiteral("Other"), kAdult));
-        QCOMPARE(rowsOf(catalogue), QStringList{"Own=own-arts"});
+        QCOMPARE(rowsOf(catalogue), QStringList {"Own=own-arts"});
         QCOMPARE(catalogue.catalogueWebType(), kBusiness);
         QCOMPARE(catalogue.catalogueCount(), 1);
         QCOMPARE(counted.size(), 0);
@@ -238,7 +248,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("engines");
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("empty") << QByteArray() << QStringList();
-        QTest::newRow("cut record") << rec("Own", "N") + "\"A\",\"B\"" << QStringList{"Own="};
+        QTest::newRow("cut record") << rec("Own", "N") + "\"A\",\"B\"" << QStringList {"Own="};
     }
 
     void failedLoadKeepsTheCount()
@@ -263,9 +273,9 @@ private Q_SLOTS:
         EngineCatalogue catalogue;
         QVERIFY(catalogue.loadEngines(m_engines, m_requests, QStringLiteral("Arts"), kBusiness));
         QVERIFY(catalogue.loadEngines(m_engines, m_requests, QStringLiteral("Music"), kBusiness));
-        QCOMPARE(rowsOf(catalogue), (QStringList{"Own=own-other", "OtherOnly=only-other"}));
+        QCOMPARE(rowsOf(catalogue), (QStringList {"Own=own-other", "OtherOnly=only-other"}));
         QVERIFY(catalogue.loadEngines(m_engines, m_requests, QStringLiteral("Arts"), kAdult));
-        QCOMPARE(rowsOf(catalogue), QStringList{"Own=own-arts"});
+        QCOMPARE(rowsOf(catalogue), QStringList {"Own=own-arts"});
         QCOMPARE(catalogue.catalogueCount(), 1);
     }
 
@@ -275,7 +285,7 @@ private Q_SLOTS:
         EngineCatalogue catalogue;
         catalogue.list().sortByColumn(0);
         QVERIFY(catalogue.loadEngines(m_engines, m_requests, QStringLiteral("Arts"), kBusiness));
-        QCOMPARE(rowsOf(catalogue), (QStringList{"alpha=", "Bravo=", "Charlie="}));
+        QCOMPARE(rowsOf(catalogue), (QStringList {"alpha=", "Bravo=", "Charlie="}));
     }
 
     void windows1252Fixture()
@@ -284,9 +294,9 @@ private Q_SLOTS:
         QVERIFY(catalogue.loadEngines(Fixtures::path(QStringLiteral("catalogue/engqvr.dat")),
                                       Fixtures::path(QStringLiteral("catalogue/catqvr.dat")),
                                       QStringLiteral("Arts"), kBusiness));
-        QCOMPARE(rowsOf(catalogue), (QStringList{"Alpha Search=alpha-arts",
-                                                 QStringLiteral("Caf\u00e9 Links=ffa-arts"),
-                                                 "Beta Dir="}));
+        QCOMPARE(rowsOf(catalogue),
+                 (QStringList {"Alpha Search=alpha-arts",
+                               QStringLiteral("Caf\u00e9 Links=ffa-arts"), "Beta Dir="}));
         const EngineRecord &beta = catalogue.list().recordAt(2);
         QCOMPARE(beta.Country, QStringLiteral("US"));
         QCOMPARE(beta.Action, QStringLiteral("http://127.0.0.1/beta"));
@@ -298,11 +308,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("own key") << "Own" << "Arts" << "own-arts";
-        QTest::newRow("falls back to Other") << "Own" << "Music" << "own-other";
-        QTest::newRow("empty key falls back") << "EmptyKey" << "Arts" << "empty-other";
-        QTest::newRow("no Other") << "FreeOwn" << "Music" << "";
-        QTest::newRow("no section") << "Nowhere" << "Arts" << "";
+        QTest::newRow("own key") << "Own"
+                                 << "Arts"
+                                 << "own-arts";
+        QTest::newRow("falls back to Other") << "Own"
+                                             << "Music"
+                                             << "own-other";
+        QTest::newRow("empty key falls back") << "EmptyKey"
+                                              << "Arts"
+                                              << "empty-other";
+        QTest::newRow("no Other") << "FreeOwn"
+                                  << "Music"
+                                  << "";
+        QTest::newRow("no section") << "Nowhere"
+                                    << "Arts"
+                                    << "";
     }
 
     void getCategory()
@@ -332,8 +352,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         writeFiles(bytes, kRequestData);
         EngineCatalogue catalogue;
-        const bool ok = catalogue.loadEngines(m_engines, m_requests, QStringLiteral("Arts"),
-                                              kBusiness);
+        const bool ok =
+            catalogue.loadEngines(m_engines, m_requests, QStringLiteral("Arts"), kBusiness);
         QCOMPARE(catalogue.catalogueCount(), ok ? catalogue.list().count() : 0);
         QCOMPARE(Fixtures::readBytes(m_engines), bytes);
     }

@@ -10,8 +10,14 @@ namespace {
 EngineRecord engine(const QString &name, const QString &type = QStringLiteral("engine"),
                     const QString &country = QStringLiteral("UK"))
 {
-    return EngineRecord{name, country, type, QStringLiteral("N"), QStringLiteral("GET"),
-                        QStringLiteral("http://127.0.0.1/"), QStringLiteral("q=<URL>"), QString()};
+    return EngineRecord {name,
+                         country,
+                         type,
+                         QStringLiteral("N"),
+                         QStringLiteral("GET"),
+                         QStringLiteral("http://127.0.0.1/"),
+                         QStringLiteral("q=<URL>"),
+                         QString()};
 }
 
 QStringList namesOf(const EngineList &list)
@@ -43,10 +49,10 @@ private Q_SLOTS:
     void modelIsConsistent()
     {
         EngineList list(EngineCatalogue::headers());
-        QAbstractItemModelTester sourceTester(list.model(),
-                                              QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QAbstractItemModelTester proxyTester(list.proxy(),
-                                             QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester sourceTester(
+            list.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester proxyTester(
+            list.proxy(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(list.append(engine("b")));
         QVector<EngineRecord> batch;
         for (int i = 0; i < 50; ++i)
@@ -68,14 +74,15 @@ private Q_SLOTS:
         QStringList headers;
         for (int c = 0; c < 8; ++c)
             headers << proxy->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(headers, (QStringList{"All Engines", "Country", "Type", "CatType", "Method",
-                                       "Action", "Engine Data", "Category"}));
-        EngineRecord r{"n", "c", "t", "y", "m", "a", "d", "g"};
+        QCOMPARE(headers,
+                 (QStringList {"All Engines", "Country", "Type", "CatType", "Method", "Action",
+                               "Engine Data", "Category"}));
+        EngineRecord r {"n", "c", "t", "y", "m", "a", "d", "g"};
         list.append(r);
         QStringList row;
         for (int c = 0; c < 8; ++c)
             row << proxy->index(0, c).data().toString();
-        QCOMPARE(row, (QStringList{"n", "c", "t", "y", "m", "a", "d", "g"}));
+        QCOMPARE(row, (QStringList {"n", "c", "t", "y", "m", "a", "d", "g"}));
     }
 
     void namesAreKeysWithoutCase()
@@ -85,8 +92,9 @@ private Q_SLOTS:
         QVERIFY(!list.append(engine("ALPHA", "news")));
         QVERIFY(list.contains("alpha"));
         QVERIFY(!list.contains("alph"));
-        QCOMPARE(list.appendRecords({engine("beta"), engine("alpha"), engine("Beta"), engine("c")}), 2);
-        QCOMPARE(namesOf(list), (QStringList{"Alpha", "beta", "c"}));
+        QCOMPARE(list.appendRecords({engine("beta"), engine("alpha"), engine("Beta"), engine("c")}),
+                 2);
+        QCOMPARE(namesOf(list), (QStringList {"Alpha", "beta", "c"}));
         QCOMPARE(list.recordAt(0).Type, QStringLiteral("engine"));
         list.removeDisplayRows({0});
         QVERIFY(!list.contains("ALPHA"));
@@ -101,22 +109,23 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<int>("order");
         // Rows: Bravo(directory, FR), alpha(engine, uk), Charlie(engine, DE), delta(news, UK).
-        QTest::newRow("unsorted") << QList<int>{} << QStringList{"Bravo", "alpha", "Charlie", "delta"}
+        QTest::newRow("unsorted") << QList<int> {}
+                                  << QStringList {"Bravo", "alpha", "Charlie", "delta"}
                                   << int(Qt::DescendingOrder);
         QTest::newRow("first click ascends, no case")
-            << QList<int>{0} << QStringList{"alpha", "Bravo", "Charlie", "delta"}
+            << QList<int> {0} << QStringList {"alpha", "Bravo", "Charlie", "delta"}
             << int(Qt::AscendingOrder);
         QTest::newRow("second click descends")
-            << QList<int>{0, 0} << QStringList{"delta", "Charlie", "Bravo", "alpha"}
+            << QList<int> {0, 0} << QStringList {"delta", "Charlie", "Bravo", "alpha"}
             << int(Qt::DescendingOrder);
         QTest::newRow("another column also reverses")
-            << QList<int>{0, 1} << QStringList{"alpha", "delta", "Bravo", "Charlie"}
+            << QList<int> {0, 1} << QStringList {"alpha", "delta", "Bravo", "Charlie"}
             << int(Qt::DescendingOrder);
         QTest::newRow("equal texts keep their order")
-            << QList<int>{2} << QStringList{"Bravo", "alpha", "Charlie", "delta"}
+            << QList<int> {2} << QStringList {"Bravo", "alpha", "Charlie", "delta"}
             << int(Qt::AscendingOrder);
         QTest::newRow("equal texts keep their order descending")
-            << QList<int>{2, 2} << QStringList{"delta", "alpha", "Charlie", "Bravo"}
+            << QList<int> {2, 2} << QStringList {"delta", "alpha", "Charlie", "Bravo"}
             << int(Qt::DescendingOrder);
     }
 
@@ -143,16 +152,16 @@ private Q_SLOTS:
         list.sortByColumn(0);
         list.append(engine("C"));
         list.appendRecords({engine("a"), engine("E")});
-        QCOMPARE(namesOf(list), (QStringList{"a", "b", "C", "d", "E"}));
+        QCOMPARE(namesOf(list), (QStringList {"a", "b", "C", "d", "E"}));
         list.sortByColumn(0);
         list.append(engine("cc"));
-        QCOMPARE(namesOf(list), (QStringList{"E", "d", "cc", "C", "b", "a"}));
+        QCOMPARE(namesOf(list), (QStringList {"E", "d", "cc", "C", "b", "a"}));
         // Among equal texts a newcomer goes after those already there.
         list.sortByColumn(2);
         list.append(engine("f", "x"));
         QCOMPARE(shownColumn(list, 2).first(), QStringLiteral("engine"));
         const QStringList names = namesOf(list);
-        QCOMPARE(names.mid(names.size() - 3), (QStringList{"b", "f", "d"}));
+        QCOMPARE(names.mid(names.size() - 3), (QStringList {"b", "f", "d"}));
     }
 
     void removeDisplayRows()
@@ -162,9 +171,9 @@ private Q_SLOTS:
         list.sortByColumn(0);
         // Shown: a b c d e; remove neighbours b, c and the last, e, plus junk positions.
         list.removeDisplayRows({1, 2, 4, 2, -1, 99});
-        QCOMPARE(namesOf(list), (QStringList{"a", "d"}));
+        QCOMPARE(namesOf(list), (QStringList {"a", "d"}));
         // Every field of the rows left is whole, and the names taken away are free again.
-        QCOMPARE(list.model()->records(), (QVector<EngineRecord>{engine("a"), engine("d")}));
+        QCOMPARE(list.model()->records(), (QVector<EngineRecord> {engine("a"), engine("d")}));
         list.removeDisplayRows({});
         QCOMPARE(list.count(), 2);
         QVERIFY(!list.contains(QStringLiteral("B")));

@@ -2,8 +2,8 @@
 #include "catalogue/EngineSelection.h"
 
 #include <QAbstractItemModelTester>
-#include <QSignalSpy>
 #include <QSet>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -12,9 +12,14 @@ namespace {
 EngineRecord engine(const QString &name, const QString &type = QStringLiteral("engine"),
                     const QString &category = QString())
 {
-    return EngineRecord{name, QStringLiteral("UK"), type, QStringLiteral("N"),
-                        QStringLiteral("GET"), QStringLiteral("http://127.0.0.1/"),
-                        QStringLiteral("q=<URL>"), category};
+    return EngineRecord {name,
+                         QStringLiteral("UK"),
+                         type,
+                         QStringLiteral("N"),
+                         QStringLiteral("GET"),
+                         QStringLiteral("http://127.0.0.1/"),
+                         QStringLiteral("q=<URL>"),
+                         category};
 }
 
 QStringList namesOf(const EngineList &list)
@@ -61,7 +66,7 @@ private Q_SLOTS:
         QStringList types;
         for (int i = -1; i <= 4; ++i)
             types << EngineSelection::typeForMenuIndex(i);
-        QCOMPARE(types, (QStringList{"", "engine", "directory", "news", "freelinks", ""}));
+        QCOMPARE(types, (QStringList {"", "engine", "directory", "news", "freelinks", ""}));
     }
 
     void addSelectedEngineKeepsNamesOnce()
@@ -81,18 +86,18 @@ private Q_SLOTS:
         // Steps: ">0,2" adds catalogue rows, ">>" all, "<1" removes selection rows,
         // "<<" empties, "t:engine" adds a type.
         QTest::newRow("> nothing highlighted") << ">" << QStringList();
-        QTest::newRow("> in catalogue order") << ">4,0,2" << QStringList{"A", "C", "E"};
+        QTest::newRow("> in catalogue order") << ">4,0,2" << QStringList {"A", "C", "E"};
         QTest::newRow("> skips rows already selected")
-            << ">3;>4,3,0" << QStringList{"D", "A", "E"};
+            << ">3;>4,3,0" << QStringList {"D", "A", "E"};
         QTest::newRow(">> replaces the selection")
-            << ">4;>>" << QStringList{"A", "B", "C", "D", "E", "F"};
-        QTest::newRow("< removes neighbours") << ">>;<1,2,3" << QStringList{"A", "E", "F"};
+            << ">4;>>" << QStringList {"A", "B", "C", "D", "E", "F"};
+        QTest::newRow("< removes neighbours") << ">>;<1,2,3" << QStringList {"A", "E", "F"};
         QTest::newRow("< with nothing highlighted")
-            << ">>;<" << QStringList{"A", "B", "C", "D", "E", "F"};
+            << ">>;<" << QStringList {"A", "B", "C", "D", "E", "F"};
         QTest::newRow("<< empties") << ">>;<<" << QStringList();
-        QTest::newRow("type adds to what is there") << ">1;t:engine" << QStringList{"B", "A", "E"};
-        QTest::newRow("freelinks only") << "t:freelinks" << QStringList{"D"};
-        QTest::newRow("type compare is case-sensitive") << "t:Engine" << QStringList{"F"};
+        QTest::newRow("type adds to what is there") << ">1;t:engine" << QStringList {"B", "A", "E"};
+        QTest::newRow("freelinks only") << "t:freelinks" << QStringList {"D"};
+        QTest::newRow("type compare is case-sensitive") << "t:Engine" << QStringList {"F"};
         QTest::newRow("unknown type") << "t:ENGINE" << QStringList();
     }
 
@@ -142,9 +147,9 @@ private Q_SLOTS:
         catalogue.sortByColumn(0); // F E D C B A
         EngineSelection selection(catalogue);
         selection.addHighlighted({5, 0, 1});
-        QCOMPARE(namesOf(selection.list()), (QStringList{"F", "E", "A"}));
+        QCOMPARE(namesOf(selection.list()), (QStringList {"F", "E", "A"}));
         selection.selectEngines(QStringLiteral("engine"));
-        QCOMPARE(namesOf(selection.list()), (QStringList{"F", "E", "A"}));
+        QCOMPARE(namesOf(selection.list()), (QStringList {"F", "E", "A"}));
     }
 
     void selectAllTakesTheNewCategories()
@@ -167,12 +172,12 @@ private Q_SLOTS:
         fill(catalogue);
         EngineSelection selection(catalogue);
         selection.addHighlighted({1, 0, 4});
-        QCOMPARE(namesOf(selection.list()), (QStringList{"A", "B", "E"}));
+        QCOMPARE(namesOf(selection.list()), (QStringList {"A", "B", "E"}));
         selection.list().sortByColumn(0);
         selection.list().sortByColumn(0);
-        QCOMPARE(namesOf(selection.list()), (QStringList{"E", "B", "A"}));
+        QCOMPARE(namesOf(selection.list()), (QStringList {"E", "B", "A"}));
         selection.addHighlighted({2});
-        QCOMPARE(namesOf(selection.list()), (QStringList{"E", "C", "B", "A"}));
+        QCOMPARE(namesOf(selection.list()), (QStringList {"E", "C", "B", "A"}));
         // The catalogue keeps its own sort state.
         QCOMPARE(catalogue.sortColumn(), -1);
         QCOMPARE(catalogue.recordAt(0).EngineName, QStringLiteral("A"));
@@ -185,18 +190,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<int>("calls");
         QTest::newRow("4 engines: all, with repeats skipped")
-            << 4 << QList<double>{0.9, 0.9, 0.0, 0.26, 0.5, 0.74}
-            << QStringList{"e3", "e0", "e1", "e2"} << 5;
+            << 4 << QList<double> {0.9, 0.9, 0.0, 0.26, 0.5, 0.74}
+            << QStringList {"e3", "e0", "e1", "e2"} << 5;
         QTest::newRow("100 engines: 10 distinct in the order drawn")
-            << 100
-            << QList<double>{0.995, 0.0, 0.0, 0.5, 0.501, 0.11, 0.12, 0.13, 0.5, 0.14, 0.15,
-                             0.16, 0.17}
-            << QStringList{"e99", "e0", "e50", "e11", "e12", "e13", "e14", "e15", "e16", "e17"}
+            << 100 << QList<double> {0.995, 0.0, 0.0,  0.5,  0.501, 0.11, 0.12,
+                                     0.13,  0.5, 0.14, 0.15, 0.16,  0.17}
+            << QStringList {"e99", "e0", "e50", "e11", "e12", "e13", "e14", "e15", "e16", "e17"}
             << 13;
-        QTest::newRow("no engines: nothing drawn") << 0 << QList<double>{0.5} << QStringList()
-                                                    << 0;
+        QTest::newRow("no engines: nothing drawn")
+            << 0 << QList<double> {0.5} << QStringList() << 0;
         QTest::newRow("out of range draws still name a row")
-            << 2 << QList<double>{1.0, -3.0, qQNaN()} << QStringList{"e1", "e0"} << 2;
+            << 2 << QList<double> {1.0, -3.0, qQNaN()} << QStringList {"e1", "e0"} << 2;
     }
 
     void randomDraws()
@@ -230,7 +234,7 @@ private Q_SLOTS:
         catalogue.sortByColumn(0); // F E D C B A
         EngineSelection selection(catalogue, playback({0.0, 0.2, 0.4, 0.6, 0.8, 0.99}));
         selection.randomSelectEngines();
-        QCOMPARE(namesOf(selection.list()), (QStringList{"F", "E", "D", "C", "B", "A"}));
+        QCOMPARE(namesOf(selection.list()), (QStringList {"F", "E", "D", "C", "B", "A"}));
     }
 
     void clockSeededDrawGivesTenDistinct()

@@ -70,8 +70,8 @@ public:
     {
         QByteArray bytes;
         for (const Engine &e : engines)
-            bytes += quoted(e.name) + ",\"UK\"," + quoted(e.type) + ",\"N\"," + quoted(e.method) + ','
-                + quoted(e.action) + ',' + quoted(e.data) + "\r\n";
+            bytes += quoted(e.name) + ",\"UK\"," + quoted(e.type) + ",\"N\"," + quoted(e.method)
+                + ',' + quoted(e.action) + ',' + quoted(e.data) + "\r\n";
         bytes += "\"END\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
         write(m_data + QStringLiteral("engqvr.dat"), bytes);
     }
@@ -79,11 +79,12 @@ public:
     // A session with every field filled; the password only when given.
     QString writeSession(const QString &password = QString())
     {
-        QByteArray bytes = "[Web Site Info]\r\nTitle=Tom & Jerry's Site\r\nURL=http://www.site.example/\r\n"
-                           "Keyword=cats, mice\r\nCategory=Business\r\nYourName=Ann Lee Smith\r\n"
-                           "Email=ann@site.example\r\nCompany=Acme\r\nAddress=1 Main St\r\nCity=Town\r\n"
-                           "postcode=12345\r\nState=State\r\nCountry=Germany\r\nPhone=555\r\nFax=556\r\n"
-                           "Description=Cartoons\r\nWebType=Business Site\r\n";
+        QByteArray bytes =
+            "[Web Site Info]\r\nTitle=Tom & Jerry's Site\r\nURL=http://www.site.example/\r\n"
+            "Keyword=cats, mice\r\nCategory=Business\r\nYourName=Ann Lee Smith\r\n"
+            "Email=ann@site.example\r\nCompany=Acme\r\nAddress=1 Main St\r\nCity=Town\r\n"
+            "postcode=12345\r\nState=State\r\nCountry=Germany\r\nPhone=555\r\nFax=556\r\n"
+            "Description=Cartoons\r\nWebType=Business Site\r\n";
         if (!password.isEmpty())
             bytes += "Password=" + password.toUtf8() + "\r\n";
         const QString file = m_dir.filePath(QStringLiteral("site.qvr"));
@@ -109,7 +110,8 @@ public:
     {
         const QDir runs(m_data + QStringLiteral("runs"));
         QStringList out;
-        for (const QString &name : runs.entryList({QStringLiteral("*.jsonl")}, QDir::Files, QDir::Name))
+        for (const QString &name :
+             runs.entryList({QStringLiteral("*.jsonl")}, QDir::Files, QDir::Name))
             out << runs.filePath(name);
         return out;
     }
@@ -149,8 +151,8 @@ public:
     {
         Outcome outcome;
         runUntil([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
-        outcome.finished = process.state() == QProcess::NotRunning
-            && process.exitStatus() == QProcess::NormalExit;
+        outcome.finished =
+            process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit;
         outcome.status = outcome.finished ? process.exitCode() : -1;
         outcome.out = QString::fromUtf8(process.readAllStandardOutput());
         outcome.err = QString::fromUtf8(process.readAllStandardError());

@@ -59,15 +59,16 @@ void tst_CheckCommands::checkKey_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("exitStatus");
     QTest::addColumn<QString>("says");
-    QTest::newRow("matching") << QByteArray("/a1b2c3d4-e5f6.txt") << QByteArray("  a1b2c3d4-e5f6\r\n") << 200 << 0
-                              << "matches";
-    QTest::newRow("under a path") << QByteArray("/blog/a1b2c3d4-e5f6.txt") << QByteArray("a1b2c3d4-e5f6") << 200
-                                  << 0 << "matches";
-    QTest::newRow("different key") << QByteArray("/a1b2c3d4-e5f6.txt") << QByteArray("a1b2c3d4-e5f7") << 200 << 1
-                                   << "differs";
-    QTest::newRow("key and more") << QByteArray("/a1b2c3d4-e5f6.txt") << QByteArray("a1b2c3d4-e5f6\nx") << 200 << 1
-                                  << "differs";
-    QTest::newRow("missing") << QByteArray("/a1b2c3d4-e5f6.txt") << QByteArray("no") << 404 << 1 << "missing";
+    QTest::newRow("matching") << QByteArray("/a1b2c3d4-e5f6.txt")
+                              << QByteArray("  a1b2c3d4-e5f6\r\n") << 200 << 0 << "matches";
+    QTest::newRow("under a path") << QByteArray("/blog/a1b2c3d4-e5f6.txt")
+                                  << QByteArray("a1b2c3d4-e5f6") << 200 << 0 << "matches";
+    QTest::newRow("different key")
+        << QByteArray("/a1b2c3d4-e5f6.txt") << QByteArray("a1b2c3d4-e5f7") << 200 << 1 << "differs";
+    QTest::newRow("key and more") << QByteArray("/a1b2c3d4-e5f6.txt")
+                                  << QByteArray("a1b2c3d4-e5f6\nx") << 200 << 1 << "differs";
+    QTest::newRow("missing") << QByteArray("/a1b2c3d4-e5f6.txt") << QByteArray("no") << 404 << 1
+                             << "missing";
 }
 
 void tst_CheckCommands::checkKey()
@@ -79,10 +80,12 @@ void tst_CheckCommands::checkKey()
     QFETCH(QString, says);
     m_server.setDefaultAnswer(LoopbackServer::Answer::withStatus(404));
     m_server.setAnswer(path, LoopbackServer::Answer::withStatus(status, body));
-    const QString site = m_server.url(path.startsWith("/blog") ? QStringLiteral("/blog") : QStringLiteral("/"));
-    const Outcome outcome = m_home->run({QStringLiteral("check-key"), site, QStringLiteral("--key-from-env"),
-                                         QStringLiteral("QV_KEY")},
-                                        {{QStringLiteral("QV_KEY"), kKey}});
+    const QString site =
+        m_server.url(path.startsWith("/blog") ? QStringLiteral("/blog") : QStringLiteral("/"));
+    const Outcome outcome =
+        m_home->run({QStringLiteral("check-key"), site, QStringLiteral("--key-from-env"),
+                     QStringLiteral("QV_KEY")},
+                    {{QStringLiteral("QV_KEY"), kKey}});
     QVERIFY2(outcome.finished, qPrintable(outcome.err));
     QCOMPARE(outcome.status, exitStatus);
     QVERIFY2(outcome.out.startsWith(says), qPrintable(outcome.out));
@@ -96,10 +99,16 @@ void tst_CheckCommands::checkKeyRefusesBadInput_data()
     QTest::addColumn<QString>("site");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("says");
-    QTest::newRow("key with a slash") << "http://127.0.0.1/" << "../../etc/passwd" << "letters, digits and hyphens";
-    QTest::newRow("short key") << "http://127.0.0.1/" << "abc" << "letters, digits and hyphens";
+    QTest::newRow("key with a slash") << "http://127.0.0.1/"
+                                      << "../../etc/passwd"
+                                      << "letters, digits and hyphens";
+    QTest::newRow("short key") << "http://127.0.0.1/"
+                               << "abc"
+                               << "letters, digits and hyphens";
     QTest::newRow("not a web site") << "file:///etc/" << kKey << "not an http or https address";
-    QTest::newRow("no key") << "http://127.0.0.1/" << "" << "no key";
+    QTest::newRow("no key") << "http://127.0.0.1/"
+                            << ""
+                            << "no key";
 }
 
 void tst_CheckCommands::checkKeyRefusesBadInput()
@@ -107,7 +116,7 @@ void tst_CheckCommands::checkKeyRefusesBadInput()
     QFETCH(QString, site);
     QFETCH(QString, key);
     QFETCH(QString, says);
-    QStringList arguments{QStringLiteral("check-key"), site};
+    QStringList arguments {QStringLiteral("check-key"), site};
     QList<std::pair<QString, QString>> env;
     if (!key.isEmpty()) {
         arguments << QStringLiteral("--key-from-env") << QStringLiteral("QV_KEY");
@@ -125,19 +134,26 @@ void tst_CheckCommands::checkCatalogueSortsTheEngines()
     m_server.setAnswer("/broken", LoopbackServer::Answer::withStatus(500));
     m_server.setAnswer("/none", LoopbackServer::Answer::withStatus(404));
     m_server.setAnswer("/left", LoopbackServer::Answer::withStatus(410));
-    m_server.setAnswer("/slash", LoopbackServer::Answer::redirect(m_server.url(QStringLiteral("/fine")).toUtf8(), 301));
-    m_server.setAnswer("/away", LoopbackServer::Answer::redirect(m_elsewhere.url(QStringLiteral("/new")).toUtf8()));
+    m_server.setAnswer(
+        "/slash",
+        LoopbackServer::Answer::redirect(m_server.url(QStringLiteral("/fine")).toUtf8(), 301));
+    m_server.setAnswer(
+        "/away",
+        LoopbackServer::Answer::redirect(m_elsewhere.url(QStringLiteral("/new")).toUtf8()));
     m_elsewhere.setAnswer("/new", LoopbackServer::Answer::ok("moved here"));
     const QString get = QStringLiteral("GET");
     const QString data = QStringLiteral("q=<url>");
-    m_home->writeEngines({{QStringLiteral("Fine"), get, m_server.url(QStringLiteral("/fine")), data},
-                          {QStringLiteral("Broken"), QStringLiteral("POST"), m_server.url(QStringLiteral("/broken")), data},
-                          {QStringLiteral("None"), get, m_server.url(QStringLiteral("/none")), data},
-                          {QStringLiteral("Left"), get, m_server.url(QStringLiteral("/left")), data},
-                          {QStringLiteral("Refusing"), get, closedAddress(), data},
-                          {QStringLiteral("Same server"), get, m_server.url(QStringLiteral("/slash")), data},
-                          {QStringLiteral("Away"), get, m_server.url(QStringLiteral("/away")), data}});
-    const Outcome outcome = m_home->run({QStringLiteral("check-catalogue"), QStringLiteral("--jobs"), QStringLiteral("3")});
+    m_home->writeEngines(
+        {{QStringLiteral("Fine"), get, m_server.url(QStringLiteral("/fine")), data},
+         {QStringLiteral("Broken"), QStringLiteral("POST"), m_server.url(QStringLiteral("/broken")),
+          data},
+         {QStringLiteral("None"), get, m_server.url(QStringLiteral("/none")), data},
+         {QStringLiteral("Left"), get, m_server.url(QStringLiteral("/left")), data},
+         {QStringLiteral("Refusing"), get, closedAddress(), data},
+         {QStringLiteral("Same server"), get, m_server.url(QStringLiteral("/slash")), data},
+         {QStringLiteral("Away"), get, m_server.url(QStringLiteral("/away")), data}});
+    const Outcome outcome = m_home->run(
+        {QStringLiteral("check-catalogue"), QStringLiteral("--jobs"), QStringLiteral("3")});
     QVERIFY2(outcome.finished, qPrintable(outcome.err));
     QCOMPARE(outcome.status, 1);
     const QStringList expected = {
@@ -164,11 +180,13 @@ void tst_CheckCommands::checkCatalogueAsksSeveralAtOnce()
     for (int i = 0; i < 12; ++i) {
         const QString path = QStringLiteral("/slow%1").arg(i);
         m_server.setAnswer(path.toUtf8(), LoopbackServer::Answer::ok("ok").delayed(300));
-        engines.append({QStringLiteral("Engine %1").arg(i), QStringLiteral("GET"), m_server.url(path), QStringLiteral("q=<url>")});
+        engines.append({QStringLiteral("Engine %1").arg(i), QStringLiteral("GET"),
+                        m_server.url(path), QStringLiteral("q=<url>")});
     }
     m_home->writeEngines(engines);
     m_server.resetInFlightPeak();
-    const Outcome outcome = m_home->run({QStringLiteral("check-catalogue"), QStringLiteral("--jobs"), QStringLiteral("4")});
+    const Outcome outcome = m_home->run(
+        {QStringLiteral("check-catalogue"), QStringLiteral("--jobs"), QStringLiteral("4")});
     QCOMPARE(outcome.status, 0);
     QCOMPARE(m_server.requestCount(), 12);
     QCOMPARE(m_server.inFlightPeak(), 4);

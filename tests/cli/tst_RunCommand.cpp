@@ -10,10 +10,10 @@
 #include <QSettings>
 #include <QSignalSpy>
 
+#include <QStandardPaths>
 #include <fcntl.h>
 #include <pty.h>
 #include <unistd.h>
-#include <QStandardPaths>
 
 #ifdef Q_OS_UNIX
 #include <signal.h> // kill() and SIGINT for the Ctrl+C case
@@ -62,7 +62,8 @@ private Q_SLOTS:
     void helpAndVersion();
 
 private:
-    Engine engine(const QString &name, const QString &path, const QString &method = QStringLiteral("GET")) const
+    Engine engine(const QString &name, const QString &path,
+                  const QString &method = QStringLiteral("GET")) const
     {
         return {name, method, m_server.url(path), kTemplate};
     }
@@ -72,9 +73,9 @@ private:
     }
     QStringList runArgs(const QStringList &more = {}) const
     {
-        return QStringList{QStringLiteral("run"), m_session, QStringLiteral("--password-from-env"),
-                           QStringLiteral("QV_TEST_PASSWORD")}
-            + more;
+        return QStringList {QStringLiteral("run"), m_session, QStringLiteral("--password-from-env"),
+                            QStringLiteral("QV_TEST_PASSWORD")}
+        + more;
     }
 
     std::unique_ptr<Home> m_home;
@@ -102,18 +103,21 @@ void tst_RunCommand::init()
 
 void tst_RunCommand::reportsEqualTheWindowsRun()
 {
-    m_home->writeEngines({engine(QStringLiteral("Alpha <One>"), QStringLiteral("/ok"), QStringLiteral("POST")),
-                          engine(QStringLiteral("Beta & Co"), QStringLiteral("/gone")),
-                          {QStringLiteral("Gamma"), QStringLiteral("GET"), m_server.url(QStringLiteral("/ok")),
-                           QStringLiteral("no placeholder")},
-                          engine(QStringLiteral("Delta"), QStringLiteral("/ok2"))});
+    m_home->writeEngines(
+        {engine(QStringLiteral("Alpha <One>"), QStringLiteral("/ok"), QStringLiteral("POST")),
+         engine(QStringLiteral("Beta & Co"), QStringLiteral("/gone")),
+         {QStringLiteral("Gamma"), QStringLiteral("GET"), m_server.url(QStringLiteral("/ok")),
+          QStringLiteral("no placeholder")},
+         engine(QStringLiteral("Delta"), QStringLiteral("/ok2"))});
     const QString cliReports = m_home->path(QStringLiteral("cli-reports"));
-    const Outcome cli = m_home->run(runArgs({QStringLiteral("--report-dir"), cliReports}), passwordEnv());
+    const Outcome cli =
+        m_home->run(runArgs({QStringLiteral("--report-dir"), cliReports}), passwordEnv());
     QVERIFY2(cli.finished, qPrintable(cli.err));
     QCOMPARE(cli.status, 1);
 
     // The same run through the core object as the windows make it.
-    QSettings settings(m_home->path(QStringLiteral("config/Quorvane/Quorvane.conf")), QSettings::IniFormat);
+    QSettings settings(m_home->path(QStringLiteral("config/Quorvane/Quorvane.conf")),
+                       QSettings::IniFormat);
     clsMain core(m_home->dataDirectory(), settings);
     QVERIFY(!core.readPreferences());
     core.display();
@@ -139,9 +143,10 @@ void tst_RunCommand::exitStatusFollowsTheOutcomes_data()
     QTest::addColumn<QStringList>("paths");
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("outcomes");
-    QTest::newRow("all answer") << QStringList{"/ok", "/ok2"} << 0 << QStringList{"Success", "Success"};
-    QTest::newRow("one refused by its server") << QStringList{"/ok", "/gone"} << 1
-                                               << QStringList{"Success", "Unsuccess"};
+    QTest::newRow("all answer") << QStringList {"/ok", "/ok2"} << 0
+                                << QStringList {"Success", "Success"};
+    QTest::newRow("one refused by its server")
+        << QStringList {"/ok", "/gone"} << 1 << QStringList {"Success", "Unsuccess"};
 }
 
 void tst_RunCommand::exitStatusFollowsTheOutcomes()
@@ -159,7 +164,8 @@ void tst_RunCommand::exitStatusFollowsTheOutcomes()
     // One line per engine, in the run's order, as each is decided.
     const QStringList lines = outcome.out.split(u'\n');
     for (qsizetype i = 0; i < outcomes.size(); ++i)
-        QVERIFY2(lines.at(i).startsWith(outcomes.at(i) + u' ') && lines.at(i).contains(QStringLiteral("Engine %1").arg(i + 1)),
+        QVERIFY2(lines.at(i).startsWith(outcomes.at(i) + u' ')
+                     && lines.at(i).contains(QStringLiteral("Engine %1").arg(i + 1)),
                  qPrintable(outcome.out));
     QCOMPARE(m_home->records().size(), 1);
 }
@@ -169,25 +175,31 @@ void tst_RunCommand::badInputIsOneLineAndStatusTwo_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("withPassword");
     QTest::addColumn<QString>("says");
-    QTest::newRow("no command") << QStringList{} << false << "no command";
-    QTest::newRow("unknown command") << QStringList{"submit"} << false << "unknown command";
-    QTest::newRow("missing session") << QStringList{"run", "@nowhere.qvr"} << true << "does not exist";
-    QTest::newRow("session is a folder") << QStringList{"run", "@"} << true << "cannot be read";
-    QTest::newRow("unknown engine") << QStringList{"run", "@site.qvr", "--engines", "Engine 1,Nobody"} << true
-                                    << "unknown engine \"Nobody\"";
-    QTest::newRow("empty selection") << QStringList{"run", "@site.qvr", "--engines", "news"} << true
-                                     << "no engine is selected";
-    QTest::newRow("preview empty selection") << QStringList{"preview", "@site.qvr", "--engines", "directory"}
-                                             << false << "no engine is selected";
-    QTest::newRow("password as an argument") << QStringList{"run", "@site.qvr", "--password", "x"} << false
-                                             << "Unknown option";
-    QTest::newRow("no password at all") << QStringList{"run", "@site.qvr"} << false << "no password";
-    QTest::newRow("variable not set") << QStringList{"run", "@site.qvr", "--password-from-env", "QV_UNSET_VAR"}
-                                      << false << "QV_UNSET_VAR is not set";
-    QTest::newRow("option of another command") << QStringList{"preview", "@site.qvr", "--jobs", "3"} << false
-                                               << "does not take --jobs";
-    QTest::newRow("unreadable record") << QStringList{"run", "@site.qvr", "--retry-failed", "@none.jsonl"} << true
-                                       << "cannot be read";
+    QTest::newRow("no command") << QStringList {} << false << "no command";
+    QTest::newRow("unknown command") << QStringList {"submit"} << false << "unknown command";
+    QTest::newRow("missing session")
+        << QStringList {"run", "@nowhere.qvr"} << true << "does not exist";
+    QTest::newRow("session is a folder") << QStringList {"run", "@"} << true << "cannot be read";
+    QTest::newRow("unknown engine")
+        << QStringList {"run", "@site.qvr", "--engines", "Engine 1,Nobody"} << true
+        << "unknown engine \"Nobody\"";
+    QTest::newRow("empty selection")
+        << QStringList {"run", "@site.qvr", "--engines", "news"} << true << "no engine is selected";
+    QTest::newRow("preview empty selection")
+        << QStringList {"preview", "@site.qvr", "--engines", "directory"} << false
+        << "no engine is selected";
+    QTest::newRow("password as an argument")
+        << QStringList {"run", "@site.qvr", "--password", "x"} << false << "Unknown option";
+    QTest::newRow("no password at all")
+        << QStringList {"run", "@site.qvr"} << false << "no password";
+    QTest::newRow("variable not set")
+        << QStringList {"run", "@site.qvr", "--password-from-env", "QV_UNSET_VAR"} << false
+        << "QV_UNSET_VAR is not set";
+    QTest::newRow("option of another command")
+        << QStringList {"preview", "@site.qvr", "--jobs", "3"} << false << "does not take --jobs";
+    QTest::newRow("unreadable record")
+        << QStringList {"run", "@site.qvr", "--retry-failed", "@none.jsonl"} << true
+        << "cannot be read";
 }
 
 void tst_RunCommand::badInputIsOneLineAndStatusTwo()
@@ -221,12 +233,25 @@ void tst_RunCommand::recordTellsEachOutcome_data()
     QTest::addColumn<QString>("reason");
 
     const QString closed = QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort());
-    QTest::newRow("answered") << "POST" << "/ok" << kTemplate << "Success" << "" << 200 << "OK";
-    QTest::newRow("not found") << "GET" << "/gone" << kTemplate << "Unsuccess" << "HTTP status" << 404 << "Not Found";
-    QTest::newRow("refused") << "GET" << closed << kTemplate << "Unsuccess" << "refused" << 0 << "";
-    QTest::newRow("time-out") << "GET" << "/hang" << kTemplate << "Unsuccess" << "time-out after 1 s" << 0 << "";
-    QTest::newRow("no request") << "GET" << "/ok" << "q=1" << "Unsuccess" << "no request built" << 0 << "";
-    QTest::newRow("not a web address") << "GET" << "ftp://127.0.0.1/x" << kTemplate << "Unsuccess" << "not sent" << 0 << "";
+    QTest::newRow("answered") << "POST"
+                              << "/ok" << kTemplate << "Success"
+                              << "" << 200 << "OK";
+    QTest::newRow("not found") << "GET"
+                               << "/gone" << kTemplate << "Unsuccess"
+                               << "HTTP status" << 404 << "Not Found";
+    QTest::newRow("refused") << "GET" << closed << kTemplate << "Unsuccess"
+                             << "refused" << 0 << "";
+    QTest::newRow("time-out") << "GET"
+                              << "/hang" << kTemplate << "Unsuccess"
+                              << "time-out after 1 s" << 0 << "";
+    QTest::newRow("no request") << "GET"
+                                << "/ok"
+                                << "q=1"
+                                << "Unsuccess"
+                                << "no request built" << 0 << "";
+    QTest::newRow("not a web address") << "GET"
+                                       << "ftp://127.0.0.1/x" << kTemplate << "Unsuccess"
+                                       << "not sent" << 0 << "";
 }
 
 void tst_RunCommand::recordTellsEachOutcome()
@@ -257,10 +282,13 @@ void tst_RunCommand::recordTellsEachOutcome()
         QCOMPARE(line.value("reason").toString(), reason);
     if (failure != QLatin1String("no request built")) {
         QCOMPARE(line.value("method").toString(), method);
-        const QString sent = QStringLiteral("t=Tom+%26+Jerry%27s+Site&p=*****&u=http%3A%2F%2Fwww.site.example%2F");
-        QCOMPARE(line.value("address").toString(), method == QLatin1String("POST") ? address : address + u'?' + sent);
+        const QString sent =
+            QStringLiteral("t=Tom+%26+Jerry%27s+Site&p=*****&u=http%3A%2F%2Fwww.site.example%2F");
+        QCOMPARE(line.value("address").toString(),
+                 method == QLatin1String("POST") ? address : address + u'?' + sent);
         QCOMPARE(line.value("bodySize").toInteger(),
-                 method == QLatin1String("POST") ? qint64(sent.size() - 5 + kEncodedPassword.size()) : 0);
+                 method == QLatin1String("POST") ? qint64(sent.size() - 5 + kEncodedPassword.size())
+                                                 : 0);
     }
     if (outcome == QLatin1String("Success"))
         QCOMPARE(line.value("answerSize").toInteger(), qint64(strlen("<html>thanks</html>")));
@@ -320,15 +348,17 @@ void tst_RunCommand::killedRunLeavesItsLinesReadable()
     QCOMPARE(lines.at(0).value("outcome").toString(), QStringLiteral("Success"));
     QCOMPARE(lines.at(1).value("httpStatus").toInt(), 404);
     // No temporary file of the writer is left beside the record.
-    QCOMPARE(QDir(m_home->dataDirectory() + QStringLiteral("runs")).entryList(QDir::Files).size(), 1);
+    QCOMPARE(QDir(m_home->dataDirectory() + QStringLiteral("runs")).entryList(QDir::Files).size(),
+             1);
 }
 
 void tst_RunCommand::previewShowsWhatTheRunSends()
 {
-    m_home->writeEngines({engine(QStringLiteral("Alpha"), QStringLiteral("/ok"), QStringLiteral("post")),
-                          engine(QStringLiteral("Beta"), QStringLiteral("/ok2?x=1")),
-                          {QStringLiteral("Gamma"), QStringLiteral("GET"), m_server.url(QStringLiteral("/ok")),
-                           QStringLiteral("q=<keyword>&c=<category>&f=<firstname>")}});
+    m_home->writeEngines(
+        {engine(QStringLiteral("Alpha"), QStringLiteral("/ok"), QStringLiteral("post")),
+         engine(QStringLiteral("Beta"), QStringLiteral("/ok2?x=1")),
+         {QStringLiteral("Gamma"), QStringLiteral("GET"), m_server.url(QStringLiteral("/ok")),
+          QStringLiteral("q=<keyword>&c=<category>&f=<firstname>")}});
     const Outcome preview = m_home->run({QStringLiteral("preview"), m_session});
     QVERIFY2(preview.finished, qPrintable(preview.err));
     QCOMPARE(preview.status, 0);
@@ -343,13 +373,17 @@ void tst_RunCommand::previewShowsWhatTheRunSends()
     QCOMPARE(run.status, 0);
     QStringList sent;
     for (const LoopbackServer::Request &r : m_server.requests()) {
-        QString target = QString::fromUtf8(r.target).replace(kEncodedPassword, QStringLiteral("*****"));
-        sent << QString::fromUtf8(r.method) + QStringLiteral(" http://127.0.0.1:") + QString::number(m_server.port()) + target;
+        QString target =
+            QString::fromUtf8(r.target).replace(kEncodedPassword, QStringLiteral("*****"));
+        sent << QString::fromUtf8(r.method) + QStringLiteral(" http://127.0.0.1:")
+                + QString::number(m_server.port()) + target;
         if (r.method == "POST")
-            sent << QStringLiteral("body: ") + QString::fromUtf8(r.body).replace(kEncodedPassword, QStringLiteral("*****"));
+            sent << QStringLiteral("body: ")
+                    + QString::fromUtf8(r.body).replace(kEncodedPassword, QStringLiteral("*****"));
     }
     QCOMPARE(shown, sent);
-    QVERIFY(shown.contains(QStringLiteral("body: t=Tom+%26+Jerry%27s+Site&p=*****&u=http%3A%2F%2Fwww.site.example%2F")));
+    QVERIFY(shown.contains(QStringLiteral(
+        "body: t=Tom+%26+Jerry%27s+Site&p=*****&u=http%3A%2F%2Fwww.site.example%2F")));
 }
 
 void tst_RunCommand::retryFailedRunsOnlyTheFailed()
@@ -366,17 +400,19 @@ void tst_RunCommand::retryFailedRunsOnlyTheFailed()
     m_server.clearRequests();
     m_server.setAnswer("/later", LoopbackServer::Answer::ok("fine now"));
     m_server.setAnswer("/later2", LoopbackServer::Answer::ok("fine now"));
-    const Outcome retry = m_home->run(runArgs({QStringLiteral("--retry-failed"), record}), passwordEnv());
+    const Outcome retry =
+        m_home->run(runArgs({QStringLiteral("--retry-failed"), record}), passwordEnv());
     QVERIFY2(retry.finished, qPrintable(retry.err));
     QCOMPARE(retry.status, 0);
     QStringList paths;
     for (const LoopbackServer::Request &r : m_server.requests())
         paths << QString::fromUtf8(r.path());
-    QCOMPARE(paths, (QStringList{"/later", "/later2"}));
+    QCOMPARE(paths, (QStringList {"/later", "/later2"}));
 
     // A record with no failure leaves nothing to run again.
     m_server.clearRequests();
-    const Outcome clean = m_home->run(runArgs({QStringLiteral("--retry-failed"), m_home->records().last()}), passwordEnv());
+    const Outcome clean = m_home->run(
+        runArgs({QStringLiteral("--retry-failed"), m_home->records().last()}), passwordEnv());
     QCOMPARE(clean.status, 0);
     QCOMPARE(m_server.requestCount(), 0);
 }
@@ -384,9 +420,10 @@ void tst_RunCommand::retryFailedRunsOnlyTheFailed()
 void tst_RunCommand::passwordStaysOutOfSight()
 {
     m_server.setAnswer("/echo", LoopbackServer::Answer::withStatus(404, "no"));
-    m_home->writeEngines({engine(QStringLiteral("Alpha"), QStringLiteral("/ok"), QStringLiteral("POST")),
-                          engine(QStringLiteral("Beta"), QStringLiteral("/echo")),
-                          engine(QStringLiteral("Gamma"), QStringLiteral("/ok2"))});
+    m_home->writeEngines(
+        {engine(QStringLiteral("Alpha"), QStringLiteral("/ok"), QStringLiteral("POST")),
+         engine(QStringLiteral("Beta"), QStringLiteral("/echo")),
+         engine(QStringLiteral("Gamma"), QStringLiteral("/ok2"))});
     const QStringList arguments = runArgs();
     const Outcome run = m_home->run(arguments, passwordEnv());
     QVERIFY2(run.finished, qPrintable(run.err));
@@ -396,11 +433,13 @@ void tst_RunCommand::passwordStaysOutOfSight()
 
     const Outcome preview = m_home->run({QStringLiteral("preview"), m_session});
     // A session file that holds the password is previewed masked too.
-    const Outcome stored = m_home->run({QStringLiteral("preview"), m_home->writeSession(kPassword)});
+    const Outcome stored =
+        m_home->run({QStringLiteral("preview"), m_home->writeSession(kPassword)});
     QCOMPARE(stored.status, 0);
     QVERIFY(stored.out.contains(QStringLiteral("body: t=Tom+%26+Jerry%27s+Site&p=*****&u=")));
     QByteArray everything = (run.out + run.err + preview.out + preview.err + stored.out + stored.err
-                             + arguments.join(u' ')).toUtf8();
+                             + arguments.join(u' '))
+                                .toUtf8();
     for (const QString &path : m_home->records())
         everything += Home::read(path);
     everything += Home::read(m_home->dataDirectory() + QStringLiteral("report.txt"));
@@ -412,7 +451,8 @@ void tst_RunCommand::passwordStaysOutOfSight()
 
 void tst_RunCommand::promptOnATerminalDoesNotEcho()
 {
-    m_home->writeEngines({engine(QStringLiteral("Alpha"), QStringLiteral("/ok"), QStringLiteral("POST"))});
+    m_home->writeEngines(
+        {engine(QStringLiteral("Alpha"), QStringLiteral("/ok"), QStringLiteral("POST"))});
     int master = -1;
     int slave = -1;
     QVERIFY(::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
@@ -424,10 +464,12 @@ void tst_RunCommand::promptOnATerminalDoesNotEcho()
     QVERIFY(process.waitForStarted());
     ::close(slave);
     QByteArray prompt;
-    QVERIFY(runUntil([&] {
-        prompt += process.readAllStandardError();
-        return prompt.contains("Password: ");
-    }, 10000));
+    QVERIFY(runUntil(
+        [&] {
+            prompt += process.readAllStandardError();
+            return prompt.contains("Password: ");
+        },
+        10000));
     const QByteArray typed = kPassword.toUtf8() + '\n';
     QCOMPARE(::write(master, typed.constData(), size_t(typed.size())), ssize_t(typed.size()));
     const Outcome outcome = Home::finish(process);
@@ -451,7 +493,8 @@ void tst_RunCommand::helpAndVersion()
     QCOMPARE(version.out, QStringLiteral("quorvane-cli 1.0.8\n"));
     const Outcome help = m_home->run({QStringLiteral("--help")});
     QCOMPARE(help.status, 0);
-    for (const char *command : {"run SESSION.qvr", "preview SESSION.qvr", "check-key SITE-URL", "check-catalogue", "update"})
+    for (const char *command : {"run SESSION.qvr", "preview SESSION.qvr", "check-key SITE-URL",
+                                "check-catalogue", "update"})
         QVERIFY2(help.out.contains(QLatin1String(command)), command);
 }
 

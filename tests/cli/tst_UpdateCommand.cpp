@@ -42,14 +42,21 @@ void tst_UpdateCommand::update()
     QFETCH(QByteArray, requestData);
     Home home;
     QVERIFY(home.isValid());
-    home.setPreferences(QStringLiteral("AccessType=1\nTimeOut=5\nUpdateServer=http://127.0.0.1:%1\n").arg(m_server.port()));
+    home.setPreferences(
+        QStringLiteral("AccessType=1\nTimeOut=5\nUpdateServer=http://127.0.0.1:%1\n")
+            .arg(m_server.port()));
     Home::write(home.dataDirectory() + QStringLiteral("catqvr.dat"), "old request data");
     m_server.clearRequests();
-    m_server.setAnswer("/quorvane/enginedata/engqvr.dat", LoopbackServer::Answer::ok("\"A\",\"UK\",\"engine\",\"N\",\"GET\",\"http://127.0.0.1/a\",\"q=<url>\""));
+    m_server.setAnswer(
+        "/quorvane/enginedata/engqvr.dat",
+        LoopbackServer::Answer::ok(
+            "\"A\",\"UK\",\"engine\",\"N\",\"GET\",\"http://127.0.0.1/a\",\"q=<url>\""));
     m_server.setAnswer("/quorvane/enginedata/catqvr.dat",
-                       catalogueStatus == 200 ? LoopbackServer::Answer::ok("[Alpha]\r\nOther=x")
-                                              : LoopbackServer::Answer::withStatus(404, "Not Found"));
-    m_server.setAnswer("/quorvane/enginedata/category.qvr", LoopbackServer::Answer::ok("Arts\r\nBusiness"));
+                       catalogueStatus == 200
+                           ? LoopbackServer::Answer::ok("[Alpha]\r\nOther=x")
+                           : LoopbackServer::Answer::withStatus(404, "Not Found"));
+    m_server.setAnswer("/quorvane/enginedata/category.qvr",
+                       LoopbackServer::Answer::ok("Arts\r\nBusiness"));
 
     const Outcome outcome = home.run({QStringLiteral("update")});
     QVERIFY2(outcome.finished, qPrintable(outcome.err));

@@ -18,7 +18,8 @@ private Q_SLOTS:
     void writeOverExisting_data()
     {
         FullDisk::addRows();
-        QTest::newRow("full disk, nothing fits") << qint64(0) << 10 << FullDisk::Outcome::ReportedFailure;
+        QTest::newRow("full disk, nothing fits")
+            << qint64(0) << 10 << FullDisk::Outcome::ReportedFailure;
     }
 
     void writeOverExisting()
@@ -33,12 +34,15 @@ private Q_SLOTS:
         QVERIFY(Fixtures::writeBytes(path, old));
         const QByteArray data(size, 'n');
 
-        const FullDisk::Outcome got = FullDisk::run(limit, [&] { return AtomicFile::write(path, data); });
+        const FullDisk::Outcome got =
+            FullDisk::run(limit, [&] { return AtomicFile::write(path, data); });
         if (got == FullDisk::Outcome::Unsupported)
             QSKIP("no file size limit on this system");
         QCOMPARE(got, outcome);
-        QCOMPARE(Fixtures::readBytes(path), outcome == FullDisk::Outcome::ReportedSuccess ? data : old);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.txt")});
+        QCOMPARE(Fixtures::readBytes(path),
+                 outcome == FullDisk::Outcome::ReportedSuccess ? data : old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList {QStringLiteral("data.txt")});
     }
 };
 

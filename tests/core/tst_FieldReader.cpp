@@ -30,42 +30,38 @@ private Q_SLOTS:
 
         QTest::newRow("empty") << QString() << QStringList();
         QTest::newRow("blank lines only") << QStringLiteral(" \r\n\n\r\t\r\n") << QStringList();
-        QTest::newRow("plain") << QStringLiteral("a,b,c") << QStringList{"a", "b", "c"};
-        QTest::newRow("quoted comma") << QStringLiteral("\"a,b\",c")
-                                      << QStringList{"a,b", "c"};
-        QTest::newRow("quoted keeps blanks") << QStringLiteral("\"  a  \",b")
-                                             << QStringList{"  a  ", "b"};
-        QTest::newRow("unquoted loses blanks") << QStringLiteral("  a b \t,\tc  ")
-                                               << QStringList{"a b", "c"};
-        QTest::newRow("blank before quote") << QStringLiteral("x,  \"y,z\"")
-                                            << QStringList{"x", "y,z"};
+        QTest::newRow("plain") << QStringLiteral("a,b,c") << QStringList {"a", "b", "c"};
+        QTest::newRow("quoted comma") << QStringLiteral("\"a,b\",c") << QStringList {"a,b", "c"};
+        QTest::newRow("quoted keeps blanks")
+            << QStringLiteral("\"  a  \",b") << QStringList {"  a  ", "b"};
+        QTest::newRow("unquoted loses blanks")
+            << QStringLiteral("  a b \t,\tc  ") << QStringList {"a b", "c"};
+        QTest::newRow("blank before quote")
+            << QStringLiteral("x,  \"y,z\"") << QStringList {"x", "y,z"};
         QTest::newRow("text after closing quote dropped")
-            << QStringLiteral("\"a\"junk,b") << QStringList{"a", "b"};
+            << QStringLiteral("\"a\"junk,b") << QStringList {"a", "b"};
         QTest::newRow("doubled quote ends field")
-            << QStringLiteral("\"a\"\"b\",c") << QStringList{"a", "c"};
+            << QStringLiteral("\"a\"\"b\",c") << QStringList {"a", "c"};
         QTest::newRow("crlf") << QStringLiteral("a,b\r\nc,d\r\n")
-                              << QStringList{"a", "b", "c", "d"};
-        QTest::newRow("lf") << QStringLiteral("a,b\nc,d\n") << QStringList{"a", "b", "c", "d"};
+                              << QStringList {"a", "b", "c", "d"};
+        QTest::newRow("lf") << QStringLiteral("a,b\nc,d\n") << QStringList {"a", "b", "c", "d"};
         QTest::newRow("lone cr") << QStringLiteral("a,b\rc,d\r")
-                                 << QStringList{"a", "b", "c", "d"};
-        QTest::newRow("blank lines between") << QStringLiteral("a\r\n\r\n  \r\n\nb\n\n")
-                                             << QStringList{"a", "b"};
-        QTest::newRow("quoted line break") << QStringLiteral("\"a\r\nb\",c")
-                                           << QStringList{"a\r\nb", "c"};
-        QTest::newRow("trailing comma is an empty field") << QStringLiteral("a,b,\r\nc")
-                                                          << QStringList{"a", "b", "", "c"};
-        QTest::newRow("trailing comma at end") << QStringLiteral("a,")
-                                               << QStringList{"a", ""};
-        QTest::newRow("empty fields") << QStringLiteral(",,\"\",")
-                                      << QStringList{"", "", "", ""};
-        QTest::newRow("unclosed quote runs to end") << QStringLiteral("a,\"b,c\r\nd")
-                                                    << QStringList{"a", "b,c\r\nd"};
-        QTest::newRow("lone quote at end") << QStringLiteral("a,\"") << QStringList{"a", ""};
-        QTest::newRow("nul bytes") << QString::fromUtf16(u"a\0b,\0\n\"\0\"", 10)
-                                   << QStringList{QString::fromUtf16(u"a\0b", 3),
-                                                  QString(QChar(0)), QString(QChar(0))};
-        QTest::newRow("no line end at end") << QStringLiteral("a\r\nb")
-                                            << QStringList{"a", "b"};
+                                 << QStringList {"a", "b", "c", "d"};
+        QTest::newRow("blank lines between")
+            << QStringLiteral("a\r\n\r\n  \r\n\nb\n\n") << QStringList {"a", "b"};
+        QTest::newRow("quoted line break")
+            << QStringLiteral("\"a\r\nb\",c") << QStringList {"a\r\nb", "c"};
+        QTest::newRow("trailing comma is an empty field")
+            << QStringLiteral("a,b,\r\nc") << QStringList {"a", "b", "", "c"};
+        QTest::newRow("trailing comma at end") << QStringLiteral("a,") << QStringList {"a", ""};
+        QTest::newRow("empty fields") << QStringLiteral(",,\"\",") << QStringList {"", "", "", ""};
+        QTest::newRow("unclosed quote runs to end")
+            << QStringLiteral("a,\"b,c\r\nd") << QStringList {"a", "b,c\r\nd"};
+        QTest::newRow("lone quote at end") << QStringLiteral("a,\"") << QStringList {"a", ""};
+        QTest::newRow("nul bytes")
+            << QString::fromUtf16(u"a\0b,\0\n\"\0\"", 10)
+            << QStringList {QString::fromUtf16(u"a\0b", 3), QString(QChar(0)), QString(QChar(0))};
+        QTest::newRow("no line end at end") << QStringLiteral("a\r\nb") << QStringList {"a", "b"};
     }
 
     void fields()

@@ -27,7 +27,8 @@ QList<int> states(const QSignalSpy &spy)
 bool ended(const QSignalSpy &spy)
 {
     const QList<int> seen = states(spy);
-    return !seen.isEmpty() && (seen.last() == Inet::icError || seen.last() == Inet::icResponseCompleted);
+    return !seen.isEmpty()
+        && (seen.last() == Inet::icError || seen.last() == Inet::icResponseCompleted);
 }
 
 QByteArray readAll(Inet &inet)
@@ -167,8 +168,9 @@ void tst_Inet::getQueryReachesServerAsBuilt()
     QSignalSpy spy(&inet, &Inet::StateChanged);
 
     QString error;
-    QVERIFY2(inet.Execute(m_server->url("/submit?") + query, QStringLiteral("get"), QString(), &error),
-             qPrintable(error));
+    QVERIFY2(
+        inet.Execute(m_server->url("/submit?") + query, QStringLiteral("get"), QString(), &error),
+        qPrintable(error));
     QTRY_VERIFY_WITH_TIMEOUT(ended(spy), 10000);
 
     QCOMPARE(m_server->requestCount(), 1);
@@ -185,7 +187,8 @@ void tst_Inet::postBodyReachesServerAsBuilt_data()
 {
     QTest::addColumn<QString>("body");
 
-    QTest::newRow("escapes kept") << QStringLiteral("a=%27x%27&b=Tom+%26+Jerry&c=%2F%3F&t=%7E&e=a%40b.c");
+    QTest::newRow("escapes kept") << QStringLiteral(
+        "a=%27x%27&b=Tom+%26+Jerry&c=%2F%3F&t=%7E&e=a%40b.c");
     QTest::newRow("empty") << QString();
     // Large enough that a client might first ask the server to continue, and wait for it.
     QTest::newRow("two megabytes") << QStringLiteral("d=") + QString(2 * 1024 * 1024, u'x');
@@ -302,7 +305,8 @@ void tst_Inet::compressedAnswerIsDecoded()
     for (int i = 0; i < 300; ++i)
         page += "<p>compressed line " + QByteArray::number(i) + "</p>\r\n";
     // qCompress gives a zlib stream behind four bytes of length.
-    m_server->setAnswer("/z", Answer::ok(qCompress(page).mid(4)).withHeader("Content-Encoding", "deflate"));
+    m_server->setAnswer(
+        "/z", Answer::ok(qCompress(page).mid(4)).withHeader("Content-Encoding", "deflate"));
     Inet inet;
     inet.setAccessType(Inet::icDirect);
     QSignalSpy spy(&inet, &Inet::StateChanged);
@@ -323,7 +327,8 @@ void tst_Inet::failedRequestsReportError_data()
     QTest::newRow("404") << Answer::withStatus(404, "<html>missing</html>") << false << 404;
     QTest::newRow("500") << Answer::withStatus(500, "<html>broken</html>") << false << 500;
     QTest::newRow("403 after delay") << Answer::withStatus(403).delayed(100) << false << 403;
-    QTest::newRow("closed mid-body") << Answer::closeMidBody(10000, QByteArray(3000, 'x')) << false << -1;
+    QTest::newRow("closed mid-body")
+        << Answer::closeMidBody(10000, QByteArray(3000, 'x')) << false << -1;
     QTest::newRow("reset before headers") << Answer::resetBeforeHeaders() << false << -1;
     QTest::newRow("reset after headers") << Answer::resetAfterHeaders() << false << -1;
     QTest::newRow("connection refused") << Answer() << true << -1;
@@ -335,8 +340,8 @@ void tst_Inet::failedRequestsReportError()
     QFETCH(bool, refused);
     QFETCH(int, code);
     m_server->setAnswer("/x", answer);
-    const QString url = refused ? QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort())
-                                : m_server->url("/x");
+    const QString url =
+        refused ? QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort()) : m_server->url("/x");
     Inet inet;
     inet.setAccessType(Inet::icDirect);
     QSignalSpy spy(&inet, &Inet::StateChanged);
@@ -450,17 +455,18 @@ void tst_Inet::redirectSendsEachRequestOnce_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("location");
-    QTest::addColumn<QByteArray>("followedWith"); // the second request's method; empty: not followed
+    QTest::addColumn<QByteArray>(
+        "followedWith"); // the second request's method; empty: not followed
 
     QTest::newRow("GET 302") << "GET" << 302 << QByteArray("/to?r=1") << QByteArray("GET");
-    QTest::newRow("GET 301 absolute") << "GET" << 301 << QByteArray("http://127.0.0.1:%1/to?r=1")
-                                      << QByteArray("GET");
+    QTest::newRow("GET 301 absolute")
+        << "GET" << 301 << QByteArray("http://127.0.0.1:%1/to?r=1") << QByteArray("GET");
     QTest::newRow("POST 302") << "POST" << 302 << QByteArray("/to?r=1") << QByteArray("GET");
     QTest::newRow("POST 303") << "POST" << 303 << QByteArray("/to?r=1") << QByteArray("GET");
     QTest::newRow("POST 307") << "POST" << 307 << QByteArray("/to?r=1") << QByteArray("POST");
     QTest::newRow("POST 308") << "POST" << 308 << QByteArray("/to?r=1") << QByteArray("POST");
-    QTest::newRow("to another scheme") << "GET" << 302 << QByteArray("ftp://127.0.0.1/to")
-                                       << QByteArray();
+    QTest::newRow("to another scheme")
+        << "GET" << 302 << QByteArray("ftp://127.0.0.1/to") << QByteArray();
 }
 
 // The manager's own following of redirects now and then sent the first request twice; each
@@ -525,8 +531,9 @@ void tst_Inet::cancelSilencesRequest()
     m_server->setAnswer("/next", Answer::ok("next"));
     QVERIFY(inet.Execute(m_server->url("/next"), QStringLiteral("GET")));
     QVERIFY(waitEnded(spy));
-    QCOMPARE(states(spy), QList<int>({Inet::icHostResolving, Inet::icConnecting, Inet::icConnected,
-                                      Inet::icResponseCompleted}));
+    QCOMPARE(states(spy),
+             QList<int>({Inet::icHostResolving, Inet::icConnecting, Inet::icConnected,
+                         Inet::icResponseCompleted}));
     QCOMPARE(readAll(inet), QByteArray("next"));
 }
 
@@ -596,15 +603,24 @@ void tst_Inet::unusableRequestIsRefused_data()
     QTest::addColumn<QString>("operation");
 
     QTest::newRow("empty address") << QString() << "GET";
-    QTest::newRow("blank address") << "   " << "GET";
-    QTest::newRow("no scheme") << "www.example.test/page" << "GET";
-    QTest::newRow("other scheme") << "ftp://127.0.0.1/file" << "GET";
-    QTest::newRow("mail address") << "mailto:someone@example.test" << "GET";
-    QTest::newRow("no server") << "http:///path" << "GET";
-    QTest::newRow("bad port") << "http://127.0.0.1:99999/" << "GET";
-    QTest::newRow("unknown operation") << "http://127.0.0.1:1/" << "PUT";
-    QTest::newRow("empty operation") << "http://127.0.0.1:1/" << "";
-    QTest::newRow("posting a file") << "file:///tmp/x" << "POST";
+    QTest::newRow("blank address") << "   "
+                                   << "GET";
+    QTest::newRow("no scheme") << "www.example.test/page"
+                               << "GET";
+    QTest::newRow("other scheme") << "ftp://127.0.0.1/file"
+                                  << "GET";
+    QTest::newRow("mail address") << "mailto:someone@example.test"
+                                  << "GET";
+    QTest::newRow("no server") << "http:///path"
+                               << "GET";
+    QTest::newRow("bad port") << "http://127.0.0.1:99999/"
+                              << "GET";
+    QTest::newRow("unknown operation") << "http://127.0.0.1:1/"
+                                       << "PUT";
+    QTest::newRow("empty operation") << "http://127.0.0.1:1/"
+                                     << "";
+    QTest::newRow("posting a file") << "file:///tmp/x"
+                                    << "POST";
 }
 
 void tst_Inet::unusableRequestIsRefused()
@@ -637,7 +653,8 @@ void tst_Inet::fileAddress()
 
     Inet inet;
     QSignalSpy spy(&inet, &Inet::StateChanged);
-    QVERIFY(inet.Execute(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded), QStringLiteral("get")));
+    QVERIFY(inet.Execute(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded),
+                         QStringLiteral("get")));
     QTRY_VERIFY_WITH_TIMEOUT(ended(spy), 10000);
 
     const QList<int> seen = states(spy);
@@ -755,8 +772,9 @@ void tst_Inet::proxyModes()
 
     QCOMPARE(states(spy).last(), int(Inet::icResponseCompleted));
     QCOMPARE(readAll(inet), answeredBy);
-    LoopbackServer &way = answeredBy == "server" ? *m_server : answeredBy == "named proxy" ? namedProxy
-                                                                                          : systemProxy;
+    LoopbackServer &way = answeredBy == "server" ? *m_server
+        : answeredBy == "named proxy"            ? namedProxy
+                                                 : systemProxy;
     QCOMPARE(systemProxy.requestCount() + namedProxy.requestCount() + m_server->requestCount(), 1);
     QCOMPARE(way.requestCount(), 1);
     // A proxy is asked for the whole address, the server for its path.

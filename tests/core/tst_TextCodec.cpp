@@ -21,14 +21,16 @@ private Q_SLOTS:
         QTest::newRow("ASCII with NUL") << QByteArray("a\0b", 3) << true << QString(u"a\0b"_qs);
         QTest::newRow("UTF-8") << QByteArray("caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80") << true
                                << u"café 中 😀"_qs;
-        QTest::newRow("UTF-8 byte-order mark dropped") << QByteArray("\xEF\xBB\xBFx\xC3\xA9") << true << u"xé"_qs;
+        QTest::newRow("UTF-8 byte-order mark dropped")
+            << QByteArray("\xEF\xBB\xBFx\xC3\xA9") << true << u"xé"_qs;
         QTest::newRow("only a byte-order mark") << QByteArray("\xEF\xBB\xBF") << true << QString();
         QTest::newRow("Windows-1252 letters") << QByteArray("caf\xE9") << false << u"café"_qs;
-        QTest::newRow("Windows-1252 high range") << QByteArray("\x80\x8A\x9C\x9F\xA0\xFF") << false
-                                                 << u"€ŠœŸ\u00A0ÿ"_qs;
-        QTest::newRow("undefined bytes keep their value") << QByteArray("\x81\x8D\x8F\x90\x9D") << false
-                                                          << u"\u0081\u008D\u008F\u0090\u009D"_qs;
-        QTest::newRow("truncated sequence at the end") << QByteArray("ab\xC3") << false << u"abÃ"_qs;
+        QTest::newRow("Windows-1252 high range")
+            << QByteArray("\x80\x8A\x9C\x9F\xA0\xFF") << false << u"€ŠœŸ\u00A0ÿ"_qs;
+        QTest::newRow("undefined bytes keep their value")
+            << QByteArray("\x81\x8D\x8F\x90\x9D") << false << u"\u0081\u008D\u008F\u0090\u009D"_qs;
+        QTest::newRow("truncated sequence at the end")
+            << QByteArray("ab\xC3") << false << u"abÃ"_qs;
         QTest::newRow("overlong encoding") << QByteArray("\xC0\xAF") << false << u"À¯"_qs;
         QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << false << u"í\u00A0€"_qs;
         QTest::newRow("byte-order mark in a Windows-1252 file")
@@ -36,12 +38,12 @@ private Q_SLOTS:
         QTest::newRow("lone continuation byte") << QByteArray("a\xA9") << false << u"a©"_qs;
         // Long files are checked in pieces: a character across a piece's end is still one.
         const QByteArray pad(65535, 'a');
-        QTest::newRow("character across 64 KiB") << pad + "\xE4\xB8\xAD" << true
-                                                 << QString::fromLatin1(pad) + u"中"_qs;
-        QTest::newRow("bad byte after 64 KiB") << pad + "a\xE9" << false
-                                               << QString::fromLatin1(pad) + u"aé"_qs;
-        QTest::newRow("truncated across 64 KiB") << pad + "\xE4\xB8" << false
-                                                 << QString::fromLatin1(pad) + u"ä¸"_qs;
+        QTest::newRow("character across 64 KiB")
+            << pad + "\xE4\xB8\xAD" << true << QString::fromLatin1(pad) + u"中"_qs;
+        QTest::newRow("bad byte after 64 KiB")
+            << pad + "a\xE9" << false << QString::fromLatin1(pad) + u"aé"_qs;
+        QTest::newRow("truncated across 64 KiB")
+            << pad + "\xE4\xB8" << false << QString::fromLatin1(pad) + u"ä¸"_qs;
     }
 
     void decode()

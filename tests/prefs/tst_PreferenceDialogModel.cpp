@@ -51,14 +51,16 @@ void tst_PreferenceDialogModel::init()
                                              QSettings::IniFormat);
     m_store = std::make_unique<PreferenceStore>(*m_settings);
     m_client = std::make_unique<Inet>();
-    m_current = Preferences{};
+    m_current = Preferences {};
     QVERIFY(!readPreferences(*m_store, m_current));
     applyPreferences(m_current, *m_client);
 }
 
 QString tst_PreferenceDialogModel::stored(const QString &key) const
 {
-    return reopenedSettings()->value(QStringLiteral("Preference/") + key, QStringLiteral("<missing>")).toString();
+    return reopenedSettings()
+        ->value(QStringLiteral("Preference/") + key, QStringLiteral("<missing>"))
+        .toString();
 }
 
 std::unique_ptr<QSettings> tst_PreferenceDialogModel::reopenedSettings() const

@@ -49,33 +49,34 @@ void tst_Preferences::read_data()
     QTest::addColumn<QString>("failedKey"); // empty: no message expected
 
     const QString proxy = QStringLiteral("proxy.example:3128");
-    QTest::newRow("first start") << StoredValues{} << 0 << QString() << 30 << QString();
-    QTest::newRow("all stored")
-        << StoredValues{{"AccessType", "2"}, {"Proxy", proxy}, {"TimeOut", "45"}} << 2 << proxy << 45
-        << QString();
+    QTest::newRow("first start") << StoredValues {} << 0 << QString() << 30 << QString();
+    QTest::newRow("all stored") << StoredValues {{"AccessType", "2"},
+                                                 {"Proxy", proxy},
+                                                 {"TimeOut", "45"}}
+                                << 2 << proxy << 45 << QString();
     QTest::newRow("blanks around numbers")
-        << StoredValues{{"AccessType", " 1 "}, {"TimeOut", " 12"}} << 1 << QString() << 12 << QString();
+        << StoredValues {{"AccessType", " 1 "}, {"TimeOut", " 12"}} << 1 << QString() << 12
+        << QString();
     QTest::newRow("largest time-out")
-        << StoredValues{{"TimeOut", "32767"}} << 0 << QString() << 32767 << QString();
+        << StoredValues {{"TimeOut", "32767"}} << 0 << QString() << 32767 << QString();
     QTest::newRow("time-out not a number keeps the earlier reads")
-        << StoredValues{{"AccessType", "2"}, {"Proxy", proxy}, {"TimeOut", "abc"}} << 2 << proxy << 0
-        << QStringLiteral("TimeOut");
+        << StoredValues {{"AccessType", "2"}, {"Proxy", proxy}, {"TimeOut", "abc"}} << 2 << proxy
+        << 0 << QStringLiteral("TimeOut");
     QTest::newRow("empty time-out is no number")
-        << StoredValues{{"AccessType", "1"}, {"TimeOut", ""}} << 1 << QString() << 0
+        << StoredValues {{"AccessType", "1"}, {"TimeOut", ""}} << 1 << QString() << 0
         << QStringLiteral("TimeOut");
     QTest::newRow("decimal time-out")
-        << StoredValues{{"TimeOut", "2.5"}} << 0 << QString() << 0 << QStringLiteral("TimeOut");
+        << StoredValues {{"TimeOut", "2.5"}} << 0 << QString() << 0 << QStringLiteral("TimeOut");
     QTest::newRow("access type overflow stops before the proxy")
-        << StoredValues{{"AccessType", "70000"}, {"Proxy", proxy}, {"TimeOut", "45"}} << 0 << QString()
-        << 0 << QStringLiteral("AccessType");
+        << StoredValues {{"AccessType", "70000"}, {"Proxy", proxy}, {"TimeOut", "45"}} << 0
+        << QString() << 0 << QStringLiteral("AccessType");
     QTest::newRow("access type not a number")
-        << StoredValues{{"AccessType", "proxy"}, {"Proxy", proxy}} << 0 << QString() << 0
+        << StoredValues {{"AccessType", "proxy"}, {"Proxy", proxy}} << 0 << QString() << 0
         << QStringLiteral("AccessType");
     QTest::newRow("time-out below 16 bits")
-        << StoredValues{{"TimeOut", "-32769"}} << 0 << QString() << 0 << QStringLiteral("TimeOut");
-    QTest::newRow("very long number")
-        << StoredValues{{"TimeOut", "99999999999999999999999"}} << 0 << QString() << 0
-        << QStringLiteral("TimeOut");
+        << StoredValues {{"TimeOut", "-32769"}} << 0 << QString() << 0 << QStringLiteral("TimeOut");
+    QTest::newRow("very long number") << StoredValues {{"TimeOut", "99999999999999999999999"}} << 0
+                                      << QString() << 0 << QStringLiteral("TimeOut");
 }
 
 void tst_Preferences::read()
@@ -104,7 +105,7 @@ void tst_Preferences::read()
 void tst_Preferences::writeThenReadAgain()
 {
     PreferenceStore store(*m_settings);
-    const Preferences written{2, QStringLiteral("10.0.0.1:8080"), 90};
+    const Preferences written {2, QStringLiteral("10.0.0.1:8080"), 90};
     QVERIFY(writePreferences(written, store));
 
     // A fresh store over the same file sees what was written: it reached the disk.
@@ -137,7 +138,7 @@ void tst_Preferences::apply()
 
     Inet client;
     client.setProxy(QStringLiteral("old:1"));
-    applyPreferences(Preferences{accessType, QStringLiteral("new:2"), 17}, client);
+    applyPreferences(Preferences {accessType, QStringLiteral("new:2"), 17}, client);
 
     QCOMPARE(client.AccessType(), accessType);
     QCOMPARE(client.Proxy(), expectedProxy);

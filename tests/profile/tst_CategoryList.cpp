@@ -32,26 +32,27 @@ void TestCategoryList::loadCategory_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("one per line, sorted")
-        << QByteArray("Travel\r\nArts\r\nBusiness\r\n")
-        << QStringList{"Arts", "Business", "Travel"};
+    QTest::newRow("one per line, sorted") << QByteArray("Travel\r\nArts\r\nBusiness\r\n")
+                                          << QStringList {"Arts", "Business", "Travel"};
     QTest::newRow("two names on a line")
-        << QByteArray("News,Arts\r\n") << QStringList{"Arts", "News"};
+        << QByteArray("News,Arts\r\n") << QStringList {"Arts", "News"};
     QTest::newRow("quoted name with a comma")
-        << QByteArray("\"Food, Drink\"\r\nArts\r\n") << QStringList{"Arts", "Food, Drink"};
+        << QByteArray("\"Food, Drink\"\r\nArts\r\n") << QStringList {"Arts", "Food, Drink"};
     QTest::newRow("duplicates kept")
-        << QByteArray("Arts\r\nNews\r\nArts\r\n") << QStringList{"Arts", "Arts", "News"};
+        << QByteArray("Arts\r\nNews\r\nArts\r\n") << QStringList {"Arts", "Arts", "News"};
     QTest::newRow("sorted without letter case")
-        << QByteArray("banana\r\nCherry\r\nApple\r\n") << QStringList{"Apple", "banana", "Cherry"};
+        << QByteArray("banana\r\nCherry\r\nApple\r\n") << QStringList {"Apple", "banana", "Cherry"};
     QTest::newRow("blank lines and empty fields skipped")
-        << QByteArray("\r\n\r\nArts\r\n,,\r\n   \r\nNews,\r\n\"\"\r\n") << QStringList{"Arts", "News"};
+        << QByteArray("\r\n\r\nArts\r\n,,\r\n   \r\nNews,\r\n\"\"\r\n")
+        << QStringList {"Arts", "News"};
     QTest::newRow("leading blanks dropped")
-        << QByteArray("   Arts\r\n\tNews\r\n") << QStringList{"Arts", "News"};
+        << QByteArray("   Arts\r\n\tNews\r\n") << QStringList {"Arts", "News"};
     QTest::newRow("LF and CR line ends, no final break")
-        << QByteArray("Travel\nArts\rNews") << QStringList{"Arts", "News", "Travel"};
-    QTest::newRow("Windows-1252") << QByteArray("Caf\xe9s\r\n") << QStringList{"Cafés"};
-    QTest::newRow("UTF-8 with byte-order mark")
-        << QByteArray("\xef\xbb\xbf" "Caf\xc3\xa9s\r\nArts\r\n") << QStringList{"Arts", "Cafés"};
+        << QByteArray("Travel\nArts\rNews") << QStringList {"Arts", "News", "Travel"};
+    QTest::newRow("Windows-1252") << QByteArray("Caf\xe9s\r\n") << QStringList {"Cafés"};
+    QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xef\xbb\xbf"
+                                                              "Caf\xc3\xa9s\r\nArts\r\n")
+                                                << QStringList {"Arts", "Cafés"};
     QTest::newRow("empty file") << QByteArray() << QStringList();
 }
 
@@ -78,9 +79,9 @@ void TestCategoryList::keepsWholeListSorted()
     const QString path = dir.filePath(QStringLiteral("category.qvr"));
     QVERIFY(Fixtures::writeBytes(path, "Music\r\nArts\r\n"));
 
-    QStringList list{QStringLiteral("Zoos"), QStringLiteral("Banks")};
+    QStringList list {QStringLiteral("Zoos"), QStringLiteral("Banks")};
     QVERIFY(::loadCategory(path, list));
-    QCOMPARE(list, (QStringList{"Arts", "Banks", "Music", "Zoos"}));
+    QCOMPARE(list, (QStringList {"Arts", "Banks", "Music", "Zoos"}));
 }
 
 void TestCategoryList::unreadableFileLeavesListUntouched_data()
@@ -100,9 +101,9 @@ void TestCategoryList::unreadableFileLeavesListUntouched()
     if (makeDirectory)
         QVERIFY(QDir().mkdir(path));
 
-    QStringList list{QStringLiteral("Zoos"), QStringLiteral("Arts")};
+    QStringList list {QStringLiteral("Zoos"), QStringLiteral("Arts")};
     QVERIFY(!::loadCategory(path, list));
-    QCOMPARE(list, (QStringList{"Zoos", "Arts"}));
+    QCOMPARE(list, (QStringList {"Zoos", "Arts"}));
 }
 
 void TestCategoryList::bundledFile()
@@ -114,7 +115,8 @@ void TestCategoryList::bundledFile()
     QVERIFY(list.contains(QStringLiteral("Other")));
     QCOMPARE(list.removeDuplicates(), 0);
     for (const QString &name : list) {
-        QVERIFY2(!name.contains(u'=') && !name.contains(u'"') && name.trimmed() == name, qPrintable(name));
+        QVERIFY2(!name.contains(u'=') && !name.contains(u'"') && name.trimmed() == name,
+                 qPrintable(name));
     }
 
     // One name a line, every line ended by CR LF.

@@ -36,30 +36,34 @@ void TestCountryList::loadCountry_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("both sections, file order")
-        << QByteArray("[Country Name]\r\nChile=CL\r\nCanada=CA\r\n\r\n[Country Code]\r\nCA=Canada\r\nCL=Chile\r\n")
-        << QStringList{"Chile", "Canada"};
+        << QByteArray("[Country Name]\r\nChile=CL\r\nCanada=CA\r\n\r\n[Country "
+                      "Code]\r\nCA=Canada\r\nCL=Chile\r\n")
+        << QStringList {"Chile", "Canada"};
     QTest::newRow("name with a comma gives the part after the last comma")
-        << QByteArray("[Country Name]\r\nKorea, Republic of=KR\r\nSaint Helena, Ascension, Tristan=SH\r\n")
-        << QStringList{"Republic of", "Tristan"};
+        << QByteArray(
+               "[Country Name]\r\nKorea, Republic of=KR\r\nSaint Helena, Ascension, Tristan=SH\r\n")
+        << QStringList {"Republic of", "Tristan"};
     QTest::newRow("Country Code lines never listed")
         << QByteArray("[Country Name]\r\nPeru=PE\r\n[Country Code]\r\nPE=Peru\r\nXX=Nowhere\r\n")
-        << QStringList{"Peru"};
+        << QStringList {"Peru"};
     QTest::newRow("Country Code with blanks around still ends")
         << QByteArray("[Country Name]\r\nPeru=PE\r\n  [Country Code]  \r\nPE=Peru\r\n")
-        << QStringList{"Peru"};
+        << QStringList {"Peru"};
     QTest::newRow("other letter case does not end")
         << QByteArray("[Country Name]\r\nPeru=PE\r\n[country code]\r\nPE=Peru\r\n")
-        << QStringList{"Peru", "PE"};
+        << QStringList {"Peru", "PE"};
     QTest::newRow("no Country Code section: read to the end")
-        << QByteArray("[Country Name]\r\nPeru=PE\r\nChile=CL") << QStringList{"Peru", "Chile"};
+        << QByteArray("[Country Name]\r\nPeru=PE\r\nChile=CL") << QStringList {"Peru", "Chile"};
     QTest::newRow("name=code=more")
-        << QByteArray("[Country Name]\r\nPeru=PE=more\r\n") << QStringList{"Peru"};
+        << QByteArray("[Country Name]\r\nPeru=PE=more\r\n") << QStringList {"Peru"};
     QTest::newRow("fields without equals sign skipped")
-        << QByteArray("; countries\r\n[Country Name]\r\nNowhere\r\nPeru=PE\r\n") << QStringList{"Peru"};
-    QTest::newRow("Windows-1252")
-        << QByteArray("[Country Name]\r\nC\xf4te d'Ivoire=CI\r\n") << QStringList{"Côte d'Ivoire"};
+        << QByteArray("; countries\r\n[Country Name]\r\nNowhere\r\nPeru=PE\r\n")
+        << QStringList {"Peru"};
+    QTest::newRow("Windows-1252") << QByteArray("[Country Name]\r\nC\xf4te d'Ivoire=CI\r\n")
+                                  << QStringList {"Côte d'Ivoire"};
     QTest::newRow("UTF-8, LF line ends")
-        << QByteArray("[Country Name]\n\xc3\x85land Islands=AX\nPeru=PE\n") << QStringList{"Åland Islands", "Peru"};
+        << QByteArray("[Country Name]\n\xc3\x85land Islands=AX\nPeru=PE\n")
+        << QStringList {"Åland Islands", "Peru"};
     QTest::newRow("empty file") << QByteArray() << QStringList();
 }
 
@@ -95,9 +99,9 @@ void TestCountryList::unreadableFile()
     if (makeDirectory)
         QVERIFY(QDir().mkdir(path));
 
-    QStringList list{QStringLiteral("Peru")};
+    QStringList list {QStringLiteral("Peru")};
     QVERIFY(!::loadCountry(path, list));
-    QCOMPARE(list, QStringList{"Peru"});
+    QCOMPARE(list, QStringList {"Peru"});
 }
 
 void TestCountryList::getCountryCode_data()
@@ -120,7 +124,8 @@ void TestCountryList::getCountryCode()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("coundata.qvr"));
-    QVERIFY(Fixtures::writeBytes(path, "[Country Name]\r\nPeru=PE\r\n\r\n[Country Code]\r\nPE=Peru\r\nCL=Chile\r\n"));
+    QVERIFY(Fixtures::writeBytes(
+        path, "[Country Name]\r\nPeru=PE\r\n\r\n[Country Code]\r\nPE=Peru\r\nCL=Chile\r\n"));
 
     QCOMPARE(::getCountryCode(path, country), expected);
     QCOMPARE(::getCountryCode(dir.filePath(QStringLiteral("missing.qvr")), country), QString());
@@ -135,7 +140,8 @@ void TestCountryList::bundledFile()
 
     QSet<QString> seen;
     for (const QString &name : list) {
-        QVERIFY2(!name.isEmpty() && !name.contains(u',') && !name.contains(u'=') && !name.contains(u'"'),
+        QVERIFY2(!name.isEmpty() && !name.contains(u',') && !name.contains(u'=')
+                     && !name.contains(u'"'),
                  qPrintable(name));
         QVERIFY2(!seen.contains(name), qPrintable(name));
         seen.insert(name);
@@ -148,7 +154,8 @@ void TestCountryList::bundledFile()
     QCOMPARE(::getCountryCode(path, QStringLiteral("South Korea")), QStringLiteral("KR"));
     QCOMPARE(::getCountryCode(path, QStringLiteral("Germany")), QStringLiteral("DE"));
     QCOMPARE(::getCountryCode(path, QStringLiteral("United States")), QStringLiteral("US"));
-    QCOMPARE(::getCountryCode(path, QStringLiteral("Democratic Republic of the Congo")), QStringLiteral("CD"));
+    QCOMPARE(::getCountryCode(path, QStringLiteral("Democratic Republic of the Congo")),
+             QStringLiteral("CD"));
     QVERIFY(list.contains(QStringLiteral("Åland Islands")));
 
     const QByteArray bytes = Fixtures::readBytes(path);

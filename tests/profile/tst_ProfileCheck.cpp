@@ -5,7 +5,8 @@
 #include <QTest>
 
 // The check made before the profile tab may be left: every field holds some text.
-class tst_ProfileCheck : public QObject {
+class tst_ProfileCheck : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

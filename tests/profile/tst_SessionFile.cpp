@@ -105,9 +105,10 @@ void TestSessionFile::newSession_data()
     QTest::addColumn<QString>("expectedCountry");
 
     QTest::newRow("empty list") << QStringList() << QStringLiteral("United States");
-    QTest::newRow("filled list") << QStringList{QStringLiteral("Canada"), QStringLiteral("Chile")}
+    QTest::newRow("filled list") << QStringList {QStringLiteral("Canada"), QStringLiteral("Chile")}
                                  << QStringLiteral("Canada");
-    QTest::newRow("first entry empty") << QStringList{QString(), QStringLiteral("Chile")} << QString();
+    QTest::newRow("first entry empty")
+        << QStringList {QString(), QStringLiteral("Chile")} << QString();
 }
 
 void TestSessionFile::newSession()
@@ -127,24 +128,23 @@ void TestSessionFile::savedFileHoldsSixteenKeysInOrder()
     const QString path = m_dir->filePath(QStringLiteral("site.qvr"));
     saveSessionFile(path, filledProfile());
 
-    const QByteArray expected =
-        "[Web Site Info]\r\n"
-        "Title=Less <than> & more\r\n"
-        "URL=http://www.example.com/\r\n"
-        "Keyword=tools, hardware\r\n"
-        "Category=Business\r\n"
-        "YourName=Ada Gr\xc3\xbcn\r\n"
-        "Email=ann@example.com\r\n"
-        "Company=Gr\xc3\xbcn & Sons\r\n"
-        "Address=1 High Street\r\n"
-        "City=Springfield\r\n"
-        "postcode=12345\r\n"
-        "State=Somewhere\r\n"
-        "Country=Australia\r\n"
-        "Phone=555 0100\r\n"
-        "Fax=555 0101\r\n"
-        "Description=First line Second line\r\n"
-        "WebType=General Interest\r\n";
+    const QByteArray expected = "[Web Site Info]\r\n"
+                                "Title=Less <than> & more\r\n"
+                                "URL=http://www.example.com/\r\n"
+                                "Keyword=tools, hardware\r\n"
+                                "Category=Business\r\n"
+                                "YourName=Ada Gr\xc3\xbcn\r\n"
+                                "Email=ann@example.com\r\n"
+                                "Company=Gr\xc3\xbcn & Sons\r\n"
+                                "Address=1 High Street\r\n"
+                                "City=Springfield\r\n"
+                                "postcode=12345\r\n"
+                                "State=Somewhere\r\n"
+                                "Country=Australia\r\n"
+                                "Phone=555 0100\r\n"
+                                "Fax=555 0101\r\n"
+                                "Description=First line Second line\r\n"
+                                "WebType=General Interest\r\n";
     QCOMPARE(Fixtures::readBytes(path), expected);
 }
 
@@ -185,15 +185,18 @@ void TestSessionFile::everyPasswordOfTheSectionRemoved_data()
     QTest::addColumn<QByteArray>("kept"); // a password line of another section, which stays
 
     QTest::newRow("two password lines")
-        << QByteArray("[Web Site Info]\r\nPassword=one\r\nTitle=T\r\nPassword=two\r\n") << QByteArray();
+        << QByteArray("[Web Site Info]\r\nPassword=one\r\nTitle=T\r\nPassword=two\r\n")
+        << QByteArray();
     QTest::newRow("second section of the name")
         << QByteArray("[Web Site Info]\r\nPassword=one\r\n[Other]\r\nPassword=other\r\n"
                       "[web site info]\r\nPassword=two\r\n")
         << QByteArray("[Other]\r\nPassword=other\r\n");
     QTest::newRow("only in the second section of the name")
-        << QByteArray("[Web Site Info]\r\nTitle=T\r\n[ Web Site Info ]\r\n password\t= two \r\n") << QByteArray();
+        << QByteArray("[Web Site Info]\r\nTitle=T\r\n[ Web Site Info ]\r\n password\t= two \r\n")
+        << QByteArray();
     QTest::newRow("other letter case and blanks")
-        << QByteArray("[Web Site Info]\r\n  PASSWORD = one\r\nTitle=T\r\n\tpassword=two") << QByteArray();
+        << QByteArray("[Web Site Info]\r\n  PASSWORD = one\r\nTitle=T\r\n\tpassword=two")
+        << QByteArray();
 }
 
 void TestSessionFile::everyPasswordOfTheSectionRemoved()
@@ -217,7 +220,8 @@ void TestSessionFile::otherSectionsAndKeysKept()
 {
     // An older Windows-1252 session with a key and a section the program does not write.
     const QString path = m_dir->filePath(QStringLiteral("legacy.qvr"));
-    const QByteArray original = Fixtures::readBytes(Fixtures::path(QStringLiteral("profile/legacy-session.qvr")));
+    const QByteArray original =
+        Fixtures::readBytes(Fixtures::path(QStringLiteral("profile/legacy-session.qvr")));
     QVERIFY(!original.isEmpty());
     QVERIFY(Fixtures::writeBytes(path, original));
 
@@ -235,7 +239,8 @@ void TestSessionFile::otherSectionsAndKeysKept()
     QVERIFY(saved.contains("Title=Caf\xe9 Corner\r\n"));
     QVERIFY(saved.contains("Referrer=newsletter\r\n"));
     QVERIFY(saved.contains("Keyword=coffee\r\n"));
-    QVERIFY(saved.endsWith("\r\n[Notes]\r\nGr\xf6\xdf" "e=1\r\nTitle=not the site title\r\n"));
+    QVERIFY(saved.endsWith("\r\n[Notes]\r\nGr\xf6\xdf"
+                           "e=1\r\nTitle=not the site title\r\n"));
     QVERIFY(!saved.contains("Password"));
 
     QCOMPARE(readProfileString(path, QStringLiteral("Notes"), QStringLiteral("Title")),
@@ -292,32 +297,35 @@ void TestSessionFile::loadDefaults_data()
     const QString http = QStringLiteral("http://");
     const QString business = QStringLiteral("Business");
 
-    QTest::newRow("missing file") << false << QByteArray() << QString() << http << business << QString();
-    QTest::newRow("empty file") << true << QByteArray() << QString() << http << business << QString();
+    QTest::newRow("missing file") << false << QByteArray() << QString() << http << business
+                                  << QString();
+    QTest::newRow("empty file") << true << QByteArray() << QString() << http << business
+                                << QString();
     QTest::newRow("no URL, Category or Country key")
-        << true << QByteArray("[Web Site Info]\r\nTitle=T\r\n")
-        << QStringLiteral("T") << http << business << QString();
+        << true << QByteArray("[Web Site Info]\r\nTitle=T\r\n") << QStringLiteral("T") << http
+        << business << QString();
     QTest::newRow("empty and blank values")
         << true << QByteArray("[Web Site Info]\r\nURL=\r\nCategory=   \r\nCountry=\r\n")
         << QString() << http << business << QString();
     QTest::newRow("values given")
-        << true << QByteArray("[web site info]\r\nurl=ftp://x/\r\nCATEGORY=Arts\r\nCountry=Chile  \r\n")
-        << QString() << QStringLiteral("ftp://x/") << QStringLiteral("Arts") << QStringLiteral("Chile");
+        << true
+        << QByteArray("[web site info]\r\nurl=ftp://x/\r\nCATEGORY=Arts\r\nCountry=Chile  \r\n")
+        << QString() << QStringLiteral("ftp://x/") << QStringLiteral("Arts")
+        << QStringLiteral("Chile");
     QTest::newRow("keys in another section only")
         << true << QByteArray("[Other]\r\nTitle=T\r\nURL=http://x/\r\nCountry=Chile\r\n")
         << QString() << http << business << QString();
-    QTest::newRow("LF line ends")
-        << true << QByteArray("[Web Site Info]\nTitle=T\nCountry=Peru\n")
-        << QStringLiteral("T") << http << business << QStringLiteral("Peru");
+    QTest::newRow("LF line ends") << true << QByteArray("[Web Site Info]\nTitle=T\nCountry=Peru\n")
+                                  << QStringLiteral("T") << http << business
+                                  << QStringLiteral("Peru");
 
     QByteArray binary;
     for (int i = 0; i < 1024; ++i)
         binary += char((i * 37) & 0xff);
     QTest::newRow("binary junk") << true << binary << QString() << http << business << QString();
     static const char withNul[] = "[Web Site Info]\r\nTitle=ab\0cd\r\nURL=\0x\r\n";
-    QTest::newRow("value cut at a NUL")
-        << true << QByteArray(withNul, sizeof withNul - 1)
-        << QStringLiteral("ab") << http << business << QString();
+    QTest::newRow("value cut at a NUL") << true << QByteArray(withNul, sizeof withNul - 1)
+                                        << QStringLiteral("ab") << http << business << QString();
 }
 
 void TestSessionFile::loadDefaults()
@@ -347,7 +355,8 @@ void TestSessionFile::unwritableTargetLeftWhole_data()
     QTest::addColumn<QString>("target");
 
     // These fail for every user, root included.
-    QTest::newRow("parent is a regular file") << QStringLiteral("plain") << QStringLiteral("plain/site.qvr");
+    QTest::newRow("parent is a regular file")
+        << QStringLiteral("plain") << QStringLiteral("plain/site.qvr");
     QTest::newRow("target is a directory") << QString() << QStringLiteral("folder.qvr");
 }
 
@@ -361,12 +370,14 @@ void TestSessionFile::unwritableTargetLeftWhole()
         QVERIFY(Fixtures::writeBytes(m_dir->filePath(blocker), plain));
     else
         QVERIFY(QDir(m_dir->path()).mkdir(target));
-    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList before =
+        QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
     const QString path = m_dir->filePath(target);
     saveSessionFile(path, filledProfile());
 
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             before);
     if (!blocker.isEmpty())
         QCOMPARE(Fixtures::readBytes(m_dir->filePath(blocker)), plain);
     else
@@ -383,7 +394,8 @@ void TestSessionFile::fullDisk_data()
     QTest::addColumn<int>("descriptionSize");
     QTest::addColumn<bool>("killAtLimit");
     QTest::addColumn<FullDisk::Outcome>("outcome");
-    QTest::newRow("room enough") << qint64(1 << 20) << 100 << false << FullDisk::Outcome::ReportedSuccess;
+    QTest::newRow("room enough") << qint64(1 << 20) << 100 << false
+                                 << FullDisk::Outcome::ReportedSuccess;
     QTest::newRow("full disk, file within the write buffer")
         << qint64(64) << 100 << false << FullDisk::Outcome::ReportedFailure;
     QTest::newRow("full disk, file beyond the write buffer")
@@ -418,7 +430,7 @@ void TestSessionFile::fullDisk()
     const auto all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
     QCOMPARE(QDir(temporary).entryList(all), QStringList());
     if (!killAtLimit)
-        QCOMPARE(QDir(folder).entryList(all), QStringList{QStringLiteral("site.qvr")});
+        QCOMPARE(QDir(folder).entryList(all), QStringList {QStringLiteral("site.qvr")});
     if (outcome == FullDisk::Outcome::ReportedSuccess) {
         profile.Password.clear();
         QCOMPARE(loadSessionFile(path), profile);

@@ -45,7 +45,9 @@ QByteArray expectedText(const QVector<EngineRecord> &engines, const EncodedProfi
         if (r.request.operation == QLatin1String("POST"))
             out += QStringLiteral("    body: %1\n").arg(r.request.body);
     }
-    out += QStringLiteral("%1 engines, %2 requests, nothing sent.\n").arg(engines.size()).arg(requests);
+    out += QStringLiteral("%1 engines, %2 requests, nothing sent.\n")
+               .arg(engines.size())
+               .arg(requests);
     return out.toUtf8();
 }
 
@@ -72,18 +74,22 @@ void tst_MaskedRequest::previewShowsTheRunsRequests()
     // Engines that fail their filling stand between ones that do not, so that what a failed
     // filling began to write would show in the next engine's lines.
     const QVector<EngineRecord> engines = {
-        engine(QStringLiteral("Post"), QStringLiteral("POST"), QStringLiteral("http://127.0.0.1:9/p"),
+        engine(QStringLiteral("Post"), QStringLiteral("POST"),
+               QStringLiteral("http://127.0.0.1:9/p"),
                QStringLiteral("t=<title>&pw=<password>&f=<firstname>")),
-        engine(QStringLiteral("Late >"), QStringLiteral("GET"), QStringLiteral("http://127.0.0.1:9/a"),
-               QStringLiteral("t=<title>&x>y=<email>")),
-        engine(QStringLiteral("Get"), QStringLiteral("GET"), QStringLiteral("http://127.0.0.1:9/g?pw=<password>"),
+        engine(QStringLiteral("Late >"), QStringLiteral("GET"),
+               QStringLiteral("http://127.0.0.1:9/a"), QStringLiteral("t=<title>&x>y=<email>")),
+        engine(QStringLiteral("Get"), QStringLiteral("GET"),
+               QStringLiteral("http://127.0.0.1:9/g?pw=<password>"),
                QStringLiteral("u=<url>&c=<category>"), QStringLiteral("Home/Garden")),
-        engine(QStringLiteral("Unclosed"), QStringLiteral("POST"), QStringLiteral("http://127.0.0.1:9/u"),
-               QStringLiteral("t=<title>&e=<email")),
-        engine(QStringLiteral("No address"), QStringLiteral("POST"), QString(), QStringLiteral("t=<title>")),
-        engine(QStringLiteral("Empty"), QStringLiteral("GET"), QStringLiteral("http://127.0.0.1:9/e"),
-               QStringLiteral("<company>")),
-        engine(QStringLiteral("Spanning"), QStringLiteral("GET"), QStringLiteral("http://127.0.0.1:9/s"),
+        engine(QStringLiteral("Unclosed"), QStringLiteral("POST"),
+               QStringLiteral("http://127.0.0.1:9/u"), QStringLiteral("t=<title>&e=<email")),
+        engine(QStringLiteral("No address"), QStringLiteral("POST"), QString(),
+               QStringLiteral("t=<title>")),
+        engine(QStringLiteral("Empty"), QStringLiteral("GET"),
+               QStringLiteral("http://127.0.0.1:9/e"), QStringLiteral("<company>")),
+        engine(QStringLiteral("Spanning"), QStringLiteral("GET"),
+               QStringLiteral("http://127.0.0.1:9/s"),
                QStringLiteral("c=<category>tle>&l=<lastname>"), QStringLiteral("<ti")),
     };
     int unsendable = -1;

@@ -49,8 +49,10 @@ std::unique_ptr<tst_RunRecorder::Core> tst_RunRecorder::makeCore(const QByteArra
 {
     auto c = std::make_unique<Core>();
     const QString data = c->dir.path() + u'/';
-    Fixtures::writeBytes(data + QStringLiteral("engqvr.dat"), engines + "\"END\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
-    c->settings = std::make_unique<QSettings>(c->dir.filePath(QStringLiteral("q.conf")), QSettings::IniFormat);
+    Fixtures::writeBytes(data + QStringLiteral("engqvr.dat"),
+                         engines + "\"END\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
+    c->settings = std::make_unique<QSettings>(c->dir.filePath(QStringLiteral("q.conf")),
+                                              QSettings::IniFormat);
     c->settings->setValue(QStringLiteral("Preference/AccessType"), QStringLiteral("1"));
     c->settings->setValue(QStringLiteral("Preference/TimeOut"), QStringLiteral("5"));
     c->core = std::make_unique<clsMain>(data, *c->settings);
@@ -74,9 +76,13 @@ void tst_RunRecorder::windowRunKeepsARecord()
 {
     const QByteArray ok = m_server.url(QStringLiteral("/ok")).toUtf8();
     const QByteArray hang = m_server.url(QStringLiteral("/hang")).toUtf8();
-    auto c = makeCore("\"One\",\"UK\",\"engine\",\"N\",\"GET\",\"" + ok + "\",\"t=<title>&p=<password>\"\r\n"
-                      "\"Two\",\"UK\",\"engine\",\"N\",\"GET\",\"" + hang + "\",\"t=<title>\"\r\n"
-                      "\"Three\",\"UK\",\"engine\",\"N\",\"POST\",\"" + ok + "\",\"p=<password>\"\r\n");
+    auto c = makeCore("\"One\",\"UK\",\"engine\",\"N\",\"GET\",\"" + ok
+                      + "\",\"t=<title>&p=<password>\"\r\n"
+                        "\"Two\",\"UK\",\"engine\",\"N\",\"GET\",\""
+                      + hang
+                      + "\",\"t=<title>\"\r\n"
+                        "\"Three\",\"UK\",\"engine\",\"N\",\"POST\",\""
+                      + ok + "\",\"p=<password>\"\r\n");
     SubmissionRun &run = c->core->startRun(profile());
     QSignalSpy ended(&run, &SubmissionRun::runEnded);
     QSignalSpy rows(&run, &SubmissionRun::statusRowAdded);
@@ -106,8 +112,10 @@ void tst_RunRecorder::windowRunKeepsARecord()
 void tst_RunRecorder::closingTheWindowMidRunRecordsTheEngineInFlight()
 {
     const QByteArray hang = m_server.url(QStringLiteral("/hang")).toUtf8();
-    auto c = makeCore("\"Slow\",\"UK\",\"engine\",\"N\",\"GET\",\"" + hang + "\",\"t=<title>\"\r\n"
-                      "\"Never\",\"UK\",\"engine\",\"N\",\"GET\",\"" + hang + "\",\"t=<title>\"\r\n");
+    auto c = makeCore("\"Slow\",\"UK\",\"engine\",\"N\",\"GET\",\"" + hang
+                      + "\",\"t=<title>\"\r\n"
+                        "\"Never\",\"UK\",\"engine\",\"N\",\"GET\",\""
+                      + hang + "\",\"t=<title>\"\r\n");
     const int before = m_server.requestCount();
     c->core->startRun(profile());
     QVERIFY(m_server.waitForRequests(before + 1, 10000));
@@ -129,11 +137,15 @@ void tst_RunRecorder::readingARecord_data()
     const QByteArray a = R"({"engine":"A","outcome":"Success"})";
     const QByteArray b = R"({"engine":"B","outcome":"Unsuccess","failure":"refused"})";
     const QByteArray c = R"({"engine":"C","outcome":"Unsuccess"})";
-    QTest::newRow("whole lines") << a + '\n' + b + '\n' + c + '\n' << QStringList{"A", "B", "C"} << QStringList{"B", "C"};
-    QTest::newRow("last line cut off") << a + '\n' + b + '\n' + c.left(12) << QStringList{"A", "B"} << QStringList{"B"};
-    QTest::newRow("foreign lines passed over") << "[1,2]\n{\"x\":1}\n\n" + b + "\r\n" << QStringList{"B"} << QStringList{"B"};
-    QTest::newRow("engine twice") << b + '\n' + b + '\n' << QStringList{"B", "B"} << QStringList{"B"};
-    QTest::newRow("empty") << QByteArray() << QStringList{} << QStringList{};
+    QTest::newRow("whole lines") << a + '\n' + b + '\n' + c + '\n'
+                                 << QStringList {"A", "B", "C"} << QStringList {"B", "C"};
+    QTest::newRow("last line cut off")
+        << a + '\n' + b + '\n' + c.left(12) << QStringList {"A", "B"} << QStringList {"B"};
+    QTest::newRow("foreign lines passed over") << "[1,2]\n{\"x\":1}\n\n" + b + "\r\n"
+                                               << QStringList {"B"} << QStringList {"B"};
+    QTest::newRow("engine twice") << b + '\n' + b + '\n'
+                                  << QStringList {"B", "B"} << QStringList {"B"};
+    QTest::newRow("empty") << QByteArray() << QStringList {} << QStringList {};
 }
 
 void tst_RunRecorder::readingARecord()

@@ -10,7 +10,8 @@ using namespace ReportCases;
 
 // The HTML report against hand-made files, byte for byte: the run's names go in as they are
 // and come out escaped.
-class tst_HtmlReport : public QObject {
+class tst_HtmlReport : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

@@ -1,6 +1,6 @@
-#include "report/ReportFile.h"
 #include "Fixtures.h"
 #include "FullDisk.h"
+#include "report/ReportFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +10,8 @@
 #include <QTest>
 
 // Writing a report: whole, UTF-8, one CR LF after the document.
-class tst_ReportFile : public QObject {
+class tst_ReportFile : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -20,10 +21,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("document");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("text report end") << QStringLiteral("a\r\n\r\nrights")
-                                         << QByteArray("a\r\n\r\nrights\r\n");
-        QTest::newRow("html") << QStringLiteral("<html></html>")
-                              << QByteArray("<html></html>\r\n");
+        QTest::newRow("text report end")
+            << QStringLiteral("a\r\n\r\nrights") << QByteArray("a\r\n\r\nrights\r\n");
+        QTest::newRow("html") << QStringLiteral("<html></html>") << QByteArray("<html></html>\r\n");
         QTest::newRow("empty") << QString() << QByteArray("\r\n");
         QTest::newRow("utf-8") << QStringLiteral("Zürich") << QByteArray("Z\xc3\xbcrich\r\n");
     }
@@ -71,15 +71,17 @@ private Q_SLOTS:
         const QString document(size, u'r');
         for (const QString &path : {htmlReportPath(dir.path()), textReportPath(dir.path())}) {
             QVERIFY(Fixtures::writeBytes(path, old));
-            const FullDisk::Outcome got = FullDisk::run(limit, [&] { return writeReportFile(path, document); });
+            const FullDisk::Outcome got =
+                FullDisk::run(limit, [&] { return writeReportFile(path, document); });
             if (got == FullDisk::Outcome::Unsupported)
                 QSKIP("no file size limit on this system");
             QCOMPARE(got, outcome);
             QCOMPARE(Fixtures::readBytes(path),
-                     outcome == FullDisk::Outcome::ReportedSuccess ? document.toUtf8() + "\r\n" : old);
+                     outcome == FullDisk::Outcome::ReportedSuccess ? document.toUtf8() + "\r\n"
+                                                                   : old);
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-                 (QStringList{QStringLiteral("report.html"), QStringLiteral("report.txt")}));
+                 (QStringList {QStringLiteral("report.html"), QStringLiteral("report.txt")}));
     }
 
     void dateInLongFormat()

@@ -16,14 +16,15 @@ QString textLines(const QStringList &names)
     QString lines;
     for (int i = 0; i < names.size(); ++i)
         lines += u' ' + QString::number(i + 1) + QStringLiteral(". ") + names.at(i)
-                 + QStringLiteral("\r\n");
+            + QStringLiteral("\r\n");
     return lines;
 }
 
 } // namespace
 
 // The text report against hand-made files, byte for byte.
-class tst_ReportText : public QObject {
+class tst_ReportText : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -35,16 +36,15 @@ private Q_SLOTS:
     {
         const GoldenCase row = fetchGoldenCase(QStringLiteral("txt"));
         QVERIFY(!row.expected.isEmpty());
-        const QString text = getReportText(kDate, row.profile, textLines(row.successes),
-                                           textLines(row.failures));
+        const QString text =
+            getReportText(kDate, row.profile, textLines(row.successes), textLines(row.failures));
         QCOMPARE(text.toUtf8(), row.expected);
     }
 
     // "* None" stands only for an empty failure list; the success list has no placeholder.
     void noneOnlyForFailures()
     {
-        const QString noSuccess = getReportText(kDate, siteProfile(), QString(),
-                                                textLines(kThree));
+        const QString noSuccess = getReportText(kDate, siteProfile(), QString(), textLines(kThree));
         QVERIFY(!noSuccess.contains(QStringLiteral("* None")));
         QVERIFY(noSuccess.contains(
             QStringLiteral(" ----------------------------------------------\r\n\r\n\r\nMany ")));

@@ -112,9 +112,10 @@ struct Rig {
         files.requestDataFile = dir.filePath(QStringLiteral("catqvr.dat"));
         files.countryFile = dir.filePath(QStringLiteral("coundata.qvr"));
 
-        QObject::connect(page.get(), &AnswerPage::answerShown, run.get(), [this](const QString &path) {
-            shown.append({fileBytes(path), run->nCurrentIndex()});
-        });
+        QObject::connect(page.get(), &AnswerPage::answerShown, run.get(),
+                         [this](const QString &path) {
+                             shown.append({fileBytes(path), run->nCurrentIndex()});
+                         });
         QObject::connect(run.get(), &SubmissionRun::changed, run.get(), [this] {
             if (panel1Log.isEmpty() || panel1Log.last() != run->panel(1))
                 panel1Log.append(run->panel(1));
@@ -124,7 +125,8 @@ struct Rig {
         });
         QObject::connect(run.get(), &SubmissionRun::runEnded, run.get(), [this] { ++ended; });
         QObject::connect(run.get(), &SubmissionRun::runStopped, run.get(), [this] { ++stopped; });
-        QObject::connect(run.get(), &SubmissionRun::submittingError, run.get(), [this] { ++sendErrors; });
+        QObject::connect(run.get(), &SubmissionRun::submittingError, run.get(),
+                         [this] { ++sendErrors; });
         QObject::connect(run.get(), &SubmissionRun::closeRequested, run.get(), [this] {
             ++closeRequests;
             // Closing the window abandons whatever is still in flight.
@@ -175,7 +177,8 @@ struct Rig {
     {
         QStringList parts;
         for (int i = 0; i < 3; ++i)
-            parts << run->caption(i) + (run->isEnabled(i) ? QStringLiteral(":1") : QStringLiteral(":0"));
+            parts << run->caption(i)
+                    + (run->isEnabled(i) ? QStringLiteral(":1") : QStringLiteral(":0"));
         return parts.join(u'|');
     }
 

@@ -1,5 +1,5 @@
-#include "Fixtures.h"
 #include "CompletedAnswer.h"
+#include "Fixtures.h"
 #include "LoopbackServer.h"
 #include "core/Inet.h"
 #include "submit/AnswerPage.h"
@@ -27,16 +27,17 @@ struct PageRig {
 
     Inet inet;
     AnswerPage page;
-    QSignalSpy shown{&page, &AnswerPage::answerShown};
-    QSignalSpy hidden{&page, &AnswerPage::answerHidden};
-    QSignalSpy finished{&page, &AnswerPage::finished};
+    QSignalSpy shown {&page, &AnswerPage::answerShown};
+    QSignalSpy hidden {&page, &AnswerPage::answerHidden};
+    QSignalSpy finished {&page, &AnswerPage::finished};
 };
 
 } // namespace
 
 // Reading an engine's answer from the real HTTP client, writing a clean one to the answer page
 // and showing it for a while.
-class tst_AnswerPage : public QObject {
+class tst_AnswerPage : public QObject
+{
     Q_OBJECT
 
 private:

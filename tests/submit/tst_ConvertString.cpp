@@ -7,7 +7,8 @@
 #include <QTest>
 
 // The URL encoder and the encoded copy of the profile a run takes.
-class tst_ConvertString : public QObject {
+class tst_ConvertString : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -18,17 +19,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
         QTest::newRow("empty") << QString() << QString();
-        QTest::newRow("plus") << "a+b" << "a%2Bb";
-        QTest::newRow("percent once") << "50%" << "50%25";
-        QTest::newRow("escape not re-encoded") << "%2B" << "%252B";
-        QTest::newRow("double quote as apostrophe") << "\"" << "%27";
-        QTest::newRow("space") << "a b" << "a+b";
-        QTest::newRow("example title") << "Tom & Jerry's" << "Tom+%26+Jerry%27s";
-        QTest::newRow("kept as is") << "Az09.-_*@" << "Az09.-_*@";
-        QTest::newRow("outside ascii") << QStringLiteral("Zoë Ünal 日本 😀")
-                                       << QStringLiteral("Zoë+Ünal+日本+😀");
-        QTest::newRow("control characters") << QStringLiteral("a\tb\r\nc\x01")
-                                            << QStringLiteral("a\tb\r\nc\x01");
+        QTest::newRow("plus") << "a+b"
+                              << "a%2Bb";
+        QTest::newRow("percent once") << "50%"
+                                      << "50%25";
+        QTest::newRow("escape not re-encoded") << "%2B"
+                                               << "%252B";
+        QTest::newRow("double quote as apostrophe") << "\""
+                                                    << "%27";
+        QTest::newRow("space") << "a b"
+                               << "a+b";
+        QTest::newRow("example title") << "Tom & Jerry's"
+                                       << "Tom+%26+Jerry%27s";
+        QTest::newRow("kept as is") << "Az09.-_*@"
+                                    << "Az09.-_*@";
+        QTest::newRow("outside ascii")
+            << QStringLiteral("Zoë Ünal 日本 😀") << QStringLiteral("Zoë+Ünal+日本+😀");
+        QTest::newRow("control characters")
+            << QStringLiteral("a\tb\r\nc\x01") << QStringLiteral("a\tb\r\nc\x01");
         QTest::newRow("every character of the set")
             << QStringLiteral("~!#$%^&()+`={}|[]\\:'\";<>?,/ ")
             << QStringLiteral("%7E%21%23%24%25%5E%26%28%29%2B%60%3D%7B%7D%7C%5B%5D%5C%3A%27%27"
@@ -49,7 +57,7 @@ private Q_SLOTS:
     {
         const QString set = QStringLiteral("~!#$%^&()+`={}|[]\\:'\";<>?,/ ");
         for (char16_t c = 0x20; c < 0x7f; ++c) {
-            const QString one(QChar{c});
+            const QString one(QChar {c});
             if (!set.contains(one))
                 QCOMPARE(convertString(one), one);
             else

@@ -4,7 +4,8 @@
 #include <QTest>
 
 // The words that keep an answer from being shown, and the test that looks for them.
-class tst_FailureWords : public QObject {
+class tst_FailureWords : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -13,9 +14,9 @@ private Q_SLOTS:
     void wordsInOrder()
     {
         const QStringList expected = {
-            "unavailable", "error",   "blank",    "invalid",       "missing", "incorrect",
-            "false",       "fault",   "rejected", "not found",     "sorry",   "problem",
-            "no input",    "not completed", "unkown", "failure",   "no url",  "try again"};
+            "unavailable", "error",         "blank",    "invalid",   "missing", "incorrect",
+            "false",       "fault",         "rejected", "not found", "sorry",   "problem",
+            "no input",    "not completed", "unkown",   "failure",   "no url",  "try again"};
         QCOMPARE(failureWords(), expected);
     }
 
@@ -24,7 +25,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<bool>("clean");
         QTest::newRow("empty") << QByteArray() << true;
-        QTest::newRow("plain thanks") << QByteArray("<html>Thank you, your site was added.</html>") << true;
+        QTest::newRow("plain thanks")
+            << QByteArray("<html>Thank you, your site was added.</html>") << true;
         QTest::newRow("ERROR") << QByteArray("AN ERROR HAPPENED") << false;
         QTest::newRow("Error") << QByteArray("<b>Error</b>") << false;
         QTest::newRow("errors") << QByteArray("there were errors") << false;

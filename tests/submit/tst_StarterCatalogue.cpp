@@ -36,14 +36,15 @@ SiteProfile indexNowSite()
     return site;
 }
 
-const QString kQuery = QStringLiteral("url=https%3A%2F%2Fwww.example.org%2Fblog%2Fpost%3Fid%3D7%26lang%3Den"
-                                      "&key=a1B2c3-D4e");
+const QString kQuery =
+    QStringLiteral("url=https%3A%2F%2Fwww.example.org%2Fblog%2Fpost%3Fid%3D7%26lang%3Den"
+                   "&key=a1B2c3-D4e");
 
 QList<EngineRecord> loadStarter(const QString &category, const QString &webType, bool *loaded)
 {
     EngineCatalogue catalogue;
-    *loaded = catalogue.loadEngines(kStarter + QStringLiteral("/engqvr.dat"), kStarter + QStringLiteral("/catqvr.dat"),
-                                    category, webType);
+    *loaded = catalogue.loadEngines(kStarter + QStringLiteral("/engqvr.dat"),
+                                    kStarter + QStringLiteral("/catqvr.dat"), category, webType);
     QList<EngineRecord> records;
     for (int row = 0; row < catalogue.list().count(); ++row)
         records << catalogue.list().recordAt(row);
@@ -71,7 +72,8 @@ void tst_StarterCatalogue::listedForEverySite_data()
 {
     QTest::addColumn<QString>("category");
     QTest::addColumn<QString>("webType");
-    QTest::newRow("business site") << QStringLiteral("Business") << QStringLiteral("General Interest");
+    QTest::newRow("business site")
+        << QStringLiteral("Business") << QStringLiteral("General Interest");
     // The adult-site rule drops only engines with a category of their own.
     QTest::newRow("adult site") << QStringLiteral("Other") << QStringLiteral("Adult Only Site");
     QTest::newRow("unknown category, no web type") << QStringLiteral("No Such") << QString();
@@ -110,19 +112,20 @@ void tst_StarterCatalogue::requestIsTheIndexNowQuery()
     QFETCH(QString, url);
 
     bool loaded = false;
-    const QList<EngineRecord> records = loadStarter(QStringLiteral("Business"), QStringLiteral("Personal Site"), &loaded);
+    const QList<EngineRecord> records =
+        loadStarter(QStringLiteral("Business"), QStringLiteral("Personal Site"), &loaded);
     QVERIFY(loaded);
     const auto found = std::find_if(records.cbegin(), records.cend(),
                                     [&](const EngineRecord &r) { return r.EngineName == engine; });
     QVERIFY(found != records.cend());
 
-    const SubmitDataFiles files{kStarter + QStringLiteral("/catqvr.dat"),
-                                QStringLiteral(QUORVANE_SOURCE_DATA "/coundata.qvr")};
+    const SubmitDataFiles files {kStarter + QStringLiteral("/catqvr.dat"),
+                                 QStringLiteral(QUORVANE_SOURCE_DATA "/coundata.qvr")};
     const QString data = getSubmitData(*found, setWebDetails(indexNowSite()), files);
     QCOMPARE(data, kQuery);
     QVERIFY(isSendable(found->Action, data));
     QCOMPARE(buildSubmitRequest(found->Method, found->Action, data),
-             (SubmitRequest{QStringLiteral("GET"), url, QString()}));
+             (SubmitRequest {QStringLiteral("GET"), url, QString()}));
 }
 
 void tst_StarterCatalogue::answersBecomeStatuses_data()
@@ -143,7 +146,8 @@ void tst_StarterCatalogue::answersBecomeStatuses()
     QFETCH(QString, status);
 
     bool loaded = false;
-    QList<EngineRecord> engines = loadStarter(QStringLiteral("Business"), QStringLiteral("General Interest"), &loaded);
+    QList<EngineRecord> engines =
+        loadStarter(QStringLiteral("Business"), QStringLiteral("General Interest"), &loaded);
     QVERIFY(loaded);
 
     // Each engine's address moved onto the loopback server, its host kept in the path.

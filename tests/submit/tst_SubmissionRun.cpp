@@ -47,7 +47,7 @@ void tst_SubmissionRun::outcomeOfEachAnswer_data()
     QTest::addColumn<int>("timeout");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QByteArray>("shownPage"); // the target's page as shown; "-" when not shown
-    QTest::addColumn<int>("requests");         // requests the target's server received; -1 any
+    QTest::addColumn<int>("requests"); // requests the target's server received; -1 any
 
     const QString get = QStringLiteral("GET");
     const QString fill = QStringLiteral("t=<title>&u=<url>&k=<keyword>");
@@ -55,10 +55,11 @@ void tst_SubmissionRun::outcomeOfEachAnswer_data()
 
     QTest::newRow("clean answer") << Answer::ok("<html>Thanks, your site was added.</html>")
                                   << Target::Server << get << fill << 30 << kSuccess
-                                  << QByteArray("<html>Thanks, your site was added.</html>\r\n") << 1;
-    QTest::newRow("clean answer by post") << Answer::ok("<p>queued</p>") << Target::Server
-                                          << QStringLiteral("post") << fill << 30 << kSuccess
-                                          << QByteArray("<p>queued</p>\r\n") << 1;
+                                  << QByteArray("<html>Thanks, your site was added.</html>\r\n")
+                                  << 1;
+    QTest::newRow("clean answer by post")
+        << Answer::ok("<p>queued</p>") << Target::Server << QStringLiteral("post") << fill << 30
+        << kSuccess << QByteArray("<p>queued</p>\r\n") << 1;
     QTest::newRow("empty answer") << Answer::ok(QByteArray()) << Target::Server << get << fill << 30
                                   << kSuccess << QByteArray("\r\n") << 1;
     // The failure words only keep an answer from being shown: the engine did answer.
@@ -68,29 +69,34 @@ void tst_SubmissionRun::outcomeOfEachAnswer_data()
                          << fill << 30 << kUnsuccess << none << 1;
     QTest::newRow("500") << Answer::withStatus(500, "<html>thanks</html>") << Target::Server << get
                          << fill << 30 << kUnsuccess << none << 1;
-    QTest::newRow("refused connection") << Answer() << Target::RefusedPort << get << fill << 30
-                                        << kUnsuccess << none << 0;
-    QTest::newRow("never answers") << Answer::hang() << Target::Server << get << fill << 1
-                                   << kUnsuccess << none << 1;
-    QTest::newRow("closed mid-body") << Answer::closeMidBody(50000, QByteArray(20000, 'x'))
-                                     << Target::Server << get << fill << 30 << kUnsuccess << none << 1;
+    QTest::newRow("refused connection")
+        << Answer() << Target::RefusedPort << get << fill << 30 << kUnsuccess << none << 0;
+    QTest::newRow("never answers")
+        << Answer::hang() << Target::Server << get << fill << 1 << kUnsuccess << none << 1;
+    QTest::newRow("closed mid-body")
+        << Answer::closeMidBody(50000, QByteArray(20000, 'x')) << Target::Server << get << fill
+        << 30 << kUnsuccess << none << 1;
     // A GET may go once more by itself when a reused connection drops before any answer; a
     // submission by POST has a connection of its own and is sent exactly once.
     QTest::newRow("reset before headers") << Answer::resetBeforeHeaders() << Target::Server << get
                                           << fill << 30 << kUnsuccess << none << -1;
-    QTest::newRow("reset before headers by post") << Answer::resetBeforeHeaders() << Target::Server
-                                                  << QStringLiteral("POST") << fill << 30
-                                                  << kUnsuccess << none << 1;
+    QTest::newRow("reset before headers by post")
+        << Answer::resetBeforeHeaders() << Target::Server << QStringLiteral("POST") << fill << 30
+        << kUnsuccess << none << 1;
     QTest::newRow("reset after headers") << Answer::resetAfterHeaders() << Target::Server << get
                                          << fill << 30 << kUnsuccess << none << 1;
-    QTest::newRow("20 MB answer") << Answer::stream(kBigBody) << Target::Server << get << fill << 120
-                                  << kSuccess << LoopbackServer::streamBytes(0, kBigBody) + "\r\n" << 1;
-    QTest::newRow("redirect followed") << Answer::redirect("/moved") << Target::Server << get << fill
-                                       << 30 << kSuccess << QByteArray("<p>moved here</p>\r\n") << 2;
+    QTest::newRow("20 MB answer") << Answer::stream(kBigBody) << Target::Server << get << fill
+                                  << 120 << kSuccess
+                                  << LoopbackServer::streamBytes(0, kBigBody) + "\r\n"
+                                  << 1;
+    QTest::newRow("redirect followed")
+        << Answer::redirect("/moved") << Target::Server << get << fill << 30 << kSuccess
+        << QByteArray("<p>moved here</p>\r\n") << 2;
     QTest::newRow("redirect loop") << Answer::redirect("/target") << Target::Server << get << fill
                                    << 30 << kUnsuccess << none << -1;
     QTest::newRow("no request") << Answer::ok("<p>never</p>") << Target::Server << get
-                                << QStringLiteral("no placeholders") << 30 << kUnsuccess << none << 0;
+                                << QStringLiteral("no placeholders") << 30 << kUnsuccess << none
+                                << 0;
     QTest::newRow("no address") << Answer::ok("<p>never</p>") << Target::NoAddress << get << fill
                                 << 30 << kUnsuccess << none << 0;
 }
@@ -143,7 +149,8 @@ void tst_SubmissionRun::outcomeOfEachAnswer()
     }
     // Panel 1 as the window sees it at each change: a success stays while its answer is read; a
     // failure gives way to the next engine's row in the same step.
-    QCOMPARE(rig.panel1Log.contains(status + QStringLiteral(" post to Target")), status == kSuccess);
+    QCOMPARE(rig.panel1Log.contains(status + QStringLiteral(" post to Target")),
+             status == kSuccess);
     if (target == Target::RefusedPort || requests != 0)
         QVERIFY(rig.panel1Log.contains(
             QStringLiteral("Connecting to server: http://127.0.0.1:%1/").arg(QUrl(action).port())));
@@ -163,7 +170,9 @@ void tst_SubmissionRun::outcomeOfEachAnswer()
     for (qsizetype i = 0; i < pages.size(); ++i)
         QVERIFY2(pages.at(i) == expected.at(i),
                  qPrintable(QStringLiteral("page %1: %2 bytes, %3 expected")
-                                .arg(i).arg(pages.at(i).size()).arg(expected.at(i).size())));
+                                .arg(i)
+                                .arg(pages.at(i).size())
+                                .arg(expected.at(i).size())));
     QCOMPARE(fileBytes(rig.answerFile()), QByteArray("<p>after</p>\r\n"));
 
     int targetRequests = 0;
@@ -214,20 +223,23 @@ void tst_SubmissionRun::mixedRunListsAndTexts()
     });
     QCOMPARE(rig.run->statusList().headerData(0, Qt::Horizontal).toString(),
              QStringLiteral("Submitted Engines"));
-    QCOMPARE(rig.run->statusList().headerData(1, Qt::Horizontal).toString(), QStringLiteral("Status"));
+    QCOMPARE(rig.run->statusList().headerData(1, Qt::Horizontal).toString(),
+             QStringLiteral("Status"));
 
     rig.start(engines);
     QVERIFY(rig.run->isRunning());
     QVERIFY(rig.run->isAnimating());
     QVERIFY(rig.waitSettled());
 
-    QCOMPARE(atRowAdded,
-             QStringList({"1|Alpha|Submitting|Submitting post to Alpha|4 engines remaining|" + kRunningButtons,
-                          "2|Bravo <b>&|Submitting|Submitting post to Bravo <b>&|3 engines remaining|"
-                              + kRunningButtons,
-                          "3|Gamma|Submitting|Submitting post to Gamma|2 engines remaining|" + kRunningButtons,
-                          "4|Delta|Submitting|Submitting post to Delta|1 engines remaining|" + kRunningButtons,
-                          "5|Echo|Submitting|Submitting post to Echo|0 engines remaining|" + kRunningButtons}));
+    QCOMPARE(
+        atRowAdded,
+        QStringList(
+            {"1|Alpha|Submitting|Submitting post to Alpha|4 engines remaining|" + kRunningButtons,
+             "2|Bravo <b>&|Submitting|Submitting post to Bravo <b>&|3 engines remaining|"
+                 + kRunningButtons,
+             "3|Gamma|Submitting|Submitting post to Gamma|2 engines remaining|" + kRunningButtons,
+             "4|Delta|Submitting|Submitting post to Delta|1 engines remaining|" + kRunningButtons,
+             "5|Echo|Submitting|Submitting post to Echo|0 engines remaining|" + kRunningButtons}));
     QCOMPARE(rig.statuses(), QStringList({kSuccess, kUnsuccess, kSuccess, kUnsuccess, kSuccess}));
     const RunResults &r = rig.run->results();
     QCOMPARE(r.nSuccessCount, 3);
@@ -237,17 +249,18 @@ void tst_SubmissionRun::mixedRunListsAndTexts()
     QCOMPARE(r.successNames, QStringList({"Alpha", "Gamma", "Echo"}));
     QCOMPARE(r.failureNames, QStringList({"Bravo <b>&", "Delta"}));
 
-    const QString server1 = QStringLiteral("Connecting to server: http://127.0.0.1:%1/").arg(server.port());
-    QCOMPARE(rig.panel1Log,
-             QStringList({QStringLiteral("Submitting post to Alpha"), server1,
-                          QStringLiteral("Success post to Alpha"),
-                          QStringLiteral("Submitting post to Bravo <b>&"),
-                          QStringLiteral("Submitting post to Gamma"), server1,
-                          QStringLiteral("Success post to Gamma"),
-                          QStringLiteral("Submitting post to Delta"), server1,
-                          QStringLiteral("Submitting post to Echo"), server1,
-                          QStringLiteral("Success post to Echo"),
-                          QStringLiteral("Submission done !")}));
+    const QString server1 =
+        QStringLiteral("Connecting to server: http://127.0.0.1:%1/").arg(server.port());
+    QCOMPARE(
+        rig.panel1Log,
+        QStringList({QStringLiteral("Submitting post to Alpha"), server1,
+                     QStringLiteral("Success post to Alpha"),
+                     QStringLiteral("Submitting post to Bravo <b>&"),
+                     QStringLiteral("Submitting post to Gamma"), server1,
+                     QStringLiteral("Success post to Gamma"),
+                     QStringLiteral("Submitting post to Delta"), server1,
+                     QStringLiteral("Submitting post to Echo"), server1,
+                     QStringLiteral("Success post to Echo"), QStringLiteral("Submission done !")}));
     QVERIFY(rig.mainPanelLog.contains(QStringLiteral("Connecting to host ...... ")));
     QVERIFY(rig.mainPanelLog.contains(QStringLiteral("Retrieving data ...... ")));
 
@@ -271,8 +284,8 @@ void tst_SubmissionRun::singleEngineWithoutRequestEndsAtOnce()
 {
     LoopbackServer server;
     Rig rig;
-    rig.start({engine(QStringLiteral("Only"), server.url(QStringLiteral("/only")), QStringLiteral("GET"),
-                      QStringLiteral("x=1"))});
+    rig.start({engine(QStringLiteral("Only"), server.url(QStringLiteral("/only")),
+                      QStringLiteral("GET"), QStringLiteral("x=1"))});
     QVERIFY(rig.waitSettled());
     QCOMPARE(rig.ended, 1);
     QCOMPARE(rig.statuses(), QStringList({kUnsuccess}));
@@ -299,10 +312,10 @@ void tst_SubmissionRun::unusableAddressWaitsForTheUser()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("private notes");
     }
-    const QStringList addresses = {QStringLiteral("ftp://127.0.0.1/x"), QStringLiteral("not an address"),
-                                   QStringLiteral("http:///nohost"),
-                                   QUrl::fromLocalFile(notes).toString(QUrl::FullyEncoded),
-                                   QStringLiteral("FILE://") + notes};
+    const QStringList addresses = {
+        QStringLiteral("ftp://127.0.0.1/x"), QStringLiteral("not an address"),
+        QStringLiteral("http:///nohost"), QUrl::fromLocalFile(notes).toString(QUrl::FullyEncoded),
+        QStringLiteral("FILE://") + notes};
     for (const QString &address : addresses) {
         Rig rig;
         rig.start({engine(QStringLiteral("Odd"), address),
@@ -369,8 +382,9 @@ void tst_SubmissionRun::elapsedTimeAndAnimation()
     const struct {
         qint64 seconds;
         const char *text;
-    } times[] = {{0, "Time: 00:00"}, {5, "Time: 00:05"}, {75, "Time: 01:15"}, {3599, "Time: 59:59"},
-                 {3600, "Time: 00:00"}, {3605, "Time: 00:05"}, {-3, "Time: 00:00"}};
+    } times[] = {{0, "Time: 00:00"},    {5, "Time: 00:05"},    {75, "Time: 01:15"},
+                 {3599, "Time: 59:59"}, {3600, "Time: 00:00"}, {3605, "Time: 00:05"},
+                 {-3, "Time: 00:00"}};
     for (const auto &t : times) {
         now = start.addSecs(t.seconds);
         rig.run->tick();
@@ -421,7 +435,8 @@ void tst_SubmissionRun::requestArrivesAsBuilt_data()
     all.Fax = QStringLiteral("+44-1865-000001");
     all.WebType = QStringLiteral("General Interest");
     all.Password = QStringLiteral("p@ss=w0rd&?");
-    all.Description = QStringLiteral("Line one\r\nLine two: 'quoted' \"double\" `back` $5 ^ \\ <tag>");
+    all.Description =
+        QStringLiteral("Line one\r\nLine two: 'quoted' \"double\" `back` $5 ^ \\ <tag>");
 
     SiteProfile tilde = all;
     tilde.URL = QStringLiteral("http://127.0.0.1/~tom/");
@@ -435,8 +450,8 @@ void tst_SubmissionRun::requestArrivesAsBuilt_data()
     controls.Description = QStringLiteral("lone\nline\rbreaks");
 
     // The filled template, worked out by hand from the encoding table: pieces the rows share.
-    const QString rest = QStringLiteral(
-        "&c=Gardens+%28Ltd.%29+50%25+off%21+%231&a=1+High+St.%2C+%5BFlat+2%5D");
+    const QString rest =
+        QStringLiteral("&c=Gardens+%28Ltd.%29+50%25+off%21+%231&a=1+High+St.%2C+%5BFlat+2%5D");
     const QString tail = QStringLiteral(
         "&d=Line+one+Line+two%3A+%27quoted%27+%27double%27+%60back%60+%245+%5E+%5C+%3Ctag%3E"
         "&pw=p@ss%3Dw0rd%26%3F&cat=Home%2FGarden");
@@ -469,8 +484,9 @@ void tst_SubmissionRun::requestArrivesAsBuilt_data()
                     : asBuilt);
         QTest::addRow("control characters %s", qPrintable(method))
             << controls << method << "/submit" << controlsBuilt
-            << (get ? QStringList({QStringLiteral("\r"), QStringLiteral("%0D"), QStringLiteral("\n"),
-                                   QStringLiteral("%0A"), QStringLiteral("\t"), QStringLiteral("%09")})
+            << (get ? QStringList({QStringLiteral("\r"), QStringLiteral("%0D"),
+                                   QStringLiteral("\n"), QStringLiteral("%0A"),
+                                   QStringLiteral("\t"), QStringLiteral("%09")})
                     : asBuilt);
     }
 }

@@ -44,10 +44,10 @@ constexpr int kKinds = int(Kind::BadAddress) + 1;
 
 const char *kindName(Kind kind)
 {
-    static const char *const names[] = {"clean", "failure-word", "empty", "delayed", "stream",
-                                        "redirect", "404", "500", "close-mid-body",
-                                        "reset-after-headers", "hang", "refused", "no-request",
-                                        "no-address", "bad-address"};
+    static const char *const names[] = {
+        "clean",    "failure-word", "empty",      "delayed",        "stream",
+        "redirect", "404",          "500",        "close-mid-body", "reset-after-headers",
+        "hang",     "refused",      "no-request", "no-address",     "bad-address"};
     return names[int(kind)];
 }
 
@@ -86,8 +86,7 @@ public:
         : m_seed(seed)
         , m_rng(seed)
         , m_clicksFromSlots(clicksFromSlots)
-    {
-    }
+    { }
 
     // Empty when every check held; otherwise what went wrong, with the steps taken.
     QString play();
@@ -118,9 +117,9 @@ private:
     QString m_trace;
     QHash<QByteArray, int> m_sent;
     QString m_violation;
-    QStringList m_decided;        // statuses as last seen
-    QVector<bool> m_cutShort;     // a click met the engine while it was current
-    int m_stoppedAt = 0;          // the engine current when Stop was pressed
+    QStringList m_decided; // statuses as last seen
+    QVector<bool> m_cutShort; // a click met the engine while it was current
+    int m_stoppedAt = 0; // the engine current when Stop was pressed
 };
 
 void Schedule::plan()
@@ -193,7 +192,8 @@ void Schedule::plan()
         m_plans << p;
         m_kinds << QString::fromLatin1(kindName(p.kind));
         m_engines << engine(QStringLiteral("Engine %1").arg(i), action,
-                            m_rng.bounded(2) ? QStringLiteral("GET") : QStringLiteral("POST"), data);
+                            m_rng.bounded(2) ? QStringLiteral("GET") : QStringLiteral("POST"),
+                            data);
     }
     m_cutShort.fill(false, count + 1);
 }
@@ -295,7 +295,10 @@ void Schedule::press(int button)
         const QString expected = (button == 0 || before != kSubmitting) ? before : kUnsuccess;
         if (now != expected && m_violation.isEmpty())
             m_violation = QStringLiteral("engine %1 is %2 after button %3, %4 expected")
-                              .arg(current).arg(now).arg(button).arg(expected);
+                              .arg(current)
+                              .arg(now)
+                              .arg(button)
+                              .arg(expected);
         if (button == 0) {
             m_stoppedAt = current;
             if (!run.isEnded() && m_violation.isEmpty())
@@ -323,8 +326,11 @@ QString Schedule::check()
     if (m_rig->rowNames() != m_rig->names.mid(0, statuses.size()))
         return QStringLiteral("rows out of order");
     for (qsizetype i = 0; i < statuses.size(); ++i) {
-        if (i < m_decided.size() && m_decided.at(i) != kSubmitting && statuses.at(i) != m_decided.at(i))
-            return QStringLiteral("engine %1 went from %2 to %3").arg(i + 1).arg(m_decided.at(i), statuses.at(i));
+        if (i < m_decided.size() && m_decided.at(i) != kSubmitting
+            && statuses.at(i) != m_decided.at(i))
+            return QStringLiteral("engine %1 went from %2 to %3")
+                .arg(i + 1)
+                .arg(m_decided.at(i), statuses.at(i));
         if (statuses.at(i) == kSubmitting && i + 1 != statuses.size())
             return QStringLiteral("engine %1 left in progress behind the current one").arg(i + 1);
     }
@@ -336,7 +342,8 @@ QString Schedule::check()
         if (engineNo < 1 || engineNo > statuses.size())
             return QStringLiteral("%1 sent before its turn").arg(QString::fromLatin1(it.key()));
         if (!reachesServer(m_plans.at(engineNo - 1).kind))
-            return QStringLiteral("%1 should not have been sent").arg(QString::fromLatin1(it.key()));
+            return QStringLiteral("%1 should not have been sent")
+                .arg(QString::fromLatin1(it.key()));
     }
     return QString();
 }
@@ -350,7 +357,9 @@ QString Schedule::checkEnd()
             return QStringLiteral("ended with rows %1").arg(statuses.join(u','));
     } else if (m_rig->stopped == 1) {
         if (statuses.size() != m_stoppedAt)
-            return QStringLiteral("stopped at %1 with %2 rows").arg(m_stoppedAt).arg(statuses.size());
+            return QStringLiteral("stopped at %1 with %2 rows")
+                .arg(m_stoppedAt)
+                .arg(statuses.size());
     } else if (!run.isPaused() || statuses.contains(kSubmitting)) {
         return QStringLiteral("closed while neither ended, stopped nor paused");
     }
@@ -375,9 +384,14 @@ QString Schedule::checkEnd()
         }
         const QString expected = succeeds(p.kind) ? kSuccess : kUnsuccess;
         if (status != expected)
-            return QStringLiteral("engine %1 (%2) is %3").arg(i).arg(QString::fromLatin1(kindName(p.kind)), status);
+            return QStringLiteral("engine %1 (%2) is %3")
+                .arg(i)
+                .arg(QString::fromLatin1(kindName(p.kind)), status);
         if (p.page.isEmpty() == shown.contains(i))
-            return QStringLiteral("engine %1 (%2) shown: %3").arg(i).arg(QString::fromLatin1(kindName(p.kind))).arg(shown.contains(i));
+            return QStringLiteral("engine %1 (%2) shown: %3")
+                .arg(i)
+                .arg(QString::fromLatin1(kindName(p.kind)))
+                .arg(shown.contains(i));
         if (!p.page.isEmpty() && shown.value(i) != p.page)
             return QStringLiteral("engine %1 shown with the wrong page").arg(i);
     }

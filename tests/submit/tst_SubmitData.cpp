@@ -48,7 +48,8 @@ QString fill(const QString &templ, const QString &category = QString(),
 } // namespace
 
 // Filling an engine's request template with the encoded profile.
-class tst_SubmitData : public QObject {
+class tst_SubmitData : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -59,8 +60,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("templ");
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("unknown removed") << "x=<other>&t=<title>" << QString()
-                                         << "x=&t=Less+%3Cthan%3E+%26+more";
+        QTest::newRow("unknown removed")
+            << "x=<other>&t=<title>" << QString() << "x=&t=Less+%3Cthan%3E+%26+more";
         QTest::newRow("names keep their case") << "t=<TITLE>&u=<Url>" << QString() << "t=&u=";
         QTest::newRow("empty field") << "e=<email>" << QString() << "e=";
         QTest::newRow("only a placeholder") << "<title>" << QString() << "Less+%3Cthan%3E+%26+more";
@@ -69,10 +70,9 @@ private Q_SLOTS:
         QTest::newRow("empty template") << QString() << QString() << QString();
         QTest::newRow("< without >") << "a=<title" << QString() << QString();
         QTest::newRow("> before <") << "a>b=<title>" << QString() << QString();
-        QTest::newRow("> before a later <") << "a=<city>&b>c=<state>" << QString()
-                                            << QString();
-        QTest::newRow("> after the last placeholder") << "a=<city>>x" << QString()
-                                                      << "a=Springfield>x";
+        QTest::newRow("> before a later <") << "a=<city>&b>c=<state>" << QString() << QString();
+        QTest::newRow("> after the last placeholder")
+            << "a=<city>>x" << QString() << "a=Springfield>x";
         QTest::newRow("name runs to the first >") << "a=<b<title>&c" << QString() << "a=&c";
         QTest::newRow("empty name") << "a=<>b" << QString() << "a=b";
         QTest::newRow("blank in name") << "a=< title>" << QString() << "a=";
@@ -85,22 +85,29 @@ private Q_SLOTS:
                "%2B64+9+555|n%2Fa|First+line+Second+line|p@ss%3D1";
         QTest::newRow("fixed values") << "by=<entryby>&u=<entryurl>" << QString()
                                       << "by=Quorvane&u=http%3A%2F%2Fwww.quorvane.com%2F";
-        QTest::newRow("category as stored") << "c=<category>" << "Arts & Crafts/Misc"
+        QTest::newRow("category as stored") << "c=<category>"
+                                            << "Arts & Crafts/Misc"
                                             << "c=Arts & Crafts/Misc";
-        QTest::newRow("category holding a placeholder") << "c=<category>" << "<title>-x"
+        QTest::newRow("category holding a placeholder") << "c=<category>"
+                                                        << "<title>-x"
                                                         << "c=Less+%3Cthan%3E+%26+more-x";
-        QTest::newRow("category holding two levels") << "c=<category>" << "<<title>>"
+        QTest::newRow("category holding two levels") << "c=<category>"
+                                                     << "<<title>>"
                                                      << "c=>"; // the name runs to the first ">"
-        QTest::newRow("category opening a placeholder") << "c=<category>title>" << "<"
+        QTest::newRow("category opening a placeholder") << "c=<category>title>"
+                                                        << "<"
                                                         << "c=Less+%3Cthan%3E+%26+more";
-        QTest::newRow("category with >") << "c=<category>&d=<city>" << "a>b" << QString();
-        QTest::newRow("category with > at the end") << "c=<category>" << "a>b" << "c=a>b";
+        QTest::newRow("category with >") << "c=<category>&d=<city>"
+                                         << "a>b" << QString();
+        QTest::newRow("category with > at the end") << "c=<category>"
+                                                    << "a>b"
+                                                    << "c=a>b";
         QTest::newRow("country code as entered") << "cc=<countrycode>" << QString() << "cc=AU";
         QTest::newRow("web type from request data") << "w=<webtype>" << QString() << "w=gi-one";
-        QTest::newRow("self-reproducing category") << "c=<category>" << "<category>"
-                                                   << QString();
-        QTest::newRow("growing category") << "c=<category>" << "<category><category>"
-                                          << QString();
+        QTest::newRow("self-reproducing category") << "c=<category>"
+                                                   << "<category>" << QString();
+        QTest::newRow("growing category") << "c=<category>"
+                                          << "<category><category>" << QString();
     }
 
     void fills()
@@ -122,12 +129,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("three words") << "Ann Lee Smith" << "f=Ann&l=Lee+Smith&n=Ann+Lee+Smith";
-        QTest::newRow("one word") << "Cher" << "f=Cher&l=Cher&n=Cher";
-        QTest::newRow("one word encoded") << "R&B" << "f=R%26B&l=R%26B&n=R%26B";
-        QTest::newRow("leading space") << " Lee" << "f=&l=Lee&n=+Lee";
-        QTest::newRow("trailing space") << "Ann " << "f=Ann&l=&n=Ann+";
-        QTest::newRow("encoded parts") << "Ann O'Neil" << "f=Ann&l=O%27Neil&n=Ann+O%27Neil";
+        QTest::newRow("three words") << "Ann Lee Smith"
+                                     << "f=Ann&l=Lee+Smith&n=Ann+Lee+Smith";
+        QTest::newRow("one word") << "Cher"
+                                  << "f=Cher&l=Cher&n=Cher";
+        QTest::newRow("one word encoded") << "R&B"
+                                          << "f=R%26B&l=R%26B&n=R%26B";
+        QTest::newRow("leading space") << " Lee"
+                                       << "f=&l=Lee&n=+Lee";
+        QTest::newRow("trailing space") << "Ann "
+                                        << "f=Ann&l=&n=Ann+";
+        QTest::newRow("encoded parts") << "Ann O'Neil"
+                                       << "f=Ann&l=O%27Neil&n=Ann+O%27Neil";
         QTest::newRow("empty") << QString() << "f=&l=&n=";
     }
 
@@ -145,9 +158,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("country");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("known") << "Australia" << "cc=AU&c=Australia";
-        QTest::newRow("two words") << "New Zealand" << "cc=NZ&c=New+Zealand";
-        QTest::newRow("unknown") << "Atlantis" << "cc=&c=Atlantis";
+        QTest::newRow("known") << "Australia"
+                               << "cc=AU&c=Australia";
+        QTest::newRow("two words") << "New Zealand"
+                                   << "cc=NZ&c=New+Zealand";
+        QTest::newRow("unknown") << "Atlantis"
+                                 << "cc=&c=Atlantis";
         QTest::newRow("empty") << QString() << "cc=&c=";
     }
 
@@ -165,10 +181,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("engine's own value") << "Engine One" << "w=gi-one";
-        QTest::newRow("section name without case") << "ENGINE ONE" << "w=gi-one";
-        QTest::newRow("unknown engine falls back") << "Other Engine" << "w=General+Interest";
-        QTest::newRow("key is the encoded web type") << "Spaced Engine" << "w=General+Interest";
+        QTest::newRow("engine's own value") << "Engine One"
+                                            << "w=gi-one";
+        QTest::newRow("section name without case") << "ENGINE ONE"
+                                                   << "w=gi-one";
+        QTest::newRow("unknown engine falls back") << "Other Engine"
+                                                   << "w=General+Interest";
+        QTest::newRow("key is the encoded web type") << "Spaced Engine"
+                                                     << "w=General+Interest";
         QTest::newRow("value holding a placeholder") << "Nested Engine"
                                                      << "w=Less+%3Cthan%3E+%26+more-web";
         QTest::newRow("value reproducing itself") << "Loop Engine" << QString();
@@ -186,8 +206,8 @@ private Q_SLOTS:
         EngineRecord engine;
         engine.EngineName = QStringLiteral("Engine One");
         engine.EngineData = QStringLiteral("w=<webtype>&cc=<countrycode>");
-        const SubmitDataFiles none{QStringLiteral("/nonexistent/catqvr.dat"),
-                                   QStringLiteral("/nonexistent/coundata.qvr")};
+        const SubmitDataFiles none {QStringLiteral("/nonexistent/catqvr.dat"),
+                                    QStringLiteral("/nonexistent/coundata.qvr")};
         QCOMPARE(getSubmitData(engine, setWebDetails(baseProfile()), none),
                  QStringLiteral("w=General+Interest&cc="));
     }
@@ -206,7 +226,8 @@ private Q_SLOTS:
     void largeTemplateFailingLate()
     {
         const QString templ = QStringLiteral("t=<title>&").repeated(100000) + QStringLiteral(">");
-        QCOMPARE(fill(templ), QStringLiteral("t=Less+%3Cthan%3E+%26+more&").repeated(100000) + u'>');
+        QCOMPARE(fill(templ),
+                 QStringLiteral("t=Less+%3Cthan%3E+%26+more&").repeated(100000) + u'>');
         QCOMPARE(fill(templ + QStringLiteral("<x>")), QString());
     }
 
@@ -238,11 +259,11 @@ private Q_SLOTS:
         SiteProfile profile;
         profile.Title = QStringLiteral("T");
         profile.City = QStringLiteral("a<b"); // encoded, so no bracket reaches the text
-        const QStringList tokens = {QStringLiteral("<title>"), QStringLiteral("<city>"),
+        const QStringList tokens = {QStringLiteral("<title>"),    QStringLiteral("<city>"),
                                     QStringLiteral("<category>"), QStringLiteral("<x>"),
-                                    QStringLiteral("<"), QStringLiteral(">"),
-                                    QStringLiteral("title"), QStringLiteral("a"),
-                                    QStringLiteral("<<"), QStringLiteral(">>")};
+                                    QStringLiteral("<"),          QStringLiteral(">"),
+                                    QStringLiteral("title"),      QStringLiteral("a"),
+                                    QStringLiteral("<<"),         QStringLiteral(">>")};
         QRandomGenerator random(20260313);
         const auto build = [&](int maxTokens) {
             QString text;

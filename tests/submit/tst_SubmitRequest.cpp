@@ -4,7 +4,8 @@
 #include <QTest>
 
 // How a filled template goes over the wire: the operation, the address and the body.
-class tst_SubmitRequest : public QObject {
+class tst_SubmitRequest : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -24,13 +25,17 @@ private Q_SLOTS:
         QTest::newRow("GET") << "GET" << action << "GET" << action + "?a=1&b=2" << QString();
         QTest::newRow("Get") << "Get" << action << "GET" << action + "?a=1&b=2" << QString();
         QTest::newRow("PUT") << "PUT" << action << "GET" << action + "?a=1&b=2" << QString();
-        QTest::newRow("POST with blank") << "POST " << action << "GET" << action + "?a=1&b=2"
-                                         << QString();
-        QTest::newRow("long s is no s") << QStringLiteral("PO\u017FT") << action << "GET"
-                                        << action + "?a=1&b=2" << QString();
-        QTest::newRow("action with query") << "get" << "http://127.0.0.1/add?x=1" << "GET"
+        QTest::newRow("POST with blank")
+            << "POST " << action << "GET" << action + "?a=1&b=2" << QString();
+        QTest::newRow("long s is no s")
+            << QStringLiteral("PO\u017FT") << action << "GET" << action + "?a=1&b=2" << QString();
+        QTest::newRow("action with query") << "get"
+                                           << "http://127.0.0.1/add?x=1"
+                                           << "GET"
                                            << "http://127.0.0.1/add?x=1?a=1&b=2" << QString();
-        QTest::newRow("action ending in ?") << "GET" << "http://127.0.0.1/add?" << "GET"
+        QTest::newRow("action ending in ?") << "GET"
+                                            << "http://127.0.0.1/add?"
+                                            << "GET"
                                             << "http://127.0.0.1/add??a=1&b=2" << QString();
     }
 
@@ -41,8 +46,7 @@ private Q_SLOTS:
         QFETCH(QString, operation);
         QFETCH(QString, url);
         QFETCH(QString, body);
-        const SubmitRequest request =
-            buildSubmitRequest(method, action, QStringLiteral("a=1&b=2"));
+        const SubmitRequest request = buildSubmitRequest(method, action, QStringLiteral("a=1&b=2"));
         QCOMPARE(request.operation, operation);
         QCOMPARE(request.url, url);
         QCOMPARE(request.body, body);

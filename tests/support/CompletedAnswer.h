@@ -14,11 +14,13 @@ inline bool fetchCompletedAnswer(Inet &inet, LoopbackServer &server, const QStri
     QSignalSpy states(&inet, &Inet::StateChanged);
     if (!inet.Execute(server.url(path), QStringLiteral("GET")))
         return false;
-    return QTest::qWaitFor([&] {
-        for (const auto &args : states) {
-            if (args.at(0).toInt() == Inet::icResponseCompleted)
-                return true;
-        }
-        return false;
-    }, 5000);
+    return QTest::qWaitFor(
+        [&] {
+            for (const auto &args : states) {
+                if (args.at(0).toInt() == Inet::icResponseCompleted)
+                    return true;
+            }
+            return false;
+        },
+        5000);
 }

@@ -10,8 +10,7 @@
 // Runs the event loop until pred holds or timeoutMs have passed. A real event loop, as the
 // program's: the test library's waits sleep between turns, and reading an answer takes a turn
 // per chunk.
-template <typename Pred>
-bool runUntil(Pred pred, int timeoutMs = 10000)
+template <typename Pred> bool runUntil(Pred pred, int timeoutMs = 10000)
 {
     if (pred())
         return true;

@@ -21,7 +21,8 @@ QByteArray readBytes(const QString &path)
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(bytes) == bytes.size();
 }
 
 void flushPostedEvents(int rounds)
@@ -33,8 +34,10 @@ void flushPostedEvents(int rounds)
 bool copyBundledLists(const QString &dataDirectory)
 {
     const QString bundled = QStringLiteral(QUORVANE_SOURCE_DATA);
-    return QFile::copy(bundled + QStringLiteral("/coundata.qvr"), dataDirectory + QStringLiteral("coundata.qvr"))
-        && QFile::copy(bundled + QStringLiteral("/enginedata/category.qvr"), dataDirectory + QStringLiteral("category.qvr"));
+    return QFile::copy(bundled + QStringLiteral("/coundata.qvr"),
+                       dataDirectory + QStringLiteral("coundata.qvr"))
+        && QFile::copy(bundled + QStringLiteral("/enginedata/category.qvr"),
+                       dataDirectory + QStringLiteral("category.qvr"));
 }
 
 } // namespace Fixtures

@@ -37,7 +37,8 @@ Outcome run(qint64 limitBytes, const std::function<bool()> &write, bool killAtLi
     if (pid == 0) {
         // The child leaves by _exit: the parent's temporary folders and handlers are not its own.
         ::signal(SIGXFSZ, killAtLimit ? dieAtLimit : SIG_IGN);
-        struct rlimit limit {};
+        struct rlimit limit {
+        };
         if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
             ::_exit(3);
         limit.rlim_cur = rlim_t(limitBytes);
@@ -76,8 +77,10 @@ void addRows()
     QTest::addColumn<int>("size");
     QTest::addColumn<Outcome>("outcome");
     QTest::newRow("room enough") << qint64(1 << 20) << 4000 << Outcome::ReportedSuccess;
-    QTest::newRow("full disk, data within the write buffer") << qint64(1024) << 4000 << Outcome::ReportedFailure;
-    QTest::newRow("full disk, data beyond the write buffer") << qint64(1024) << 100000 << Outcome::ReportedFailure;
+    QTest::newRow("full disk, data within the write buffer")
+        << qint64(1024) << 4000 << Outcome::ReportedFailure;
+    QTest::newRow("full disk, data beyond the write buffer")
+        << qint64(1024) << 100000 << Outcome::ReportedFailure;
 }
 
 char *toString(Outcome outcome)

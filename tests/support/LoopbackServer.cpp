@@ -22,18 +22,30 @@ constexpr qint64 kStreamBacklog = 256 * 1024;
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -55,8 +67,8 @@ bool peerConnected(QTcpSocket *socket)
         return false;
 #if defined(Q_OS_UNIX)
     char byte = 0;
-    const auto got = ::recv(static_cast<int>(socket->socketDescriptor()), &byte, 1,
-                            MSG_PEEK | MSG_DONTWAIT);
+    const auto got =
+        ::recv(static_cast<int>(socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
     if (got == 0)
         return false;
     if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
@@ -71,8 +83,8 @@ bool peerConnected(QTcpSocket *socket)
 struct LoopbackServer::Connection {
     QTcpSocket *socket = nullptr;
     QByteArray buffer;
-    bool busy = false;            // answering (or hanging): later requests wait in buffer
-    bool answering = false;       // a request taken whose answer is not yet handed over whole
+    bool busy = false; // answering (or hanging): later requests wait in buffer
+    bool answering = false; // a request taken whose answer is not yet handed over whole
     bool closeWhenDrained = false;
     bool resetWhenDrained = false;
     bool closeAfterAnswer = false;
@@ -107,7 +119,8 @@ QByteArray LoopbackServer::Request::query() const
     return mark < 0 ? QByteArray() : target.mid(mark + 1);
 }
 
-LoopbackServer::Answer LoopbackServer::Answer::ok(const QByteArray &body, const QByteArray &contentType)
+LoopbackServer::Answer LoopbackServer::Answer::ok(const QByteArray &body,
+                                                  const QByteArray &contentType)
 {
     Answer answer;
     answer.body = body;
@@ -154,7 +167,8 @@ LoopbackServer::Answer LoopbackServer::Answer::resetAfterHeaders()
     return answer;
 }
 
-LoopbackServer::Answer LoopbackServer::Answer::closeMidBody(qint64 announcedLength, const QByteArray &partSent)
+LoopbackServer::Answer LoopbackServer::Answer::closeMidBody(qint64 announcedLength,
+                                                            const QByteArray &partSent)
 {
     Answer answer;
     answer.behaviour = Behaviour::CloseMidBody;
@@ -178,7 +192,8 @@ LoopbackServer::Answer &LoopbackServer::Answer::delayed(int ms)
     return *this;
 }
 
-LoopbackServer::Answer &LoopbackServer::Answer::withHeader(const QByteArray &name, const QByteArray &value)
+LoopbackServer::Answer &LoopbackServer::Answer::withHeader(const QByteArray &name,
+                                                           const QByteArray &value)
 {
     headers.append(Header(name, value));
     return *this;
@@ -324,7 +339,8 @@ void LoopbackServer::readFrom(Connection &connection)
         const QByteArray line = lines.at(i).trimmed();
         const qsizetype colon = line.indexOf(':');
         if (colon > 0)
-            request.headers.append(Header(line.left(colon).trimmed(), line.mid(colon + 1).trimmed()));
+            request.headers.append(
+                Header(line.left(colon).trimmed(), line.mid(colon + 1).trimmed()));
     }
     const qint64 bodyLength = request.header("Content-Length").toLongLong();
     const qsizetype bodyStart = headerEnd + 4;
@@ -332,7 +348,8 @@ void LoopbackServer::readFrom(Connection &connection)
         return; // the rest of the body is still on its way
     request.body = connection.buffer.mid(bodyStart, bodyLength);
     connection.buffer.remove(0, bodyStart + bodyLength);
-    connection.closeAfterAnswer = request.header("Connection").compare("close", Qt::CaseInsensitive) == 0
+    connection.closeAfterAnswer =
+        request.header("Connection").compare("close", Qt::CaseInsensitive) == 0
         || request.version == "HTTP/1.0";
 
     const Answer answer = answerFor(request);
@@ -369,7 +386,8 @@ void LoopbackServer::respond(Connection &connection, const Answer &answer)
     qint64 announced = answer.body.size();
     if (answer.behaviour != Behaviour::Reply)
         announced = answer.length;
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' '
+        + reasonPhrase(answer.status) + "\r\n";
     for (const auto &[name, value] : answer.headers)
         head += name + ": " + value + "\r\n";
     if (!hasHeader(answer.headers, "Content-Length"))

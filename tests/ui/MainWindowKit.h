@@ -75,7 +75,8 @@ public:
         settings = std::make_unique<QSettings>(dir.filePath(QStringLiteral("Quorvane.conf")),
                                                QSettings::IniFormat);
         // An update started by a test goes nowhere but to this machine.
-        settings->setValue(QStringLiteral("Preference/UpdateServer"), QStringLiteral("http://127.0.0.1:9"));
+        settings->setValue(QStringLiteral("Preference/UpdateServer"),
+                           QStringLiteral("http://127.0.0.1:9"));
         settings->setValue(QStringLiteral("Preference/TimeOut"), QStringLiteral("5"));
     }
 
@@ -104,10 +105,13 @@ public:
     {
         writeFile(QStringLiteral("defsess.qvr"),
                   "[Web Site Info]\r\nTitle=My Site\r\nURL=http://site.example/\r\nKeyword=a,b\r\n"
-                  "Category=" + category.toUtf8() + "\r\nYourName=Ann Lee\r\nEmail=ann@site.example\r\n"
-                  "Company=Lee Ltd\r\nAddress=1 Road\r\nCity=Leeds\r\npostcode=LS1\r\nState=Yorks\r\n"
-                  "Country=Germany\r\nPhone=123\r\nFax=456\r\nDescription=A site\r\n"
-                  "WebType=General Interest\r\nPassword=secret\r\n");
+                  "Category="
+                      + category.toUtf8()
+                      + "\r\nYourName=Ann Lee\r\nEmail=ann@site.example\r\n"
+                        "Company=Lee Ltd\r\nAddress=1 "
+                        "Road\r\nCity=Leeds\r\npostcode=LS1\r\nState=Yorks\r\n"
+                        "Country=Germany\r\nPhone=123\r\nFax=456\r\nDescription=A site\r\n"
+                        "WebType=General Interest\r\nPassword=secret\r\n");
     }
 
     // The usual start of the window tests: count engines, a full default session, then start-up.
@@ -127,8 +131,7 @@ public:
     frmMain *window() const { return startup->mainWindow(); }
     clsMain &core() const { return *startup->core(); }
 
-    template<typename T>
-    T *find(const QString &name) const
+    template <typename T> T *find(const QString &name) const
     {
         return window()->findChild<T *>(name);
     }
@@ -140,8 +143,7 @@ public:
 };
 
 // Runs action on the next modal box or dialog once it is up, from the event loop.
-template<typename Action>
-void whenModalOpens(Action action)
+template <typename Action> void whenModalOpens(Action action)
 {
     auto *timer = new QTimer;
     timer->setInterval(10);

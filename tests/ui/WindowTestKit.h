@@ -36,7 +36,8 @@ inline QByteArray readBytes(const QString &path)
 inline bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(bytes) == bytes.size();
 }
 
 // Shows a window and makes it the active one, so its access keys work.
@@ -123,8 +124,11 @@ struct Boxes {
 
 // Clicks a button of each real message box as it comes up, in turn, and keeps what the boxes said.
 struct RealBoxClicker {
-    explicit RealBoxClicker(QMessageBox::StandardButton button) : RealBoxClicker(QList{button}) {}
-    explicit RealBoxClicker(QList<QMessageBox::StandardButton> buttons) : m_buttons(std::move(buttons))
+    explicit RealBoxClicker(QMessageBox::StandardButton button)
+        : RealBoxClicker(QList {button})
+    { }
+    explicit RealBoxClicker(QList<QMessageBox::StandardButton> buttons)
+        : m_buttons(std::move(buttons))
     {
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {

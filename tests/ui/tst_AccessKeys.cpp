@@ -69,7 +69,8 @@ void tst_AccessKeys::startByKeys()
     m_log->answers = {QMessageBox::No};
     press(Qt::Key_S);
     QTRY_COMPARE(m_log->boxes.size(), 1);
-    QVERIFY(m_log->boxes.first().text.startsWith(QStringLiteral("Please make sure you have connected")));
+    QVERIFY(m_log->boxes.first().text.startsWith(
+        QStringLiteral("Please make sure you have connected")));
 }
 
 void tst_AccessKeys::exitByKeys()

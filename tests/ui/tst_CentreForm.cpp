@@ -17,21 +17,28 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("inner");
         QTest::addColumn<QPoint>("expected");
         // top: 0.9 * 768 = 691.2 -> 691 - 220 = 471 -> 235
-        QTest::newRow("splash on 1024x768") << QSize(1024, 768) << QSize(382, 220) << QPoint(321, 235);
+        QTest::newRow("splash on 1024x768")
+            << QSize(1024, 768) << QSize(382, 220) << QPoint(321, 235);
         QTest::newRow("1920x1080") << QSize(1920, 1080) << QSize(600, 400) << QPoint(660, 286);
-        QTest::newRow("odd width difference") << QSize(1025, 1000) << QSize(100, 100) << QPoint(462, 400);
+        QTest::newRow("odd width difference")
+            << QSize(1025, 1000) << QSize(100, 100) << QPoint(462, 400);
         // 0.9 * 5 = 4.5 rounds to 4, 0.9 * 15 = 13.5 rounds to 14 (halves to even)
         QTest::newRow("half rounds down to even") << QSize(10, 5) << QSize(0, 0) << QPoint(5, 2);
         QTest::newRow("half rounds up to even") << QSize(10, 15) << QSize(0, 0) << QPoint(5, 7);
         QTest::newRow("half then inner height") << QSize(10, 25) << QSize(0, 1) << QPoint(5, 11);
         // 0.9 * 777 = 699.3 -> 699
-        QTest::newRow("fraction below a half") << QSize(800, 777) << QSize(800, 0) << QPoint(0, 349);
+        QTest::newRow("fraction below a half")
+            << QSize(800, 777) << QSize(800, 0) << QPoint(0, 349);
         // 0.9 * 779 = 701.1; 0.9 * 781 = 702.9 -> 703
-        QTest::newRow("fraction above a half") << QSize(800, 781) << QSize(800, 0) << QPoint(0, 351);
-        QTest::newRow("window fills the screen") << QSize(800, 600) << QSize(800, 540) << QPoint(0, 0);
+        QTest::newRow("fraction above a half")
+            << QSize(800, 781) << QSize(800, 0) << QPoint(0, 351);
+        QTest::newRow("window fills the screen")
+            << QSize(800, 600) << QSize(800, 540) << QPoint(0, 0);
         // Larger than the screen: differences below zero halve towards zero.
-        QTest::newRow("wider than the screen, odd") << QSize(800, 600) << QSize(1001, 300) << QPoint(-100, 120);
-        QTest::newRow("taller than the screen, odd") << QSize(800, 600) << QSize(800, 1001) << QPoint(0, -230);
+        QTest::newRow("wider than the screen, odd")
+            << QSize(800, 600) << QSize(1001, 300) << QPoint(-100, 120);
+        QTest::newRow("taller than the screen, odd")
+            << QSize(800, 600) << QSize(800, 1001) << QPoint(0, -230);
         QTest::newRow("negative half") << QSize(10, 5) << QSize(11, 9) << QPoint(0, -2);
         QTest::newRow("empty screen") << QSize(0, 0) << QSize(3, 3) << QPoint(-1, -1);
     }

@@ -34,7 +34,10 @@ private Q_SLOTS:
     void sortTwiceByOneColumn();
 
 private:
-    QTreeView *list(int n) const { return m_kit->find<QTreeView>(QStringLiteral("ListView%1").arg(n)); }
+    QTreeView *list(int n) const
+    {
+        return m_kit->find<QTreeView>(QStringLiteral("ListView%1").arg(n));
+    }
     QPushButton *button(const QString &name) const { return m_kit->find<QPushButton>(name); }
     QString label(const QString &name) const { return m_kit->find<QLabel>(name)->text(); }
     QStringList names(int n) const;
@@ -100,8 +103,10 @@ void tst_EngineTab::listsShowNamesOnly()
         for (int column = 1; column < 8; ++column)
             QVERIFY(view->isColumnHidden(column));
     }
-    QCOMPARE(list(1)->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("All Engines"));
-    QCOMPARE(list(2)->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Selected Engines"));
+    QCOMPARE(list(1)->model()->headerData(0, Qt::Horizontal).toString(),
+             QStringLiteral("All Engines"));
+    QCOMPARE(list(2)->model()->headerData(0, Qt::Horizontal).toString(),
+             QStringLiteral("Selected Engines"));
 }
 
 void tst_EngineTab::addHighlighted()
@@ -111,7 +116,9 @@ void tst_EngineTab::addHighlighted()
     // Rows already selected are passed over; the others come in catalogue order.
     highlight(1, {7, 1, 5});
     button(QStringLiteral("cmdSelect_0"))->click();
-    QCOMPARE(names(2), (QStringList{QStringLiteral("Engine 05"), QStringLiteral("Engine 01"), QStringLiteral("Engine 07")}));
+    QCOMPARE(names(2),
+             (QStringList {QStringLiteral("Engine 05"), QStringLiteral("Engine 01"),
+                           QStringLiteral("Engine 07")}));
     QCOMPARE(label(QStringLiteral("lblSelectedEngines")), QStringLiteral("3"));
     QVERIFY(button(QStringLiteral("Command1_0"))->isEnabled());
 
@@ -138,13 +145,13 @@ void tst_EngineTab::typeMenuAdds_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QStringList>("added");
     QTest::newRow("spider engines") << 0 << QStringLiteral("&Spider Engines")
-                                    << QStringList{"Engine 00", "Engine 04", "Engine 08"};
+                                    << QStringList {"Engine 00", "Engine 04", "Engine 08"};
     QTest::newRow("directories") << 1 << QStringLiteral("&Directories")
-                                 << QStringList{"Engine 01", "Engine 05", "Engine 09"};
+                                 << QStringList {"Engine 01", "Engine 05", "Engine 09"};
     QTest::newRow("news") << 2 << QStringLiteral("&News Directories")
-                          << QStringList{"Engine 02", "Engine 06", "Engine 10"};
-    QTest::newRow("all links are free links only") << 3 << QStringLiteral("&All Links")
-                                                   << QStringList{"Engine 03", "Engine 07", "Engine 11"};
+                          << QStringList {"Engine 02", "Engine 06", "Engine 10"};
+    QTest::newRow("all links are free links only")
+        << 3 << QStringLiteral("&All Links") << QStringList {"Engine 03", "Engine 07", "Engine 11"};
 }
 
 void tst_EngineTab::typeMenuAdds()
@@ -158,7 +165,7 @@ void tst_EngineTab::typeMenuAdds()
     auto *action = m_kit->find<QAction>(QStringLiteral("mnuFilterSelect_%1").arg(item));
     QCOMPARE(action->text(), caption);
     action->trigger();
-    QStringList expected{QStringLiteral("Engine 02")};
+    QStringList expected {QStringLiteral("Engine 02")};
     for (const QString &name : added)
         if (!expected.contains(name))
             expected.append(name);
@@ -187,7 +194,8 @@ void tst_EngineTab::popupOpens()
         QTest::mouseRelease(list(1)->viewport(), Qt::RightButton, {}, QPoint(10, 10));
     } else {
         list(1)->setFocus();
-        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), list(1)->viewport()->mapToGlobal(QPoint(5, 5)));
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                  list(1)->viewport()->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(list(1)->viewport(), &menuKey);
     }
     QTRY_VERIFY(popup->isVisible());
@@ -198,7 +206,7 @@ void tst_EngineTab::doubleClicks()
 {
     const QRect row = list(1)->visualRect(list(1)->model()->index(4, 0));
     doubleClick(list(1), row.center());
-    QCOMPARE(names(2), QStringList{QStringLiteral("Engine 04")});
+    QCOMPARE(names(2), QStringList {QStringLiteral("Engine 04")});
     QCOMPARE(label(QStringLiteral("lblSelectedEngines")), QStringLiteral("1"));
 
     // In the selection list it takes the engine out again.
@@ -215,8 +223,9 @@ void tst_EngineTab::removeHighlighted()
     QTest::mouseClick(list(2)->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     highlight(2, {3, 4, 5, 9});
     button(QStringLiteral("cmdRemove_0"))->click();
-    QCOMPARE(names(2), (QStringList{"Engine 00", "Engine 01", "Engine 02", "Engine 06", "Engine 07", "Engine 08",
-                                    "Engine 10", "Engine 11"}));
+    QCOMPARE(names(2),
+             (QStringList {"Engine 00", "Engine 01", "Engine 02", "Engine 06", "Engine 07",
+                           "Engine 08", "Engine 10", "Engine 11"}));
     QCOMPARE(label(QStringLiteral("lblSelectedEngines")), QStringLiteral("8"));
 }
 
@@ -238,7 +247,8 @@ void tst_EngineTab::deleteKey()
 void tst_EngineTab::emptySelectionKeepsRemoveButtons()
 {
     button(QStringLiteral("cmdSelect_1"))->click();
-    QTest::mouseClick(list(2)->viewport(), Qt::LeftButton, {}, list(2)->visualRect(list(2)->model()->index(0, 0)).center());
+    QTest::mouseClick(list(2)->viewport(), Qt::LeftButton, {},
+                      list(2)->visualRect(list(2)->model()->index(0, 0)).center());
     QVERIFY(button(QStringLiteral("cmdRemove_0"))->isEnabled());
     button(QStringLiteral("cmdRemove_1"))->click();
     QCOMPARE(names(2), QStringList());
@@ -266,13 +276,15 @@ void tst_EngineTab::sortTwiceByOneColumn()
 {
     QHeaderView *header = list(1)->header();
     const QStringList loaded = names(1);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, 5));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 5, 5));
     QStringList ascending = loaded;
     std::sort(ascending.begin(), ascending.end());
     QCOMPARE(names(1), ascending);
     QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
 
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, 5));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 5, 5));
     QStringList descending = ascending;
     std::reverse(descending.begin(), descending.end());
     QCOMPARE(names(1), descending);

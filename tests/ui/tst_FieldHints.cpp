@@ -5,12 +5,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QMouseEvent>
 #include <QTreeView>
 
 namespace {
@@ -36,13 +36,17 @@ private Q_SLOTS:
     void windowKeepsItsSize();
 
 private:
-    QString hint() const { return m_kit->find<QLabel>(QStringLiteral("StatusBar1_Panel1"))->text(); }
+    QString hint() const
+    {
+        return m_kit->find<QLabel>(QStringLiteral("StatusBar1_Panel1"))->text();
+    }
     QWidget *target(const QString &name) const;
     // A move with no button held, handed to the widget under the pointer as the window system
     // would: it reaches the widget's parents only when the widget passes it on.
     static void moveOver(QWidget *widget, QPoint at = QPoint(3, 3))
     {
-        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(widget, &move);
     }
 
@@ -100,7 +104,8 @@ void tst_FieldHints::hintOfEachControl_data()
         {"txtState", "State"},
         {"txtPhone", "Your phone number"},
         {"txtFax", "Your fax number"},
-        {"txtDescription", "A short description of your Web site. Please keep to 25 words or 200 characters."},
+        {"txtDescription",
+         "A short description of your Web site. Please keep to 25 words or 200 characters."},
         {"txtPassword", "A password to use for some engines to modify your submit information."},
         {"Command1_0", "Start submitting, please wait ......"},
         {"Command1_1", "Go to engines selection section"},
@@ -130,7 +135,8 @@ void tst_FieldHints::afterTheTitle_data()
     QTest::newRow("another label clears") << QStringLiteral("Label1_16") << QString();
     QTest::newRow("the frame clears") << QStringLiteral("Frame1") << QString();
     QTest::newRow("the window clears") << QStringLiteral("window") << QString();
-    QTest::newRow("the window behind the buttons clears") << QStringLiteral("frmMainBackground") << QString();
+    QTest::newRow("the window behind the buttons clears")
+        << QStringLiteral("frmMainBackground") << QString();
     QTest::newRow("category box leaves it") << QStringLiteral("cboCategory") << kTitleHint;
     QTest::newRow("country box leaves it") << QStringLiteral("cboCountry") << kTitleHint;
     QTest::newRow("web type box leaves it") << QStringLiteral("cboWebType") << kTitleHint;

@@ -61,7 +61,8 @@ void tst_HtmlView::navigateShowsFile_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("plain") << QByteArray("<html><body><p>Thank you for your submission</p></body></html>\r\n")
+    QTest::newRow("plain") << QByteArray(
+        "<html><body><p>Thank you for your submission</p></body></html>\r\n")
                            << "Thank you for your submission";
     QTest::newRow("UTF-8") << QByteArray("<html><body>Caf\xC3\xA9 listed</body></html>")
                            << QStringLiteral("Caf\u00e9 listed");
@@ -84,7 +85,8 @@ void tst_HtmlView::navigateShowsFile()
 
 void tst_HtmlView::refreshShowsCurrentContent()
 {
-    const QString path = writePage(QStringLiteral("qvrtemp.html"), "<html><body>first answer</body></html>");
+    const QString path =
+        writePage(QStringLiteral("qvrtemp.html"), "<html><body>first answer</body></html>");
     HtmlView view;
     view.Navigate(path);
     QCOMPARE(view.toPlainText().trimmed(), QStringLiteral("first answer"));
@@ -114,10 +116,10 @@ void tst_HtmlView::pageLoadsNothingRemote()
     LoopbackServer server;
     QVERIFY(server.isListening());
     server.setDefaultAnswer(LoopbackServer::Answer::ok("GIF89a", "image/gif"));
-    const QByteArray page = "<html><head><link rel=\"stylesheet\" href=\"" + server.url("/style.css").toUtf8()
-        + "\"></head><body background=\"" + server.url("/back.png").toUtf8() + "\">"
-        + "<img src=\"" + server.url("/x.png").toUtf8() + "\"><img src=\"local.png\">"
-        + "<p>answer</p></body></html>";
+    const QByteArray page = "<html><head><link rel=\"stylesheet\" href=\""
+        + server.url("/style.css").toUtf8() + "\"></head><body background=\""
+        + server.url("/back.png").toUtf8() + "\">" + "<img src=\"" + server.url("/x.png").toUtf8()
+        + "\"><img src=\"local.png\">" + "<p>answer</p></body></html>";
     writePage(QStringLiteral("local.png"), "not an image");
     const QString path = writePage(QStringLiteral("remote.html"), page);
 
@@ -139,7 +141,8 @@ void tst_HtmlView::pageLoadsNothingRemote()
     QCOMPARE(server.lastRequest().path(), QByteArray("/probe"));
     QVERIFY(view.loadResource(QTextDocument::ImageResource, QUrl(server.url("/x.png"))).isNull());
     QVERIFY(view.loadResource(QTextDocument::ImageResource,
-                              QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("local.png")))).isNull());
+                              QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("local.png"))))
+                .isNull());
     QCOMPARE(view.toPlainText().contains(QStringLiteral("answer")), true);
 }
 
@@ -161,8 +164,9 @@ void tst_HtmlView::linksOpenOnlyWebAddresses()
     QFETCH(QUrl, link);
     QFETCH(bool, opened);
     UrlCatcher catcher;
-    const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"),
-                                 QStringLiteral("mailto"), QStringLiteral("javascript")};
+    const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"),
+                                 QStringLiteral("file"), QStringLiteral("mailto"),
+                                 QStringLiteral("javascript")};
     for (const QString &scheme : schemes)
         QDesktopServices::setUrlHandler(scheme, &catcher, "open");
 
@@ -171,7 +175,7 @@ void tst_HtmlView::linksOpenOnlyWebAddresses()
 
     for (const QString &scheme : schemes)
         QDesktopServices::unsetUrlHandler(scheme);
-    QCOMPARE(catcher.opened, opened ? QList<QUrl>{link} : QList<QUrl>());
+    QCOMPARE(catcher.opened, opened ? QList<QUrl> {link} : QList<QUrl>());
 }
 
 QTEST_MAIN(tst_HtmlView)

@@ -72,7 +72,9 @@ void tst_Startup::startsInOrder()
     QCOMPARE(category->currentText(), QStringLiteral("Zebra Keeping"));
     QVERIFY(category->count() > 2);
     for (int i = 1; i < category->count(); ++i)
-        QVERIFY(QString::compare(category->itemText(i - 1), category->itemText(i), Qt::CaseInsensitive) <= 0);
+        QVERIFY(
+            QString::compare(category->itemText(i - 1), category->itemText(i), Qt::CaseInsensitive)
+            <= 0);
     auto *country = kit.find<QComboBox>(QStringLiteral("cboCountry"));
     QCOMPARE(country->currentText(), QStringLiteral("Germany"));
     QCOMPARE(country->itemText(0), QStringLiteral("Afghanistan"));
@@ -86,7 +88,8 @@ void tst_Startup::startsInOrder()
     QVERIFY(!kit.find<QPushButton>(QStringLiteral("Command1_0"))->isEnabled());
     QVERIFY(!kit.find<QPushButton>(QStringLiteral("cmdRemove_0"))->isEnabled());
     QVERIFY(kit.find<QPushButton>(QStringLiteral("cmdRemove_1"))->isEnabled());
-    QCOMPARE(kit.find<QPushButton>(QStringLiteral("Command1_1"))->text(), QStringLiteral("&Next >>"));
+    QCOMPARE(kit.find<QPushButton>(QStringLiteral("Command1_1"))->text(),
+             QStringLiteral("&Next >>"));
     // The preferences reached the main client.
     QCOMPARE(kit.core().inet().RequestTimeout(), 5);
     QCOMPARE(kit.window()->findChildren<frmUpdateEngines *>().size(), 0);
@@ -110,10 +113,12 @@ void tst_Startup::firstRunQuestion()
     QCOMPARE(log.boxes.size(), 1);
     const Prompt::Box &box = log.boxes.first();
     QCOMPARE(box.text,
-             QStringLiteral("This is the first time you run the program, you need to download the submission "
-                            "data from our web site to make Quorvane works correctly. Please make sure you "
-                            "have connected to the internet now and press 'Yes' button. It will take about "
-                            "one minute depending on your internet connection.\r\n\r\nDo you want to continue now?"));
+             QStringLiteral(
+                 "This is the first time you run the program, you need to download the submission "
+                 "data from our web site to make Quorvane works correctly. Please make sure you "
+                 "have connected to the internet now and press 'Yes' button. It will take about "
+                 "one minute depending on your internet connection.\r\n\r\nDo you want to continue "
+                 "now?"));
     QCOMPARE(box.icon, Prompt::Icon::Question);
     QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(box.title, QStringLiteral("Quorvane"));
@@ -179,11 +184,13 @@ void tst_Startup::missingLists_data()
     QTest::addColumn<QStringList>("messages");
     const QString category = QStringLiteral("The category file is missing !");
     const QString country = QStringLiteral("The country file is missing !");
-    QTest::newRow("category") << QStringList{QStringLiteral("category.qvr")} << QStringList{category};
-    QTest::newRow("country") << QStringList{QStringLiteral("coundata.qvr")} << QStringList{country};
+    QTest::newRow("category") << QStringList {QStringLiteral("category.qvr")}
+                              << QStringList {category};
+    QTest::newRow("country") << QStringList {QStringLiteral("coundata.qvr")}
+                             << QStringList {country};
     QTest::newRow("both, in order")
-        << QStringList{QStringLiteral("coundata.qvr"), QStringLiteral("category.qvr")}
-        << QStringList{category, country};
+        << QStringList {QStringLiteral("coundata.qvr"), QStringLiteral("category.qvr")}
+        << QStringList {category, country};
 }
 
 void tst_Startup::missingLists()
@@ -284,9 +291,11 @@ void tst_Startup::nothingCutOffAtLargerFont()
     for (int tab = 0; tab < 2; ++tab) {
         kit.find<QTabWidget>(QStringLiteral("SSTab1"))->setCurrentIndex(tab);
         for (QWidget *widget : kit.window()->findChildren<QWidget *>()) {
-            if (!widget->isVisible() || !(qobject_cast<QLabel *>(widget) || qobject_cast<QAbstractButton *>(widget)))
+            if (!widget->isVisible()
+                || !(qobject_cast<QLabel *>(widget) || qobject_cast<QAbstractButton *>(widget)))
                 continue;
-            QVERIFY2(widget->width() >= widget->sizeHint().width() && widget->height() >= widget->sizeHint().height(),
+            QVERIFY2(widget->width() >= widget->sizeHint().width()
+                         && widget->height() >= widget->sizeHint().height(),
                      qPrintable(widget->objectName() + QStringLiteral(" is cut off")));
         }
     }

@@ -1,8 +1,8 @@
 // The whole road as a user goes it, through the main window: the profile, Next, the engines,
 // Start and its question, a run over loopback engines in the status window, its reports, and
 // back; and the engine data update from the File menu and from the first start.
-#include "MainWindowKit.h"
 #include "DesktopUrls.h"
+#include "MainWindowKit.h"
 #include "WindowTestKit.h"
 
 #include "core/TextCodec.h"
@@ -24,8 +24,8 @@
 #include <QTcpServer>
 #include <QTreeView>
 
-using WindowTestKit::RealBoxClicker;
 using WindowTestKit::readBytes;
+using WindowTestKit::RealBoxClicker;
 using Answer = LoopbackServer::Answer;
 
 namespace {
@@ -39,8 +39,7 @@ QByteArray asWritten(const QString &document)
     return TextCodec::encode(QString(document + QStringLiteral("\r\n")));
 }
 
-template <typename T>
-T *in(QWidget *window, const QString &name)
+template <typename T> T *in(QWidget *window, const QString &name)
 {
     return window->findChild<T *>(name);
 }
@@ -113,14 +112,16 @@ void tst_SubmissionRoad::wholeRoad()
     m_server->setAnswer("/bravo", Answer::ok("<html>thanks bravo</html>").delayed(100));
     m_server->setAnswer("/charlie", Answer::ok("<html>An error occurred</html>"));
     m_server->setAnswer("/delta", Answer::withStatus(404, "<html>thanks</html>"));
-    m_kit->writeFile(QStringLiteral("engqvr.dat"),
-                     engine(QStringLiteral("Alpha"), m_server->url(QStringLiteral("/alpha")))
-                         + engine(QStringLiteral("Bravo"), m_server->url(QStringLiteral("/bravo")))
-                         + engine(QStringLiteral("Charlie"), m_server->url(QStringLiteral("/charlie")))
-                         + engine(QStringLiteral("Delta"), m_server->url(QStringLiteral("/delta")))
-                         + engine(QStringLiteral("Echo"), QStringLiteral("http://127.0.0.1:%1/e").arg(closedPort()))
-                         + engine(QStringLiteral("Foxtrot"), QString())
-                         + "\"END\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
+    m_kit->writeFile(
+        QStringLiteral("engqvr.dat"),
+        engine(QStringLiteral("Alpha"), m_server->url(QStringLiteral("/alpha")))
+            + engine(QStringLiteral("Bravo"), m_server->url(QStringLiteral("/bravo")))
+            + engine(QStringLiteral("Charlie"), m_server->url(QStringLiteral("/charlie")))
+            + engine(QStringLiteral("Delta"), m_server->url(QStringLiteral("/delta")))
+            + engine(QStringLiteral("Echo"),
+                     QStringLiteral("http://127.0.0.1:%1/e").arg(closedPort()))
+            + engine(QStringLiteral("Foxtrot"), QString())
+            + "\"END\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
     m_kit->writeFullSession();
     startKit();
     frmMain *main = m_kit->window();
@@ -149,7 +150,8 @@ void tst_SubmissionRoad::wholeRoad()
     QVERIFY(runUntil([&] { return m_kit->core().answerPage() != nullptr; }));
     QElapsedTimer lastAnswer;
     QStringList answers;
-    connect(m_kit->core().answerPage(), &AnswerPage::answerShown, status, [&] { lastAnswer.start(); });
+    connect(m_kit->core().answerPage(), &AnswerPage::answerShown, status,
+            [&] { lastAnswer.start(); });
     HtmlView *answerPane = in<HtmlView>(status, QStringLiteral("WebBrowser1_0"));
     connect(answerPane, &QTextEdit::textChanged, status, [&] {
         if (shown(status, "WebBrowser1_0") && !shown(status, "WebBrowser1_2"))
@@ -158,14 +160,16 @@ void tst_SubmissionRoad::wholeRoad()
 
     QVERIFY(runUntil([&] { return shown(status, "Frame1_1"); }, 20000));
     QCOMPARE(boxes.texts.size(), 2);
-    QVERIFY(boxes.texts.at(0).startsWith(QStringLiteral("Please make sure you have connected to the internet")));
+    QVERIFY(boxes.texts.at(0).startsWith(
+        QStringLiteral("Please make sure you have connected to the internet")));
     QCOMPARE(boxes.texts.at(1), QStringLiteral("Submission done !"));
     QCOMPARE(m_server->requestCount(), 4);
 
     // Every row with its status and picture.
     QTreeView *list = in<QTreeView>(status, QStringLiteral("ListView1"));
     const QStringList names = {"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot"};
-    const QStringList statuses = {"Success", "Success", "Success", "Unsuccess", "Unsuccess", "Unsuccess"};
+    const QStringList statuses = {"Success",   "Success",   "Success",
+                                  "Unsuccess", "Unsuccess", "Unsuccess"};
     QCOMPARE(list->model()->rowCount(), 6);
     for (int r = 0; r < 6; ++r) {
         QCOMPARE(list->model()->index(r, 0).data().toString(), names.at(r));
@@ -176,18 +180,20 @@ void tst_SubmissionRoad::wholeRoad()
     QVERIFY(runUntil([&] { return shown(status, "WebBrowser1_2"); }, 5000));
     QVERIFY(lastAnswer.elapsed() >= 2800);
     // The clean answers were shown; the one with a failure word was not.
-    QCOMPARE(answers, (QStringList{"thanks alpha", "thanks bravo"}));
+    QCOMPARE(answers, (QStringList {"thanks alpha", "thanks bravo"}));
 
     // The HTML report, as the builder makes it.
     const QString date = reportDate(QDate::currentDate());
     const QString htmlFile = m_kit->core().programDirectory() + QStringLiteral("/report.html");
-    QCOMPARE(readBytes(htmlFile), asWritten(buildHtmlReport(date, profile, names.mid(0, 3), names.mid(3))));
+    QCOMPARE(readBytes(htmlFile),
+             asWritten(buildHtmlReport(date, profile, names.mid(0, 3), names.mid(3))));
     QCOMPARE(in<HtmlView>(status, QStringLiteral("WebBrowser1_1"))->currentFile(), htmlFile);
 
     // Text Format: built once; copy; save twice, written once, the editor asked twice.
     QVERIFY(WindowTestKit::showActive(*status));
-    const QString text = getReportText(date, profile, QStringLiteral(" 1. Alpha\r\n 2. Bravo\r\n 3. Charlie\r\n"),
-                                       QStringLiteral(" 1. Delta\r\n 2. Echo\r\n 3. Foxtrot\r\n"));
+    const QString text =
+        getReportText(date, profile, QStringLiteral(" 1. Alpha\r\n 2. Bravo\r\n 3. Charlie\r\n"),
+                      QStringLiteral(" 1. Delta\r\n 2. Echo\r\n 3. Foxtrot\r\n"));
     QPushButton *toggle = in<QPushButton>(status, QStringLiteral("cmdReport_1"));
     QTest::keyClick(status, Qt::Key_T, Qt::AltModifier);
     QTRY_COMPARE(toggle->text(), QStringLiteral("&HTML Format"));
@@ -195,7 +201,8 @@ void tst_SubmissionRoad::wholeRoad()
     QTRY_COMPARE(toggle->text(), QStringLiteral("&Text Format"));
     QTest::mouseClick(toggle, Qt::LeftButton);
     QPlainTextEdit *txt = in<QPlainTextEdit>(status, QStringLiteral("txtReport"));
-    QCOMPARE(txt->toPlainText(), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(txt->toPlainText(),
+             QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     QTest::mouseClick(in<QPushButton>(status, QStringLiteral("cmdReport_2")), Qt::LeftButton);
     QCOMPARE(QGuiApplication::clipboard()->text(), text);
     const QString textFile = m_kit->core().programDirectory() + QStringLiteral("/report.txt");
@@ -204,7 +211,8 @@ void tst_SubmissionRoad::wholeRoad()
     const QDateTime written = QFileInfo(textFile).lastModified();
     QTest::keyClick(status, Qt::Key_S, Qt::AltModifier);
     QTRY_COMPARE(editor.opened.size(), 2);
-    QCOMPARE(editor.opened, (QList<QUrl>{QUrl::fromLocalFile(textFile), QUrl::fromLocalFile(textFile)}));
+    QCOMPARE(editor.opened,
+             (QList<QUrl> {QUrl::fromLocalFile(textFile), QUrl::fromLocalFile(textFile)}));
     QCOMPARE(QFileInfo(textFile).lastModified(), written);
     QCOMPARE(readBytes(textFile), asWritten(text));
 
@@ -230,9 +238,12 @@ void tst_SubmissionRoad::updateFromTheFileMenu_data()
 void tst_SubmissionRoad::updateFromTheFileMenu()
 {
     QFETCH(bool, secondFound);
-    m_server->setAnswer(kEnginePath, Answer::ok("\"New\",\"UK\",\"engine\",\"N\",\"GET\",\"http://127.0.0.1:9/\",\"u=<url>\""));
-    m_server->setAnswer(kRequestPath, secondFound ? Answer::ok("[New]\r\nOther=1")
-                                                  : Answer::ok("<h1>The file was Not Found on this server</h1>"));
+    m_server->setAnswer(
+        kEnginePath,
+        Answer::ok("\"New\",\"UK\",\"engine\",\"N\",\"GET\",\"http://127.0.0.1:9/\",\"u=<url>\""));
+    m_server->setAnswer(kRequestPath,
+                        secondFound ? Answer::ok("[New]\r\nOther=1")
+                                    : Answer::ok("<h1>The file was Not Found on this server</h1>"));
     m_server->setAnswer(kCategoryPath, Answer::ok("Arts\r\nBusiness\r\nOther"));
     m_kit->writeEngines(3);
     m_kit->writeFile(QStringLiteral("catqvr.dat"), "old requests");
@@ -244,7 +255,8 @@ void tst_SubmissionRoad::updateFromTheFileMenu()
     BoxLog log;
     main->mnuFileItems_Click(4);
     QCOMPARE(log.texts().size(), 1);
-    QVERIFY(log.texts().first().startsWith(QStringLiteral("This will update your current engine data")));
+    QVERIFY(log.texts().first().startsWith(
+        QStringLiteral("This will update your current engine data")));
     QCOMPARE(log.boxes.first().icon, Prompt::Icon::Question);
     QVERIFY(!main->isVisible());
     frmUpdateEngines *update = main->findChild<frmUpdateEngines *>();
@@ -254,10 +266,13 @@ void tst_SubmissionRoad::updateFromTheFileMenu()
 
     if (secondFound) {
         QVERIFY(runUntil([&] { return button->text() == QLatin1String("Close"); }));
-        QCOMPARE(label1->text(), QStringLiteral("Engines file have been successfully updated. We recommend that "
-                                                "you update your Engine Data every two weeks."));
-        QCOMPARE(readBytes(m_kit->data + QStringLiteral("catqvr.dat")), QByteArray("[New]\r\nOther=1\r\n"));
-        QCOMPARE(readBytes(m_kit->data + QStringLiteral("category.qvr")), QByteArray("Arts\r\nBusiness\r\nOther\r\n"));
+        QCOMPARE(label1->text(),
+                 QStringLiteral("Engines file have been successfully updated. We recommend that "
+                                "you update your Engine Data every two weeks."));
+        QCOMPARE(readBytes(m_kit->data + QStringLiteral("catqvr.dat")),
+                 QByteArray("[New]\r\nOther=1\r\n"));
+        QCOMPARE(readBytes(m_kit->data + QStringLiteral("category.qvr")),
+                 QByteArray("Arts\r\nBusiness\r\nOther\r\n"));
     } else {
         QVERIFY(runUntil([&] { return label1->text().startsWith(QStringLiteral("Error occur")); }));
         QCOMPARE(button->text(), QStringLiteral("&Cancel"));
@@ -291,7 +306,9 @@ void tst_SubmissionRoad::updateRefusedFromTheFileMenu()
 
 void tst_SubmissionRoad::firstStartUpdate()
 {
-    m_server->setAnswer(kEnginePath, Answer::ok("\"New\",\"UK\",\"engine\",\"N\",\"GET\",\"http://127.0.0.1:9/\",\"u=<url>\""));
+    m_server->setAnswer(
+        kEnginePath,
+        Answer::ok("\"New\",\"UK\",\"engine\",\"N\",\"GET\",\"http://127.0.0.1:9/\",\"u=<url>\""));
     m_server->setAnswer(kRequestPath, Answer::ok("[New]\r\nOther=1"));
     m_server->setAnswer(kCategoryPath, Answer::ok("Arts\r\nBusiness\r\nOther"));
     m_kit->writeFullSession();
@@ -306,7 +323,8 @@ void tst_SubmissionRoad::firstStartUpdate()
     QPushButton *button = in<QPushButton>(update, QStringLiteral("Command1"));
     QVERIFY(runUntil([&] { return button->text() == QLatin1String("Close"); }));
     QVERIFY(readBytes(m_kit->data + QStringLiteral("engqvr.dat")).startsWith("\"New\""));
-    QCOMPARE(readBytes(m_kit->data + QStringLiteral("category.qvr")), QByteArray("Arts\r\nBusiness\r\nOther\r\n"));
+    QCOMPARE(readBytes(m_kit->data + QStringLiteral("category.qvr")),
+             QByteArray("Arts\r\nBusiness\r\nOther\r\n"));
     update->close();
     QVERIFY(main->isVisible());
     QTRY_VERIFY(main->findChildren<frmUpdateEngines *>().isEmpty());

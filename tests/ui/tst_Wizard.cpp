@@ -87,11 +87,13 @@ void tst_Wizard::emptyFieldStopsForward_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("moves");
-    for (const char *name : {"txtTitle", "txtURL", "txtKeyword", "cboCategory", "txtYourName", "txtEmail",
-                             "txtCompany", "txtAddress", "txtCity", "txtPostcode", "txtState", "cboCountry",
-                             "txtPhone", "txtFax", "txtDescription", "cboWebType", "txtPassword"})
+    for (const char *name :
+         {"txtTitle", "txtURL", "txtKeyword", "cboCategory", "txtYourName", "txtEmail",
+          "txtCompany", "txtAddress", "txtCity", "txtPostcode", "txtState", "cboCountry",
+          "txtPhone", "txtFax", "txtDescription", "cboWebType", "txtPassword"})
         QTest::newRow(name) << QString::fromLatin1(name) << QString() << false;
-    QTest::newRow("a single space is filled") << QStringLiteral("txtFax") << QStringLiteral(" ") << true;
+    QTest::newRow("a single space is filled")
+        << QStringLiteral("txtFax") << QStringLiteral(" ") << true;
 }
 
 void tst_Wizard::emptyFieldStopsForward()
@@ -102,7 +104,7 @@ void tst_Wizard::emptyFieldStopsForward()
     setField(field, text);
     step()->click();
     if (!moves) {
-        QCOMPARE(m_log->texts(), QStringList{kComplete});
+        QCOMPARE(m_log->texts(), QStringList {kComplete});
         QCOMPARE(m_log->boxes.first().icon, Prompt::Icon::Exclamation);
         QCOMPARE(tabs()->currentIndex(), 0);
         QCOMPARE(step()->text(), kNext);
@@ -144,10 +146,13 @@ void tst_Wizard::changedTextReloads_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("reloads");
-    QTest::newRow("web type") << QStringLiteral("cboWebType") << QStringLiteral("Adult Only Site") << true;
+    QTest::newRow("web type") << QStringLiteral("cboWebType") << QStringLiteral("Adult Only Site")
+                              << true;
     QTest::newRow("category") << QStringLiteral("cboCategory") << QStringLiteral("Arts") << true;
-    QTest::newRow("category letter case") << QStringLiteral("cboCategory") << QStringLiteral("business") << true;
-    QTest::newRow("another field") << QStringLiteral("txtTitle") << QStringLiteral("Other Title") << false;
+    QTest::newRow("category letter case")
+        << QStringLiteral("cboCategory") << QStringLiteral("business") << true;
+    QTest::newRow("another field")
+        << QStringLiteral("txtTitle") << QStringLiteral("Other Title") << false;
 }
 
 void tst_Wizard::changedTextReloads()
@@ -168,7 +173,7 @@ void tst_Wizard::failedLoadThenSameTexts()
 {
     m_kit->writeFile(QStringLiteral("engqvr.dat"), QByteArray());
     step()->click();
-    QCOMPARE(m_log->texts(), QStringList{QStringLiteral("Error occur when loading engine data.")});
+    QCOMPARE(m_log->texts(), QStringList {QStringLiteral("Error occur when loading engine data.")});
     QCOMPARE(m_log->boxes.first().icon, Prompt::Icon::Exclamation);
     QCOMPARE(tabs()->currentIndex(), 0);
     QCOMPARE(step()->text(), kNext);
@@ -207,7 +212,7 @@ void tst_Wizard::tabStripWithEmptyField()
 {
     setField(QStringLiteral("txtEmail"), QString());
     clickTab(1);
-    QCOMPARE(m_log->texts(), QStringList{kComplete});
+    QCOMPARE(m_log->texts(), QStringList {kComplete});
     // The user's switch stays; the step did nothing else.
     QCOMPARE(tabs()->currentIndex(), 1);
     QCOMPARE(step()->text(), kNext);

@@ -45,8 +45,14 @@ void tst_frmAbout::menuCaptions()
     kit.writeEngines(2);
     BoxLog log;
     QCOMPARE(kit.start(), std::nullopt);
-    const QStringList file = {"&New Session", "&Load existing session", "&Save current Session", "",
-                              "&Update engine data", "&Configuration", "", "&Exit"};
+    const QStringList file = {"&New Session",
+                              "&Load existing session",
+                              "&Save current Session",
+                              "",
+                              "&Update engine data",
+                              "&Configuration",
+                              "",
+                              "&Exit"};
     for (int i = 0; i < file.size(); ++i) {
         QAction *item = kit.find<QAction>(QStringLiteral("mnuFileItems_%1").arg(i));
         QCOMPARE(item->isSeparator(), file[i].isEmpty());
@@ -100,8 +106,9 @@ void tst_frmAbout::contentsOpensTheManual()
     QVERIFY(url.isLocalFile());
     QVERIFY(url.toLocalFile().endsWith(QStringLiteral("/help/index.html")));
     // In a build tree the bundled manual is the one in the sources.
-    QCOMPARE(QFileInfo(url.toLocalFile()).canonicalFilePath(),
-             QFileInfo(QStringLiteral(QUORVANE_SOURCE_DATA "/help/index.html")).canonicalFilePath());
+    QCOMPARE(
+        QFileInfo(url.toLocalFile()).canonicalFilePath(),
+        QFileInfo(QStringLiteral(QUORVANE_SOURCE_DATA "/help/index.html")).canonicalFilePath());
     QVERIFY(log.boxes.isEmpty());
 }
 

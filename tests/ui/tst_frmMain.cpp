@@ -9,8 +9,8 @@
 #include "LoopbackServer.h"
 
 #include <QAction>
-#include <QDir>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -102,7 +102,8 @@ QString tst_frmMain::text(const QString &name) const
 void tst_frmMain::forward()
 {
     m_kit->find<QPushButton>(QStringLiteral("Command1_1"))->click();
-    QCOMPARE(m_kit->find<QPushButton>(QStringLiteral("Command1_1"))->text(), QStringLiteral("<< &Back"));
+    QCOMPARE(m_kit->find<QPushButton>(QStringLiteral("Command1_1"))->text(),
+             QStringLiteral("<< &Back"));
 }
 
 void tst_frmMain::newSession()
@@ -134,7 +135,8 @@ void tst_frmMain::loadSession()
 {
     QFETCH(bool, cancel);
     const QString path = m_kit->dir.filePath(QStringLiteral("other.qvr"));
-    QVERIFY(Fixtures::writeBytes(path, "[Web Site Info]\r\nTitle=Other\r\nCountry=France\r\nPassword=pw\r\n"));
+    QVERIFY(Fixtures::writeBytes(
+        path, "[Web Site Info]\r\nTitle=Other\r\nCountry=France\r\nPassword=pw\r\n"));
     m_log->fileAnswers = {cancel ? QString() : path};
     fileItem(1)->trigger();
 
@@ -173,10 +175,12 @@ void tst_frmMain::saveSession()
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(bool, written);
     const QString path = m_kit->dir.filePath(QStringLiteral("mine.qvr"));
-    const QByteArray before = "[Other]\r\nKeep=1\r\n[Web Site Info]\r\nTitle=Old\r\nPassword=old\r\n";
+    const QByteArray before =
+        "[Other]\r\nKeep=1\r\n[Web Site Info]\r\nTitle=Old\r\nPassword=old\r\n";
     if (exists)
         QVERIFY(Fixtures::writeBytes(path, before));
-    m_kit->find<QPlainTextEdit>(QStringLiteral("txtDescription"))->setPlainText(QStringLiteral("one\ntwo"));
+    m_kit->find<QPlainTextEdit>(QStringLiteral("txtDescription"))
+        ->setPlainText(QStringLiteral("one\ntwo"));
     m_log->fileAnswers = {cancel ? QString() : path};
     if (answer != QMessageBox::NoButton)
         m_log->answers = {answer};
@@ -186,11 +190,14 @@ void tst_frmMain::saveSession()
     QVERIFY(m_log->files.first().save);
     QCOMPARE(m_log->files.first().filter, kFilter);
     if (cancel) {
-        QCOMPARE(m_log->texts(), QStringList{QStringLiteral("Invalid file name.")});
+        QCOMPARE(m_log->texts(), QStringList {QStringLiteral("Invalid file name.")});
         QCOMPARE(m_log->boxes.first().icon, Prompt::Icon::Exclamation);
     } else if (exists) {
-        QCOMPARE(m_log->texts(), QStringList{QStringLiteral("The file '") + path
-                                             + QStringLiteral("' already exists.\r\n\r\nDo you want to replace existing file?")});
+        QCOMPARE(
+            m_log->texts(),
+            QStringList {QStringLiteral("The file '") + path
+                         + QStringLiteral(
+                             "' already exists.\r\n\r\nDo you want to replace existing file?")});
         QCOMPARE(m_log->boxes.first().icon, Prompt::Icon::Question);
         QCOMPARE(m_log->boxes.first().buttons, QMessageBox::Yes | QMessageBox::No);
     } else {
@@ -232,7 +239,8 @@ void tst_frmMain::failedSaveIsShown()
         m_log->fileAnswers = {path};
         fileItem(2)->trigger();
     }
-    QCOMPARE(m_log->texts(), QStringList{QStringLiteral("The session could not be saved to ") + path + u'.'});
+    QCOMPARE(m_log->texts(),
+             QStringList {QStringLiteral("The session could not be saved to ") + path + u'.'});
     QCOMPARE(m_log->boxes.first().icon, Prompt::Icon::Exclamation);
 }
 
@@ -306,10 +314,11 @@ void tst_frmMain::updateEngineDataFromMenu()
     m_log->answers = {answer};
     fileItem(4)->trigger();
     QCOMPARE(m_log->texts(),
-             QStringList{QStringLiteral("This will update your current engine data from our web site, Please make "
-                                        "sure you have connected to the internet now and press Yes button. It will "
-                                        "take about one minute depending on your internet connection.\r\n\r\n"
-                                        "Do you want to continue ?")});
+             QStringList {QStringLiteral(
+                 "This will update your current engine data from our web site, Please make "
+                 "sure you have connected to the internet now and press Yes button. It will "
+                 "take about one minute depending on your internet connection.\r\n\r\n"
+                 "Do you want to continue ?")});
     QCOMPARE(m_log->boxes.first().icon, Prompt::Icon::Question);
     const auto updates = m_kit->window()->findChildren<frmUpdateEngines *>();
     if (answer == QMessageBox::No) {
@@ -342,7 +351,8 @@ void tst_frmMain::startWithEmptyCatalogue()
     forward();
     m_kit->find<QPushButton>(QStringLiteral("Command1_0"))->click();
     QCOMPARE(m_log->texts(),
-             QStringList{QStringLiteral("Engine data file is missing, please re-install the program and try again.")});
+             QStringList {QStringLiteral(
+                 "Engine data file is missing, please re-install the program and try again.")});
     QCOMPARE(m_log->boxes.first().icon, Prompt::Icon::Exclamation);
     QVERIFY(m_kit->window()->findChildren<frmStatus *>().isEmpty());
     QVERIFY(m_kit->window()->isVisible());
@@ -354,8 +364,9 @@ void tst_frmMain::startRefused()
     m_log->answers = {QMessageBox::No};
     m_kit->find<QPushButton>(QStringLiteral("Command1_0"))->click();
     QCOMPARE(m_log->texts(),
-             QStringList{QStringLiteral("Please make sure you have connected to the internet and press 'Yes' "
-                                        "button.\r\n\r\nDo you want to continue ?")});
+             QStringList {QStringLiteral(
+                 "Please make sure you have connected to the internet and press 'Yes' "
+                 "button.\r\n\r\nDo you want to continue ?")});
     QCOMPARE(m_log->boxes.first().icon, Prompt::Icon::Question);
     QVERIFY(m_kit->window()->findChildren<frmStatus *>().isEmpty());
     QVERIFY(m_kit->window()->isVisible());
@@ -378,7 +389,8 @@ void tst_frmMain::startDrawsAtRandomAndComesBack()
     // The run starts once pending events have run: ten engines drawn, requests on their way.
     QTRY_VERIFY(m_kit->core().run() != nullptr);
     QCOMPARE(m_kit->core().selection().selectedCount(), 10);
-    QCOMPARE(m_kit->find<QLabel>(QStringLiteral("lblSelectedEngines"))->text(), QStringLiteral("10"));
+    QCOMPARE(m_kit->find<QLabel>(QStringLiteral("lblSelectedEngines"))->text(),
+             QStringLiteral("10"));
     QVERIFY(m_server.waitForRequests(1));
     // The run's connection messages stand in the hint line.
     auto *hintLine = m_kit->find<QLabel>(QStringLiteral("StatusBar1_Panel1"));
@@ -388,9 +400,11 @@ void tst_frmMain::startDrawsAtRandomAndComesBack()
     status->close();
     QVERIFY(m_kit->window()->isVisible());
     QCOMPARE(m_kit->core().selection().selectedCount(), 0);
-    QCOMPARE(m_kit->find<QLabel>(QStringLiteral("lblSelectedEngines"))->text(), QStringLiteral("0"));
+    QCOMPARE(m_kit->find<QLabel>(QStringLiteral("lblSelectedEngines"))->text(),
+             QStringLiteral("0"));
     // The wizard state survives the run; the start button is not touched by its end.
-    QCOMPARE(m_kit->find<QPushButton>(QStringLiteral("Command1_1"))->text(), QStringLiteral("<< &Back"));
+    QCOMPARE(m_kit->find<QPushButton>(QStringLiteral("Command1_1"))->text(),
+             QStringLiteral("<< &Back"));
     QVERIFY(startButton->isEnabled());
     QTRY_VERIFY(m_kit->window()->findChildren<frmStatus *>().isEmpty());
 }
@@ -412,7 +426,8 @@ void tst_frmMain::iconAnimation()
     QSet<QByteArray> pictures;
     for (int i = 0; i < IconFrames::kCount; ++i) {
         const QImage image = IconFrames::frame(i).pixmap(32, 32).toImage();
-        pictures.insert(QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
+        pictures.insert(
+            QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
     }
     QCOMPARE(pictures.size(), IconFrames::kCount);
 }

@@ -59,9 +59,11 @@ void tst_frmPreference::opensWithTheCurrentValues_data()
     QTest::addColumn<QString>("timeOut");
 
     QTest::newRow("first start") << QStringList() << 0 << QString() << "30";
-    QTest::newRow("direct") << QStringList{"1", "10.0.0.1:8080", "12"} << 1 << "10.0.0.1:8080" << "12";
-    QTest::newRow("proxy") << QStringList{"2", "127.0.0.1:3128", "45"} << 2 << "127.0.0.1:3128" << "45";
-    QTest::newRow("mode without a button") << QStringList{"7", "", "30"} << 0 << QString() << "30";
+    QTest::newRow("direct") << QStringList {"1", "10.0.0.1:8080", "12"} << 1 << "10.0.0.1:8080"
+                            << "12";
+    QTest::newRow("proxy") << QStringList {"2", "127.0.0.1:3128", "45"} << 2 << "127.0.0.1:3128"
+                           << "45";
+    QTest::newRow("mode without a button") << QStringList {"7", "", "30"} << 0 << QString() << "30";
 }
 
 void tst_frmPreference::opensWithTheCurrentValues()
@@ -117,14 +119,35 @@ void tst_frmPreference::okStoresAndApplies_data()
     QTest::addColumn<QString>("storedTimeOut");
     QTest::addColumn<QString>("clientProxy");
 
-    QTest::newRow("proxy server") << 2 << "127.0.0.1:3128" << "12" << "12" << "127.0.0.1:3128";
+    QTest::newRow("proxy server") << 2 << "127.0.0.1:3128"
+                                  << "12"
+                                  << "12"
+                                  << "127.0.0.1:3128";
     // The proxy text is stored also when it is not used; the client keeps its own.
-    QTest::newRow("direct keeps the text") << 1 << "127.0.0.1:3128" << "40" << "40" << "";
-    QTest::newRow("default") << 0 << "" << "30" << "30" << "";
-    QTest::newRow("letters keep the time-out") << 0 << "" << "soon" << "30" << "";
-    QTest::newRow("zero keeps the time-out") << 1 << "" << "0" << "30" << "";
-    QTest::newRow("too large keeps the time-out") << 1 << "" << "70000" << "30" << "";
-    QTest::newRow("empty keeps the time-out") << 2 << "127.0.0.1:1" << "" << "30" << "127.0.0.1:1";
+    QTest::newRow("direct keeps the text") << 1 << "127.0.0.1:3128"
+                                           << "40"
+                                           << "40"
+                                           << "";
+    QTest::newRow("default") << 0 << ""
+                             << "30"
+                             << "30"
+                             << "";
+    QTest::newRow("letters keep the time-out") << 0 << ""
+                                               << "soon"
+                                               << "30"
+                                               << "";
+    QTest::newRow("zero keeps the time-out") << 1 << ""
+                                             << "0"
+                                             << "30"
+                                             << "";
+    QTest::newRow("too large keeps the time-out") << 1 << ""
+                                                  << "70000"
+                                                  << "30"
+                                                  << "";
+    QTest::newRow("empty keeps the time-out") << 2 << "127.0.0.1:1"
+                                              << ""
+                                              << "30"
+                                              << "127.0.0.1:1";
 }
 
 void tst_frmPreference::okStoresAndApplies()
@@ -180,7 +203,8 @@ void tst_frmPreference::cancelStoresNothing()
         box(dialog, "txtProxy")->setText(QStringLiteral("127.0.0.1:3128"));
         box(dialog, "txtTimeOut")->setText(QStringLiteral("99"));
         if (how == QLatin1String("cancel"))
-            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Command1_1")), Qt::LeftButton);
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Command1_1")),
+                              Qt::LeftButton);
         else if (how == QLatin1String("alt-c"))
             QTest::keyClick(&dialog, Qt::Key_C, Qt::AltModifier);
         else if (how == QLatin1String("escape"))
@@ -212,13 +236,15 @@ void tst_frmPreference::runGoesThroughTheProxy()
     proxy.setDefaultAnswer(LoopbackServer::Answer::ok("<html>thanks</html>"));
     Desk desk;
     // Nothing listens at the engine itself: only the proxy can answer.
-    const QByteArray engine = QStringLiteral("http://127.0.0.1:%1/submit").arg(closedPort()).toUtf8();
+    const QByteArray engine =
+        QStringLiteral("http://127.0.0.1:%1/submit").arg(closedPort()).toUtf8();
     QVERIFY(desk.selectEngines("Alpha,UK,engine,N,GET," + engine + ",u=<url>\r\n"));
 
     frmPreference dialog(*desk.core);
     QTest::mouseClick(option(dialog, 2), Qt::LeftButton);
     box(dialog, "txtProxy")->setText(QStringLiteral("127.0.0.1:%1").arg(proxy.port()));
-    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Command1_0")), Qt::LeftButton);
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Command1_0")),
+                      Qt::LeftButton);
 
     SiteProfile profile;
     profile.URL = QStringLiteral("http://site.example/");
@@ -260,9 +286,12 @@ void tst_frmPreference::storeThatCannotBeWritten()
     frmPreference dialog(core);
     QTest::mouseClick(option(dialog, 1), Qt::LeftButton);
     box(dialog, "txtTimeOut")->setText(QStringLiteral("12"));
-    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Command1_0")), Qt::LeftButton);
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Command1_0")),
+                      Qt::LeftButton);
     // Said so, and applied all the same until the program ends.
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("The preferences could not be saved; they apply until the program ends.")});
+    QCOMPARE(boxes.texts(),
+             QStringList {QStringLiteral(
+                 "The preferences could not be saved; they apply until the program ends.")});
     QCOMPARE(boxes.asked.first().icon, Prompt::Icon::Exclamation);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(core.inet().AccessType(), 1);

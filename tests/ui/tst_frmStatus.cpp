@@ -16,13 +16,13 @@
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
-#include <QSortFilterProxyModel>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QTcpServer>
 #include <QTest>
 #include <QTreeView>
@@ -30,19 +30,29 @@
 using namespace WindowTestKit;
 using Answer = LoopbackServer::Answer;
 
-
 namespace {
 
-template <typename T>
-T *child(QWidget &window, const QString &name)
+template <typename T> T *child(QWidget &window, const QString &name)
 {
     return window.findChild<T *>(name);
 }
 
-QPushButton *command1(QWidget &w, int i) { return child<QPushButton>(w, QStringLiteral("Command1_%1").arg(i)); }
-QPushButton *cmdReport(QWidget &w, int i) { return child<QPushButton>(w, QStringLiteral("cmdReport_%1").arg(i)); }
-QString panel(QWidget &w, int i) { return child<QLabel>(w, QStringLiteral("Panel%1").arg(i))->text(); }
-bool shown(QWidget &w, const char *name) { return !child<QWidget>(w, QString::fromLatin1(name))->isHidden(); }
+QPushButton *command1(QWidget &w, int i)
+{
+    return child<QPushButton>(w, QStringLiteral("Command1_%1").arg(i));
+}
+QPushButton *cmdReport(QWidget &w, int i)
+{
+    return child<QPushButton>(w, QStringLiteral("cmdReport_%1").arg(i));
+}
+QString panel(QWidget &w, int i)
+{
+    return child<QLabel>(w, QStringLiteral("Panel%1").arg(i))->text();
+}
+bool shown(QWidget &w, const char *name)
+{
+    return !child<QWidget>(w, QString::fromLatin1(name))->isHidden();
+}
 
 QString buttons(QWidget &w)
 {
@@ -58,7 +68,8 @@ QStringList rows(QWidget &w)
     QTreeView *view = child<QTreeView>(w, QStringLiteral("ListView1"));
     QStringList out;
     for (int r = 0; r < view->model()->rowCount(); ++r)
-        out << view->model()->index(r, 0).data().toString() + u'=' + view->model()->index(r, 1).data().toString();
+        out << view->model()->index(r, 0).data().toString() + u'='
+                + view->model()->index(r, 1).data().toString();
     return out;
 }
 
@@ -182,7 +193,7 @@ void tst_frmStatus::welcomePage()
     // Whatever became of the page, the run and its report go on.
     window->startRun(siteProfile());
     QVERIFY(runUntil([&] { return shown(*window, "Frame1_1"); }));
-    QCOMPARE(m_boxes->texts(), QStringList{QStringLiteral("Submission done !")});
+    QCOMPARE(m_boxes->texts(), QStringList {QStringLiteral("Submission done !")});
 }
 
 void tst_frmStatus::runAndReport()
@@ -192,12 +203,12 @@ void tst_frmStatus::runAndReport()
     m_server->setAnswer("/bravo", Answer::ok("<html>thanks bravo</html>").delayed(100));
     m_server->setAnswer("/charlie", Answer::ok("<html>Sorry, try again</html>"));
     m_server->setAnswer("/delta", Answer::withStatus(404, "<html>thanks</html>"));
-    QVERIFY(m_desk->selectEngines(engineLine(QStringLiteral("Alpha"), QStringLiteral("/alpha"))
-                                  + engineLine(QStringLiteral("Bravo"), QStringLiteral("/bravo"))
-                                  + engineLine(QStringLiteral("Charlie"), QStringLiteral("/charlie"))
-                                  + engineLine(QStringLiteral("Delta"), QStringLiteral("/delta"))
-                                  + refusedLine(QStringLiteral("Echo"))
-                                  + engineLine(QStringLiteral("Foxtrot"), QString())));
+    QVERIFY(m_desk->selectEngines(
+        engineLine(QStringLiteral("Alpha"), QStringLiteral("/alpha"))
+        + engineLine(QStringLiteral("Bravo"), QStringLiteral("/bravo"))
+        + engineLine(QStringLiteral("Charlie"), QStringLiteral("/charlie"))
+        + engineLine(QStringLiteral("Delta"), QStringLiteral("/delta"))
+        + refusedLine(QStringLiteral("Echo")) + engineLine(QStringLiteral("Foxtrot"), QString())));
     // This run's box is the real one, clicked.
     m_boxes.reset();
     DesktopUrls editor(QStringLiteral("file"));
@@ -205,7 +216,8 @@ void tst_frmStatus::runAndReport()
     auto window = openWindow();
     QCOMPARE(window->windowTitle(), QStringLiteral("Submission Status"));
     QTreeView *list = child<QTreeView>(*window, QStringLiteral("ListView1"));
-    QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Submitted Engines"));
+    QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(),
+             QStringLiteral("Submitted Engines"));
     QCOMPARE(list->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Status"));
     QVERIFY(!cmdReport(*window, 2)->isEnabled());
     QVERIFY(!cmdReport(*window, 3)->isEnabled());
@@ -218,11 +230,14 @@ void tst_frmStatus::runAndReport()
     QCOMPARE(buttons(*window), QStringLiteral("&Stop:1|S&kip:1|&Pause:1"));
     SubmissionRun *run = m_desk->core->run();
     QVERIFY(run);
-    connect(m_desk->core->answerPage(), &AnswerPage::answerShown, this, [&] { lastAnswer.start(); });
+    connect(m_desk->core->answerPage(), &AnswerPage::answerShown, this,
+            [&] { lastAnswer.start(); });
     HtmlView *answerPane = child<HtmlView>(*window, QStringLiteral("WebBrowser1_0"));
     connect(answerPane, &QTextEdit::textChanged, this, [&] {
         answers << answerPane->toPlainText().trimmed()
-                       + (shown(*window, "WebBrowser1_0") && !shown(*window, "WebBrowser1_2") ? "" : " (hidden)");
+                + (shown(*window, "WebBrowser1_0") && !shown(*window, "WebBrowser1_2")
+                       ? ""
+                       : " (hidden)");
     });
     connect(run, &SubmissionRun::statusRowAdded, this, [&] { remaining << panel(*window, 2); });
 
@@ -233,7 +248,7 @@ void tst_frmStatus::runAndReport()
     QVERIFY(!shown(*window, "Frame1_0"));
 
     // Every row with its status and picture, the texts of the end.
-    const QStringList expected = {"Alpha=Success", "Bravo=Success", "Charlie=Success",
+    const QStringList expected = {"Alpha=Success",   "Bravo=Success",  "Charlie=Success",
                                   "Delta=Unsuccess", "Echo=Unsuccess", "Foxtrot=Unsuccess"};
     QCOMPARE(rows(*window), expected);
     for (int r = 0; r < 6; ++r) {
@@ -246,10 +261,13 @@ void tst_frmStatus::runAndReport()
     QCOMPARE(panel(*window, 1), QStringLiteral("Submission done !"));
     QCOMPARE(panel(*window, 2), QStringLiteral("0 engines remaining"));
     // The elapsed time shows from the first 300 ms tick on.
-    QVERIFY(panel(*window, 3).isEmpty() || panel(*window, 3).startsWith(QStringLiteral("Time: 00:0")));
+    QVERIFY(panel(*window, 3).isEmpty()
+            || panel(*window, 3).startsWith(QStringLiteral("Time: 00:0")));
     QCOMPARE(buttons(*window), QStringLiteral("&Close:1|S&kip:0|&Pause:0"));
-    QCOMPARE(child<QLabel>(*window, QStringLiteral("Image2"))->pixmap().toImage(),
-             StatusPictures::animationFrame(0, child<QLabel>(*window, QStringLiteral("Image2"))->width()).toImage());
+    QCOMPARE(
+        child<QLabel>(*window, QStringLiteral("Image2"))->pixmap().toImage(),
+        StatusPictures::animationFrame(0, child<QLabel>(*window, QStringLiteral("Image2"))->width())
+            .toImage());
 
     // The welcome pane comes back 3000 ms after the last clean answer.
     QVERIFY(runUntil([&] { return shown(*window, "WebBrowser1_2"); }, 5000));
@@ -257,7 +275,7 @@ void tst_frmStatus::runAndReport()
     QVERIFY2(lastAnswer.elapsed() >= 2800, QByteArray::number(lastAnswer.elapsed()));
     QVERIFY(!shown(*window, "WebBrowser1_0"));
     // Each clean answer was shown; the one with a failure word was not.
-    QCOMPARE(answers, (QStringList{"thanks alpha", "thanks bravo"}));
+    QCOMPARE(answers, (QStringList {"thanks alpha", "thanks bravo"}));
 
     // The HTML report, byte for byte as the builder makes it.
     const QString date = reportDate(QDate::currentDate());
@@ -272,7 +290,8 @@ void tst_frmStatus::runAndReport()
     QVERIFY(html->toPlainText().contains(siteProfile().Title));
 
     // The text report: built on the first switch, once.
-    const QString text = getReportText(date, siteProfile(), QStringLiteral(" 1. Alpha\r\n 2. Bravo\r\n 3. Charlie\r\n"),
+    const QString text = getReportText(date, siteProfile(),
+                                       QStringLiteral(" 1. Alpha\r\n 2. Bravo\r\n 3. Charlie\r\n"),
                                        QStringLiteral(" 1. Delta\r\n 2. Echo\r\n 3. Foxtrot\r\n"));
     QPlainTextEdit *txt = child<QPlainTextEdit>(*window, QStringLiteral("txtReport"));
     QVERIFY(txt->isReadOnly());
@@ -284,7 +303,8 @@ void tst_frmStatus::runAndReport()
     QCOMPARE(cmdReport(*window, 1)->text(), QStringLiteral("&HTML Format"));
     QVERIFY(cmdReport(*window, 2)->isEnabled());
     QVERIFY(cmdReport(*window, 3)->isEnabled());
-    QCOMPARE(txt->toPlainText(), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(txt->toPlainText(),
+             QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     QTest::mouseClick(cmdReport(*window, 1), Qt::LeftButton);
     QVERIFY(shown(*window, "WebBrowser1_1"));
     QCOMPARE(cmdReport(*window, 1)->text(), QStringLiteral("&Text Format"));
@@ -309,7 +329,8 @@ void tst_frmStatus::runAndReport()
     QTest::keyClick(window.get(), Qt::Key_S, Qt::AltModifier);
     QTRY_COMPARE(editor.opened.size(), 2);
     QCOMPARE(readBytes(textFile), QByteArray("changed since"));
-    QCOMPARE(editor.opened, (QList<QUrl>{QUrl::fromLocalFile(textFile), QUrl::fromLocalFile(textFile)}));
+    QCOMPARE(editor.opened,
+             (QList<QUrl> {QUrl::fromLocalFile(textFile), QUrl::fromLocalFile(textFile)}));
     QVERIFY(cmdReport(*window, 3)->isEnabled());
 
     QSignalSpy unloaded(window.get(), &frmStatus::unloaded);
@@ -324,15 +345,15 @@ void tst_frmStatus::sortByColumn_data()
     QTest::addColumn<QList<int>>("clicks");
     QTest::addColumn<QStringList>("order");
 
-    const QString a = "Alpha=Unsuccess", b = "bravo=Success", c = "Charlie=Unsuccess", d = "delta=Success",
-                  e = "Echo=Submitting";
-    QTest::newRow("unsorted") << QList<int>{} << QStringList{c, a, d, b, e};
-    QTest::newRow("name: descending first") << QList<int>{0} << QStringList{e, d, c, b, a};
-    QTest::newRow("name twice") << QList<int>{0, 0} << QStringList{a, b, c, d, e};
-    QTest::newRow("status: descending first") << QList<int>{1} << QStringList{c, a, d, b, e};
+    const QString a = "Alpha=Unsuccess", b = "bravo=Success", c = "Charlie=Unsuccess",
+                  d = "delta=Success", e = "Echo=Submitting";
+    QTest::newRow("unsorted") << QList<int> {} << QStringList {c, a, d, b, e};
+    QTest::newRow("name: descending first") << QList<int> {0} << QStringList {e, d, c, b, a};
+    QTest::newRow("name twice") << QList<int> {0, 0} << QStringList {a, b, c, d, e};
+    QTest::newRow("status: descending first") << QList<int> {1} << QStringList {c, a, d, b, e};
     // One flag for both columns: the second click sorts the other column ascending.
-    QTest::newRow("status, then name") << QList<int>{1, 0} << QStringList{a, b, c, d, e};
-    QTest::newRow("name, then status") << QList<int>{0, 1} << QStringList{e, d, b, c, a};
+    QTest::newRow("status, then name") << QList<int> {1, 0} << QStringList {a, b, c, d, e};
+    QTest::newRow("name, then status") << QList<int> {0, 1} << QStringList {e, d, b, c, a};
 }
 
 void tst_frmStatus::sortByColumn()
@@ -365,16 +386,20 @@ void tst_frmStatus::rowsAddedLaterTakeTheirSortedPlace()
                                   + engineLine(QStringLiteral("Charlie"), QStringLiteral("/c"))));
     auto window = openWindow();
     // The view's models keep the model rules through batches, status changes and the sort.
-    QAbstractItemModel *shownModel = child<QTreeView>(*window, QStringLiteral("ListView1"))->model();
-    QAbstractItemModelTester sortedTester(shownModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QAbstractItemModelTester batchTester(qobject_cast<QSortFilterProxyModel *>(shownModel)->sourceModel(),
-                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModel *shownModel =
+        child<QTreeView>(*window, QStringLiteral("ListView1"))->model();
+    QAbstractItemModelTester sortedTester(shownModel,
+                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester batchTester(
+        qobject_cast<QSortFilterProxyModel *>(shownModel)->sourceModel(),
+        QAbstractItemModelTester::FailureReportingMode::QtTest);
     window->startRun(siteProfile());
     QVERIFY(runUntil([&] { return rows(*window).size() == 2; }));
     clickHeader(*window, 0);
-    QCOMPARE(rows(*window), (QStringList{"Bravo=Success", "Alpha=Submitting"}));
+    QCOMPARE(rows(*window), (QStringList {"Bravo=Success", "Alpha=Submitting"}));
     QVERIFY(runUntil([&] { return shown(*window, "Frame1_1"); }));
-    QCOMPARE(rows(*window), (QStringList{"Delta=Success", "Charlie=Success", "Bravo=Success", "Alpha=Success"}));
+    QCOMPARE(rows(*window),
+             (QStringList {"Delta=Success", "Charlie=Success", "Bravo=Success", "Alpha=Success"}));
 }
 
 void tst_frmStatus::runButtons_data()
@@ -387,13 +412,15 @@ void tst_frmStatus::runButtons_data()
 
     for (bool byKey : {false, true}) {
         const char *how = byKey ? " by access key" : " by click";
-        QTest::addRow("Stop%s", how) << QStringList{"stop"} << byKey << QStringList{"Slow=Submitting"} << 1 << true;
-        QTest::addRow("Skip%s", how) << QStringList{"skip"} << byKey
-                                     << QStringList{"Slow=Unsuccess", "Fast=Success"} << 2 << true;
-        QTest::addRow("Pause, Continue%s", how) << QStringList{"pause", "continue"} << byKey
-                                                << QStringList{"Slow=Unsuccess", "Fast=Success"} << 2 << true;
-        QTest::addRow("Pause, Close%s", how) << QStringList{"pause", "close"} << byKey
-                                             << QStringList{"Slow=Unsuccess"} << 1 << false;
+        QTest::addRow("Stop%s", how)
+            << QStringList {"stop"} << byKey << QStringList {"Slow=Submitting"} << 1 << true;
+        QTest::addRow("Skip%s", how) << QStringList {"skip"} << byKey
+                                     << QStringList {"Slow=Unsuccess", "Fast=Success"} << 2 << true;
+        QTest::addRow("Pause, Continue%s", how)
+            << QStringList {"pause", "continue"} << byKey
+            << QStringList {"Slow=Unsuccess", "Fast=Success"} << 2 << true;
+        QTest::addRow("Pause, Close%s", how) << QStringList {"pause", "close"} << byKey
+                                             << QStringList {"Slow=Unsuccess"} << 1 << false;
     }
 }
 
@@ -415,9 +442,11 @@ void tst_frmStatus::runButtons()
     window->startRun(siteProfile());
     QVERIFY(m_server->waitForRequests(1));
 
-    const QHash<QString, std::pair<int, Qt::Key>> keys = {
-        {"stop", {0, Qt::Key_S}}, {"close", {0, Qt::Key_C}}, {"skip", {1, Qt::Key_K}},
-        {"pause", {2, Qt::Key_P}}, {"continue", {2, Qt::Key_T}}};
+    const QHash<QString, std::pair<int, Qt::Key>> keys = {{"stop", {0, Qt::Key_S}},
+                                                          {"close", {0, Qt::Key_C}},
+                                                          {"skip", {1, Qt::Key_K}},
+                                                          {"pause", {2, Qt::Key_P}},
+                                                          {"continue", {2, Qt::Key_T}}};
     for (const QString &press : presses) {
         const auto [index, key] = keys.value(press);
         if (byKey)
@@ -438,10 +467,13 @@ void tst_frmStatus::runButtons()
     }
     QCOMPARE(rowsAtEnd, rows);
     QCOMPARE(m_server->requestCount(), requests);
-    QCOMPARE(QFile::exists(m_desk->core->programDirectory() + QStringLiteral("/report.html")), report);
+    QCOMPARE(QFile::exists(m_desk->core->programDirectory() + QStringLiteral("/report.html")),
+             report);
     // Only a run that came to its end says so; Stop goes straight to the report.
-    const bool done = presses.contains(QStringLiteral("skip")) || presses.contains(QStringLiteral("continue"));
-    QCOMPARE(m_boxes->texts(), done ? QStringList{QStringLiteral("Submission done !")} : QStringList());
+    const bool done =
+        presses.contains(QStringLiteral("skip")) || presses.contains(QStringLiteral("continue"));
+    QCOMPARE(m_boxes->texts(),
+             done ? QStringList {QStringLiteral("Submission done !")} : QStringList());
 }
 
 void tst_frmStatus::closedMidRun_data()
@@ -457,7 +489,8 @@ void tst_frmStatus::closedMidRun()
     QFETCH(QString, when);
     m_server->setAnswer("/slow", Answer::hang());
     m_server->setDefaultAnswer(Answer::ok("<p>thanks</p>"));
-    const QString first = when == QLatin1String("waiting") ? QStringLiteral("/slow") : QStringLiteral("/a");
+    const QString first =
+        when == QLatin1String("waiting") ? QStringLiteral("/slow") : QStringLiteral("/a");
     QVERIFY(m_desk->selectEngines(engineLine(QStringLiteral("First"), first)
                                   + engineLine(QStringLiteral("Second"), QStringLiteral("/b"))
                                   + engineLine(QStringLiteral("Third"), QStringLiteral("/c"))));
@@ -473,7 +506,8 @@ void tst_frmStatus::closedMidRun()
                 QMetaObject::invokeMethod(window.get(), &QWidget::close, Qt::QueuedConnection);
         });
     } else if (when == QLatin1String("shown")) {
-        connect(m_desk->core->answerPage(), &AnswerPage::answerShown, window.get(), [&] { window->close(); });
+        connect(m_desk->core->answerPage(), &AnswerPage::answerShown, window.get(),
+                [&] { window->close(); });
     } else {
         QVERIFY(m_server->waitForRequests(1));
         window->close();
@@ -505,7 +539,7 @@ void tst_frmStatus::submittingError()
     QCOMPARE(buttons(*window), QStringLiteral("&Stop:1|S&kip:1|&Pause:1"));
     QTest::mouseClick(command1(*window, 1), Qt::LeftButton);
     QVERIFY(runUntil([&] { return shown(*window, "Frame1_1"); }));
-    QCOMPARE(rows(*window), (QStringList{"Odd=Unsuccess", "Fine=Success"}));
+    QCOMPARE(rows(*window), (QStringList {"Odd=Unsuccess", "Fine=Success"}));
     QCOMPARE(m_server->requestCount(), 1);
 }
 
@@ -521,12 +555,15 @@ void tst_frmStatus::reportsThatCannotBeWritten()
     auto window = openWindow();
     window->startRun(siteProfile());
     QVERIFY(runUntil([&] { return shown(*window, "Frame1_1"); }));
-    const QString notWritten = QStringLiteral("The report could not be written to the program directory.");
-    QCOMPARE(m_boxes->texts(), (QStringList{QStringLiteral("Submission done !"), notWritten}));
+    const QString notWritten =
+        QStringLiteral("The report could not be written to the program directory.");
+    QCOMPARE(m_boxes->texts(), (QStringList {QStringLiteral("Submission done !"), notWritten}));
 
     // The text report is still there to read and copy; saving says it failed and opens nothing.
     QTest::mouseClick(cmdReport(*window, 1), Qt::LeftButton);
-    QVERIFY(child<QPlainTextEdit>(*window, QStringLiteral("txtReport"))->toPlainText().contains(QStringLiteral("Alpha")));
+    QVERIFY(child<QPlainTextEdit>(*window, QStringLiteral("txtReport"))
+                ->toPlainText()
+                .contains(QStringLiteral("Alpha")));
     QTest::mouseClick(cmdReport(*window, 3), Qt::LeftButton);
     QCOMPARE(m_boxes->texts().size(), 3);
     QCOMPARE(m_boxes->texts().last(), notWritten);
@@ -536,7 +573,8 @@ void tst_frmStatus::reportsThatCannotBeWritten()
     // Once the place is free, the next save writes the file and opens it.
     QVERIFY(QDir(program + QStringLiteral("/report.txt")).removeRecursively());
     QTest::mouseClick(cmdReport(*window, 3), Qt::LeftButton);
-    QCOMPARE(editor.opened, QList<QUrl>{QUrl::fromLocalFile(program + QStringLiteral("/report.txt"))});
+    QCOMPARE(editor.opened,
+             QList<QUrl> {QUrl::fromLocalFile(program + QStringLiteral("/report.txt"))});
     QVERIFY(readBytes(program + QStringLiteral("/report.txt")).contains("Alpha"));
 }
 

@@ -74,8 +74,10 @@ void tst_frmUpdateEngines::fullUpdate()
     QSignalSpy closed(&window, &frmUpdateEngines::closed);
     QVERIFY(showActive(window));
     QCOMPARE(window.windowTitle(), QStringLiteral("Update Engine Data"));
-    QCOMPARE(label(window, "Label1")->text(), QStringLiteral("Please wait while updating your engine data ....."));
-    QCOMPARE(label(window, "Label2")->text(), QStringLiteral("Connecting to host: 127.0.0.1 ....."));
+    QCOMPARE(label(window, "Label1")->text(),
+             QStringLiteral("Please wait while updating your engine data ....."));
+    QCOMPARE(label(window, "Label2")->text(),
+             QStringLiteral("Connecting to host: 127.0.0.1 ....."));
     QCOMPARE(button(window)->text(), QStringLiteral("&Cancel"));
     QCOMPARE(label(window, "Label1")->palette().color(QPalette::WindowText), QColor(Qt::blue));
 
@@ -100,7 +102,8 @@ void tst_frmUpdateEngines::fullUpdate()
 void tst_frmUpdateEngines::refusedSecondFile()
 {
     m_server->setAnswer(kEnginePath, LoopbackServer::Answer::ok("engines"));
-    m_server->setAnswer(kRequestPath, LoopbackServer::Answer::ok("<html>The file was Not Found</html>"));
+    m_server->setAnswer(kRequestPath,
+                        LoopbackServer::Answer::ok("<html>The file was Not Found</html>"));
     m_server->setAnswer(kCategoryPath, LoopbackServer::Answer::ok("Arts"));
     frmUpdateEngines window(*m_desk->core);
     window.show();
@@ -126,10 +129,12 @@ void tst_frmUpdateEngines::busyWhileAFileIsOnItsWay()
     window.updateEngineData();
     QVERIFY(m_server->waitForRequests(1));
     window.updateEngineData();
-    QCOMPARE(label(window, "Label1")->text(),
-             QStringLiteral("Quorvane has detected that there are some problems with your internet connection. "
-                            "Please check your connection and try again. "
-                            "If you think this is our server problem please contact us for this program."));
+    QCOMPARE(
+        label(window, "Label1")->text(),
+        QStringLiteral(
+            "Quorvane has detected that there are some problems with your internet connection. "
+            "Please check your connection and try again. "
+            "If you think this is our server problem please contact us for this program."));
     QVERIFY(label(window, "Label2")->isHidden());
     QCOMPARE(button(window)->text(), QStringLiteral("&Cancel"));
     QCOMPARE(m_server->requestCount(), 1);

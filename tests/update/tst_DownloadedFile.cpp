@@ -29,12 +29,15 @@ private Q_SLOTS:
         QVERIFY(Fixtures::writeBytes(path, old));
         const QByteArray body(size, 'e');
 
-        const FullDisk::Outcome got = FullDisk::run(limit, [&] { return DownloadedFile::save(path, body); });
+        const FullDisk::Outcome got =
+            FullDisk::run(limit, [&] { return DownloadedFile::save(path, body); });
         if (got == FullDisk::Outcome::Unsupported)
             QSKIP("no file size limit on this system");
         QCOMPARE(got, outcome);
-        QCOMPARE(Fixtures::readBytes(path), outcome == FullDisk::Outcome::ReportedSuccess ? body + "\r\n" : old);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("engqvr.dat")});
+        QCOMPARE(Fixtures::readBytes(path),
+                 outcome == FullDisk::Outcome::ReportedSuccess ? body + "\r\n" : old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList {QStringLiteral("engqvr.dat")});
     }
 };
 

@@ -19,7 +19,8 @@ const QByteArray kEnginePath = "/quorvane/enginedata/engqvr.dat";
 const QByteArray kRequestPath = "/quorvane/enginedata/catqvr.dat";
 const QByteArray kCategoryPath = "/quorvane/enginedata/category.qvr";
 
-const QByteArray kOldEngines = "\"Old Engine\",\"UK\",\"engine\",\"N\",\"GET\",\"http://old.example/\",\"u=<url>\"\r\n";
+const QByteArray kOldEngines =
+    "\"Old Engine\",\"UK\",\"engine\",\"N\",\"GET\",\"http://old.example/\",\"u=<url>\"\r\n";
 const QByteArray kOldRequests = "[Old Engine]\r\nOther=1\r\n";
 const QByteArray kOldCategories = "Old Category\r\n";
 
@@ -65,9 +66,13 @@ private Q_SLOTS:
 
 private:
     QString dataFile(const QString &name) const { return m_data->filePath(name); }
-    void answerAll(const QByteArray &engines, const QByteArray &requests, const QByteArray &categories);
+    void answerAll(const QByteArray &engines, const QByteArray &requests,
+                   const QByteArray &categories);
     std::unique_ptr<EngineDataUpdate> makeUpdate(const QUrl &base);
-    std::unique_ptr<EngineDataUpdate> makeUpdate() { return makeUpdate(QUrl(m_server->url(QString()))); }
+    std::unique_ptr<EngineDataUpdate> makeUpdate()
+    {
+        return makeUpdate(QUrl(m_server->url(QString())));
+    }
     void verifyOldFiles(bool engines, bool requests, bool categories);
 
     std::unique_ptr<QTemporaryDir> m_data;
@@ -80,9 +85,9 @@ void tst_EngineDataUpdate::init()
     QVERIFY(m_data->isValid());
     m_server = std::make_unique<LoopbackServer>();
     QVERIFY(m_server->isListening());
-    for (const auto &[name, bytes] : {std::pair{QStringLiteral("engqvr.dat"), kOldEngines},
-                                      std::pair{QStringLiteral("catqvr.dat"), kOldRequests},
-                                      std::pair{QStringLiteral("category.qvr"), kOldCategories}}) {
+    for (const auto &[name, bytes] : {std::pair {QStringLiteral("engqvr.dat"), kOldEngines},
+                                      std::pair {QStringLiteral("catqvr.dat"), kOldRequests},
+                                      std::pair {QStringLiteral("category.qvr"), kOldCategories}}) {
         QFile file(dataFile(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(bytes), bytes.size());
@@ -121,7 +126,8 @@ void tst_EngineDataUpdate::verifyOldFiles(bool engines, bool requests, bool cate
 void tst_EngineDataUpdate::windowBeforeTheUpdate()
 {
     auto update = makeUpdate();
-    QCOMPARE(update->label1Text(), QStringLiteral("Please wait while updating your engine data ....."));
+    QCOMPARE(update->label1Text(),
+             QStringLiteral("Please wait while updating your engine data ....."));
     QCOMPARE(update->label2Text(), QStringLiteral("Connecting to host: 127.0.0.1 ....."));
     QVERIFY(update->isLabel2Visible());
     QCOMPARE(update->buttonCaption(), QStringLiteral("&Cancel"));
@@ -154,12 +160,14 @@ void tst_EngineDataUpdate::fullUpdateWritesTheFilesInOrder()
               "[New]\r\nOther=2", "Arts\r\nBusiness");
     auto update = makeUpdate();
 
-    // What was on disk when each request arrived: each file is written before the next is asked for.
+    // What was on disk when each request arrived: each file is written before the next is asked
+    // for.
     QStringList seen;
     connect(m_server.get(), &LoopbackServer::requestReceived, this, [&] {
-        seen << QString::fromLatin1(m_server->lastRequest().path() + ' '
-                                    + (readAll(dataFile("engqvr.dat")) == kOldEngines ? "old" : "new")
-                                    + (readAll(dataFile("catqvr.dat")) == kOldRequests ? " old" : " new"));
+        seen << QString::fromLatin1(
+            m_server->lastRequest().path() + ' '
+            + (readAll(dataFile("engqvr.dat")) == kOldEngines ? "old" : "new")
+            + (readAll(dataFile("catqvr.dat")) == kOldRequests ? " old" : " new"));
     });
     QStringList label2Texts;
     connect(update.get(), &EngineDataUpdate::changed, this, [&] {
@@ -170,11 +178,14 @@ void tst_EngineDataUpdate::fullUpdateWritesTheFilesInOrder()
     update->updateEngineData();
     QTRY_COMPARE(update->label1Text(), EngineDataUpdate::successMessage());
 
-    QCOMPARE(seen, (QStringList{QString::fromLatin1(kEnginePath) + " old old",
-                                QString::fromLatin1(kRequestPath) + " new old",
-                                QString::fromLatin1(kCategoryPath) + " new new"}));
-    QCOMPARE(readAll(dataFile("engqvr.dat")),
-             QByteArray("\"New\",\"US\",\"engine\",\"N\",\"GET\",\"http://new.example/\",\"u=<url>\"\r\n"));
+    QCOMPARE(seen,
+             (QStringList {QString::fromLatin1(kEnginePath) + " old old",
+                           QString::fromLatin1(kRequestPath) + " new old",
+                           QString::fromLatin1(kCategoryPath) + " new new"}));
+    QCOMPARE(
+        readAll(dataFile("engqvr.dat")),
+        QByteArray(
+            "\"New\",\"US\",\"engine\",\"N\",\"GET\",\"http://new.example/\",\"u=<url>\"\r\n"));
     QCOMPARE(readAll(dataFile("catqvr.dat")), QByteArray("[New]\r\nOther=2\r\n"));
     QCOMPARE(readAll(dataFile("category.qvr")), QByteArray("Arts\r\nBusiness\r\n"));
     QCOMPARE(update->buttonCaption(), QStringLiteral("Close"));
@@ -194,8 +205,10 @@ void tst_EngineDataUpdate::missingFileAnswerStopsTheUpdate_data()
 
     QTest::newRow("server page, second file") << 1 << QByteArray("<html><h1>Not Found</h1></html>");
     QTest::newRow("upper case, second file") << 1 << QByteArray("ERROR: FILE NOT FOUND");
-    QTest::newRow("mixed case in data, second file") << 1 << QByteArray("[Engine]\r\nOther=nOt FoUnD\r\n");
-    QTest::newRow("first file") << 0 << QByteArray("The requested URL was not found on this server.");
+    QTest::newRow("mixed case in data, second file")
+        << 1 << QByteArray("[Engine]\r\nOther=nOt FoUnD\r\n");
+    QTest::newRow("first file") << 0
+                                << QByteArray("The requested URL was not found on this server.");
     QTest::newRow("third file") << 2 << QByteArray("not found");
     QTest::newRow("empty answer, first file") << 0 << QByteArray();
     QTest::newRow("only spaces, second file") << 1 << QByteArray("      ");
@@ -214,8 +227,10 @@ void tst_EngineDataUpdate::missingFileAnswerStopsTheUpdate()
     QTRY_COMPARE(update->label1Text(), EngineDataUpdate::errorMessage());
 
     QCOMPARE(m_server->requestCount(), refusedStep + 1);
-    QCOMPARE(readAll(dataFile("engqvr.dat")), refusedStep > 0 ? QByteArray("engines\r\n") : kOldEngines);
-    QCOMPARE(readAll(dataFile("catqvr.dat")), refusedStep > 1 ? QByteArray("requests\r\n") : kOldRequests);
+    QCOMPARE(readAll(dataFile("engqvr.dat")),
+             refusedStep > 0 ? QByteArray("engines\r\n") : kOldEngines);
+    QCOMPARE(readAll(dataFile("catqvr.dat")),
+             refusedStep > 1 ? QByteArray("requests\r\n") : kOldRequests);
     verifyOldFiles(false, false, true);
     QCOMPARE(update->buttonCaption(), QStringLiteral("&Cancel"));
     QCOMPARE(update->label2Text(), QString());
@@ -293,7 +308,8 @@ void tst_EngineDataUpdate::writeFailureKeepsCancel()
 {
     answerAll("engines", "requests", "categories");
     // A data directory that does not exist: the file cannot be written.
-    EngineDataUpdate update(QUrl(m_server->url(QString())), m_data->filePath(QStringLiteral("missing/folder")));
+    EngineDataUpdate update(QUrl(m_server->url(QString())),
+                            m_data->filePath(QStringLiteral("missing/folder")));
     update.updateEngineData();
     QTRY_COMPARE(update.label1Text(), EngineDataUpdate::errorMessage());
     QCOMPARE(update.buttonCaption(), QStringLiteral("&Cancel"));
@@ -315,7 +331,8 @@ void tst_EngineDataUpdate::closingWhileWaiting()
 
     // The first file arrives late, after the window has gone.
     answerAll("engines", "requests", "categories");
-    m_server->setAnswer(kEnginePath, LoopbackServer::Answer::ok("engines", "text/plain").delayed(300));
+    m_server->setAnswer(kEnginePath,
+                        LoopbackServer::Answer::ok("engines", "text/plain").delayed(300));
     auto update = makeUpdate();
     QSignalSpy closeRequested(update.get(), &EngineDataUpdate::closeRequested);
     update->updateEngineData();
@@ -390,7 +407,8 @@ void tst_EngineDataUpdate::buttonAfterTheEnd()
 void tst_EngineDataUpdate::busyWhileATransferRuns()
 {
     answerAll("engines", "requests", "categories");
-    m_server->setAnswer(kEnginePath, LoopbackServer::Answer::ok("engines", "text/plain").delayed(300));
+    m_server->setAnswer(kEnginePath,
+                        LoopbackServer::Answer::ok("engines", "text/plain").delayed(300));
     auto update = makeUpdate();
     update->updateEngineData();
     QVERIFY(m_server->waitForRequests(1));
@@ -442,14 +460,14 @@ void tst_EngineDataUpdate::downloadedBytes_data()
     QTest::newRow("spaces across piece boundaries") << acrossPieces << acrossPieces + "\r\n";
     QByteArray spaceAtBoundary = QByteArray(1023, 'x') + ' ' + QByteArray(1024, 'y') + ' ' + 'z';
     QTest::newRow("space as last byte of a piece") << spaceAtBoundary << spaceAtBoundary + "\r\n";
-    QTest::newRow("leading and trailing spaces trimmed") << QByteArray("   Arts  Music   ")
-                                                         << QByteArray("Arts  Music\r\n");
+    QTest::newRow("leading and trailing spaces trimmed")
+        << QByteArray("   Arts  Music   ") << QByteArray("Arts  Music\r\n");
     QByteArray padded = QByteArray(1500, ' ') + "core" + QByteArray(1500, ' ');
     QTest::newRow("trim over several pieces") << padded << QByteArray("core\r\n");
-    QTest::newRow("only spaces are trimmed") << QByteArray(" \tArts\r\nMusic\r\n ")
-                                             << QByteArray("\tArts\r\nMusic\r\n\r\n");
-    QTest::newRow("bytes kept as they came") << QByteArray("Caf\xe9 \xc3\xa9\r\n\x01")
-                                             << QByteArray("Caf\xe9 \xc3\xa9\r\n\x01\r\n");
+    QTest::newRow("only spaces are trimmed")
+        << QByteArray(" \tArts\r\nMusic\r\n ") << QByteArray("\tArts\r\nMusic\r\n\r\n");
+    QTest::newRow("bytes kept as they came")
+        << QByteArray("Caf\xe9 \xc3\xa9\r\n\x01") << QByteArray("Caf\xe9 \xc3\xa9\r\n\x01\r\n");
     QTest::newRow("exactly one piece") << QByteArray(1024, 'q') << QByteArray(1024, 'q') + "\r\n";
 }
 

@@ -49,9 +49,12 @@ void tst_UpdateSource::fromSettings_data()
     const QString bundled = QStringLiteral("/opt/quorvane/data");
     QTest::newRow("empty") << QString() << QUrl::fromLocalFile(bundled);
     QTest::newRow("blank") << QStringLiteral("  ") << QUrl::fromLocalFile(bundled);
-    QTest::newRow("http base") << QStringLiteral("http://127.0.0.1:8080") << QUrl("http://127.0.0.1:8080");
-    QTest::newRow("https base") << QStringLiteral("https://update.example") << QUrl("https://update.example");
-    QTest::newRow("host only") << QStringLiteral("update.example:8080") << QUrl("http://update.example:8080");
+    QTest::newRow("http base") << QStringLiteral("http://127.0.0.1:8080")
+                               << QUrl("http://127.0.0.1:8080");
+    QTest::newRow("https base") << QStringLiteral("https://update.example")
+                                << QUrl("https://update.example");
+    QTest::newRow("host only") << QStringLiteral("update.example:8080")
+                               << QUrl("http://update.example:8080");
 }
 
 void tst_UpdateSource::fromSettings()
@@ -70,7 +73,8 @@ void tst_UpdateSource::stepUrls_data()
     QTest::addColumn<QString>("host");
 
     const QUrl server("http://127.0.0.1:8080");
-    QTest::newRow("engines") << server << 0 << QUrl("http://127.0.0.1:8080/quorvane/enginedata/engqvr.dat")
+    QTest::newRow("engines") << server << 0
+                             << QUrl("http://127.0.0.1:8080/quorvane/enginedata/engqvr.dat")
                              << QStringLiteral("127.0.0.1");
     QTest::newRow("request data") << server << 1
                                   << QUrl("http://127.0.0.1:8080/quorvane/enginedata/catqvr.dat")
@@ -81,13 +85,16 @@ void tst_UpdateSource::stepUrls_data()
     QTest::newRow("trailing slash") << QUrl("https://update.example/") << 0
                                     << QUrl("https://update.example/quorvane/enginedata/engqvr.dat")
                                     << QStringLiteral("update.example");
-    QTest::newRow("base with a folder") << QUrl("http://update.example/mirror/") << 2
-                                        << QUrl("http://update.example/mirror/quorvane/enginedata/category.qvr")
-                                        << QStringLiteral("update.example");
+    QTest::newRow("base with a folder")
+        << QUrl("http://update.example/mirror/") << 2
+        << QUrl("http://update.example/mirror/quorvane/enginedata/category.qvr")
+        << QStringLiteral("update.example");
     QTest::newRow("folder") << QUrl::fromLocalFile("/opt/q data") << 1
-                            << QUrl::fromLocalFile("/opt/q data/catqvr.dat") << QStringLiteral("local data");
-    QTest::newRow("folder with slash") << QUrl::fromLocalFile("/opt/q/") << 2
-                                       << QUrl::fromLocalFile("/opt/q/category.qvr") << QStringLiteral("local data");
+                            << QUrl::fromLocalFile("/opt/q data/catqvr.dat")
+                            << QStringLiteral("local data");
+    QTest::newRow("folder with slash")
+        << QUrl::fromLocalFile("/opt/q/") << 2 << QUrl::fromLocalFile("/opt/q/category.qvr")
+        << QStringLiteral("local data");
     QTest::newRow("no such step") << server << 3 << QUrl() << QStringLiteral("127.0.0.1");
 }
 
@@ -154,7 +161,8 @@ void tst_UpdateSource::sampleEnginesLoadAndStayOffline()
     // The sample catalogue other tests load: every kind of engine, none of them reachable.
     const QString sample = QStringLiteral(QUORVANE_TEST_DATA "/sample");
     EngineCatalogue catalogue;
-    QVERIFY(catalogue.loadEngines(sample + QStringLiteral("/engqvr.dat"), sample + QStringLiteral("/catqvr.dat"),
+    QVERIFY(catalogue.loadEngines(sample + QStringLiteral("/engqvr.dat"),
+                                  sample + QStringLiteral("/catqvr.dat"),
                                   QStringLiteral("Business"), QStringLiteral("General Interest")));
     QVERIFY(catalogue.catalogueCount() >= 12);
 
@@ -164,12 +172,13 @@ void tst_UpdateSource::sampleEnginesLoadAndStayOffline()
         const EngineRecord &record = catalogue.list().recordAt(row);
         // Sample engines must never reach anyone: reserved example hosts only.
         const QUrl action(record.Action);
-        QVERIFY2(action.isValid() && action.host().endsWith(QLatin1String(".example")), qPrintable(record.Action));
+        QVERIFY2(action.isValid() && action.host().endsWith(QLatin1String(".example")),
+                 qPrintable(record.Action));
         types.insert(record.Type);
         if (!record.Category.isEmpty())
             ++withCategory;
     }
-    QCOMPARE(types, (QSet<QString>{"engine", "directory", "news", "freelinks"}));
+    QCOMPARE(types, (QSet<QString> {"engine", "directory", "news", "freelinks"}));
     QVERIFY(withCategory > 0);
 
     // Every "Y" engine and the free-for-all section name a value for "Other".
@@ -177,10 +186,14 @@ void tst_UpdateSource::sampleEnginesLoadAndStayOffline()
     for (int row = 0; row < catalogue.list().count(); ++row) {
         const EngineRecord &record = catalogue.list().recordAt(row);
         if (record.CatType.toUpper() == QLatin1String("Y"))
-            QVERIFY2(!EngineCatalogue::getCategory(requests, record.EngineName, QStringLiteral("No Such")).isEmpty(),
+            QVERIFY2(!EngineCatalogue::getCategory(requests, record.EngineName,
+                                                   QStringLiteral("No Such"))
+                          .isEmpty(),
                      qPrintable(record.EngineName));
     }
-    QVERIFY(!EngineCatalogue::getCategory(requests, QStringLiteral("Free For All Links"), QStringLiteral("No Such")).isEmpty());
+    QVERIFY(!EngineCatalogue::getCategory(requests, QStringLiteral("Free For All Links"),
+                                          QStringLiteral("No Such"))
+                 .isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_UpdateSource)

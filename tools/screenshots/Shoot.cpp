@@ -43,7 +43,8 @@ bool shoot(const QString &file, std::initializer_list<const QWidget *> widgets)
         area = area.united(widget->frameGeometry());
     QScreen *screen = QGuiApplication::primaryScreen();
     area = area.intersected(screen->geometry());
-    const bool saved = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(file);
+    const bool saved =
+        screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(file);
     std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(file));
     return saved;
 }
@@ -66,7 +67,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER FIXTURE-FOLDER BUNDLED-DATA-FOLDER\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER FIXTURE-FOLDER BUNDLED-DATA-FOLDER\n",
+                     argv[0]);
         return 2;
     }
     const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + u'/';
@@ -75,8 +77,10 @@ int main(int argc, char *argv[])
     const QString data = home.filePath(QStringLiteral("data/"));
     const QString bundled = QString::fromLocal8Bit(argv[3]);
     if (!copyFixture(QString::fromLocal8Bit(argv[2]), data)
-        || !QFile::copy(bundled + QStringLiteral("/coundata.qvr"), data + QStringLiteral("coundata.qvr"))
-        || !QFile::copy(bundled + QStringLiteral("/enginedata/category.qvr"), data + QStringLiteral("category.qvr"))) {
+        || !QFile::copy(bundled + QStringLiteral("/coundata.qvr"),
+                        data + QStringLiteral("coundata.qvr"))
+        || !QFile::copy(bundled + QStringLiteral("/enginedata/category.qvr"),
+                        data + QStringLiteral("category.qvr"))) {
         std::fprintf(stderr, "cannot copy the fixture data\n");
         return 1;
     }
@@ -101,7 +105,8 @@ int main(int argc, char *argv[])
     auto *catalogue = window.findChild<QTreeView *>(QStringLiteral("ListView1"));
     for (int row : {2, 3, 5, 8, 13, 21}) {
         catalogue->selectionModel()->select(catalogue->model()->index(row, 0),
-                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                                            QItemSelectionModel::Select
+                                                | QItemSelectionModel::Rows);
     }
     window.findChild<QPushButton *>(QStringLiteral("cmdSelect_0"))->click();
     window.findChild<QAction *>(QStringLiteral("mnuFilterSelect_2"))->trigger();

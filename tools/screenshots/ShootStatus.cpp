@@ -32,9 +32,11 @@ public:
                     if (!head.contains("\r\n\r\n") || head.contains(" /wait"))
                         return;
                     socket->readAll();
-                    const QByteArray page = "<html><body><h2>Thank you</h2><p>Your site has been added to our "
-                                            "index. It will be listed within a few days.</p></body></html>";
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
+                    const QByteArray page =
+                        "<html><body><h2>Thank you</h2><p>Your site has been added to our "
+                        "index. It will be listed within a few days.</p></body></html>";
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: "
+                                  "close\r\nContent-Length: "
                                   + QByteArray::number(page.size()) + "\r\n\r\n" + page);
                     socket->disconnectFromHost();
                 });
@@ -56,22 +58,23 @@ void settle(int ms)
     loop.exec();
 }
 
-template <typename T>
-T *find(QWidget *window, const char *name)
+template <typename T> T *find(QWidget *window, const char *name)
 {
     return window->findChild<T *>(QString::fromLatin1(name));
 }
 
 } // namespace
 
-bool shootStatusWindows(frmMain &window, clsMain &core, const QString &dataDirectory, const QString &out, const Shooter &shoot)
+bool shootStatusWindows(frmMain &window, clsMain &core, const QString &dataDirectory,
+                        const QString &out, const Shooter &shoot)
 {
     EngineServer server;
     if (!server.isListening())
         return false;
     // A catalogue of its own, on this machine only.
-    const char *names[] = {"Acme Search", "BlueDirectory", "Citylinks", "Daily News Index", "Everything Web",
-                           "Free Links Page", "Globe Finder", "Hotsites", "Indexa", "Jumpstation", "Kiosk Links"};
+    const char *names[] = {"Acme Search",    "BlueDirectory",   "Citylinks",    "Daily News Index",
+                           "Everything Web", "Free Links Page", "Globe Finder", "Hotsites",
+                           "Indexa",         "Jumpstation",     "Kiosk Links"};
     QByteArray engines;
     for (int i = 0; i < 11; ++i) {
         const QByteArray path = i == 7 ? QByteArray("/wait") : "/e" + QByteArray::number(i);
@@ -79,7 +82,8 @@ bool shootStatusWindows(frmMain &window, clsMain &core, const QString &dataDirec
             + (i == 4 ? QByteArray() : server.url(path)) + "\",\"u=<url>\"\r\n";
     }
     QFile file(dataDirectory + QStringLiteral("engqvr.dat"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(engines) != engines.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(engines) != engines.size())
         return false;
     file.close();
 
