@@ -2,6 +2,7 @@
 // the main window shown against a bare Qt program showing one empty main window (goal 1.5);
 // the forward step that loads 10,000 engines into ListView1 against loadEngines alone (goal
 // 1.5); ">>" over those 10,000 engines against the same load (goal 1).
+#include "Median.h"
 #include "app/clsMain.h"
 #include "core/ProfileFile.h"
 #include "ui/Prompt.h"
@@ -21,7 +22,6 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -78,15 +78,6 @@ Home &home()
 {
     static Home h;
     return h;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 // Seconds from starting the child to its end; negative when it failed.
