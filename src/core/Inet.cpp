@@ -274,13 +274,18 @@ Inet::Inet(QObject *parent)
     , m_curl(std::make_unique<Curl>())
     , m_curlTimer(new QTimer(this))
 {
+    m_curlTimer->setSingleShot(true);
+    connect(m_curlTimer, &QTimer::timeout, this, [this] { drive(CURL_SOCKET_TIMEOUT, 0); });
+}
+
+void Inet::openHandles()
+{
+    Curl &c = *m_curl;
+    if (c.multi)
+        return;
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
-    m_curlTimer->setSingleShot(true);
-    connect(m_curlTimer, &QTimer::timeout, this, [this] { drive(CURL_SOCKET_TIMEOUT, 0); });
-
-    Curl &c = *m_curl;
     c.multi = curl_multi_init();
     curl_multi_setopt(c.multi, CURLMOPT_SOCKETFUNCTION, &Curl::onSocket);
     curl_multi_setopt(c.multi, CURLMOPT_SOCKETDATA, this);
@@ -426,6 +431,7 @@ bool Inet::Execute(const QString &url, const QString &operation, const QString &
 
     m_url = target;
     m_target = wire;
+    openHandles();
     if (!applyProxy(error))
         return false;
     clearBody();

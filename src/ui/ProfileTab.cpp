@@ -66,7 +66,11 @@ bool isWide(int field)
 QComboBox *makeCombo(QWidget *parent)
 {
     auto *box = new QComboBox(parent);
-    box->setEditable(true);
+    // Editable through its own line edit, as setEditable() would make it; setEditable() also
+    // builds the drop-down list at once, which the box does by itself when it first opens.
+    auto *edit = new QLineEdit(box);
+    edit->setPalette(box->palette());
+    box->setLineEdit(edit);
     // Typed text is the field's value; it never becomes an entry of the list.
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMaxVisibleItems(16);

@@ -2,6 +2,7 @@
 
 #include "app/clsMain.h"
 #include "ui/BusyPointer.h"
+#include "ui/ProgramStyle.h"
 #include "ui/Prompt.h"
 #include "ui/frmMain.h"
 #include "ui/frmSplash.h"
@@ -24,6 +25,7 @@ Startup::~Startup()
 std::optional<int> Startup::start()
 {
     try {
+        ProgramStyle::install();
         m_splash = std::make_unique<frmSplash>();
         m_splash->load();
         BusyPointer::show();

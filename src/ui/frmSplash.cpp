@@ -2,12 +2,10 @@
 
 #include "ui/BusyPointer.h"
 #include "ui/CentreWindow.h"
-#include "ui/IconFrames.h"
 
-#include <QLinearGradient>
+#include <QImage>
 #include <QPainter>
-
-#include <algorithm>
+#include <QResource>
 
 frmSplash::frmSplash(QWidget *parent)
     : QWidget(parent,
@@ -42,39 +40,21 @@ void frmSplash::Timer1_Timer()
 
 void frmSplash::paintEvent(QPaintEvent *)
 {
+    // The picture is drawn ahead (tools/make-splash) and built in as raw pixels: text this large
+    // and a PNG to decode would each cost start-up more than the rest of the splash.
+    const int scale = devicePixelRatio() > 1 ? 2 : 1;
+    const QResource resource(scale == 2 ? QStringLiteral(":/ui/pictures/splash@2x.rgb")
+                                        : QStringLiteral(":/ui/pictures/splash.rgb"));
+    const QByteArray pixels = resource.uncompressedData();
+    const int width = kWidth * scale;
+    const int height = kHeight * scale;
+    if (pixels.size() != qsizetype(width) * height * 4)
+        return;
+    QImage picture(reinterpret_cast<const uchar *>(pixels.constData()), width, height, width * 4,
+                   QImage::Format_RGB32);
+    picture.setDevicePixelRatio(scale);
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = rect();
-    QLinearGradient sky(area.topLeft(), area.bottomLeft());
-    sky.setColorAt(0, QColor(0x1d, 0x4e, 0x89));
-    sky.setColorAt(1, QColor(0x0b, 0x23, 0x45));
-    p.fillRect(area, sky);
-    p.setPen(QPen(QColor(0xff, 0xb3, 0x30), 3));
-    p.drawRect(area.adjusted(1.5, 1.5, -1.5, -1.5));
-
-    const QRect picture(24, (kHeight - 96) / 2, 96, 96);
-    p.drawPixmap(picture, IconFrames::picture(0, picture.width()));
-
-    // The name fills what is left of the width, whatever the font.
-    const QRectF textArea(136, 40, kWidth - 136 - 20, kHeight - 80);
-    QFont title = font();
-    title.setBold(true);
-    title.setPixelSize(44);
-    while (title.pixelSize() > 10
-           && QFontMetrics(title).horizontalAdvance(QStringLiteral("Quorvane")) > textArea.width())
-        title.setPixelSize(title.pixelSize() - 2);
-    p.setFont(title);
-    p.setPen(Qt::white);
-    const QRectF titleBox(textArea.left(), textArea.top(), textArea.width(),
-                          textArea.height() * 0.6);
-    p.drawText(titleBox, Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("Quorvane"));
-
-    QFont line = font();
-    line.setPixelSize(std::max(10, title.pixelSize() / 3));
-    p.setFont(line);
-    p.setPen(QColor(0xe8, 0xf1, 0xfb));
-    const QRectF lineBox(textArea.left(), titleBox.bottom() + 6, textArea.width(),
-                         textArea.bottom() - titleBox.bottom() - 6);
-    p.drawText(lineBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-               QStringLiteral("One site, many search engines"));
+    // Only a screen between the two densities scales it.
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QPointF(0, 0), picture);
 }
