@@ -264,10 +264,13 @@ struct Outcome {
     QString detail;
 };
 
+// Each side is a function of its own, never inlined, so that a profiler tells them apart
+// (valgrind's --toggle-collect takes their names).
+
 // The whole run as the status window starts it, with the program's own settings (system proxy
 // settings, no time-out, a clean answer shown for 3000 ms, which the run does not wait for);
 // its time runs until runEnded().
-Outcome timeRun(const Workload &w)
+[[gnu::noinline]] Outcome timeRun(const Workload &w)
 {
     Outcome out;
     const Clock::time_point start = Clock::now();
@@ -294,7 +297,7 @@ Outcome timeRun(const Workload &w)
 // The same requests through the program's HTTP client alone, each answer read whole in chunks
 // and the next request started from the completion, as the run does: the run's time less this
 // is the program's own work per engine.
-Outcome timeInet(const Workload &w)
+[[gnu::noinline]] Outcome timeInet(const Workload &w)
 {
     Outcome out;
     const Clock::time_point start = Clock::now();
@@ -348,7 +351,7 @@ size_t discardBody(char *, size_t size, size_t count, void *read)
 
 // The same requests in a bare libcurl loop, one after another, each answer read whole: one easy
 // handle, GETs over one connection, each POST over a connection of its own, as the run sends them.
-Outcome timeLibcurl(const Workload &w)
+[[gnu::noinline]] Outcome timeLibcurl(const Workload &w)
 {
     Outcome out;
     const Clock::time_point start = Clock::now();

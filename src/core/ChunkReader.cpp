@@ -5,25 +5,29 @@
 ChunkReader::ChunkReader(Inet &inet, QObject *parent)
     : QObject(parent)
     , m_inet(inet)
-{ }
+{
+    m_nextTurn.setSingleShot(true);
+    m_nextTurn.setInterval(0);
+    connect(&m_nextTurn, &QTimer::timeout, this, [this] { readPieces(kChunksPerTurn); });
+}
 
 void ChunkReader::start()
 {
     abandon();
     m_reading = true;
-    readPieces(m_token, 1);
+    readPieces(1);
 }
 
 void ChunkReader::abandon()
 {
-    ++m_token;
+    m_nextTurn.stop();
     m_reading = false;
     m_body = QByteArray();
 }
 
-void ChunkReader::readPieces(quint64 token, int count)
+void ChunkReader::readPieces(int count)
 {
-    if (token != m_token || !m_reading)
+    if (!m_reading)
         return;
     // A turn of the event loop per 1024 bytes would cost more than reading them, and no click
     // waits noticeably for 16 of them.
@@ -36,6 +40,5 @@ void ChunkReader::readPieces(quint64 token, int count)
         }
         m_body += piece;
     }
-    QMetaObject::invokeMethod(
-        this, [this, token] { readPieces(token, kChunksPerTurn); }, Qt::QueuedConnection);
+    m_nextTurn.start();
 }

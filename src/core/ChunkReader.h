@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QTimer>
 
 #include <utility>
 
@@ -33,12 +34,12 @@ Q_SIGNALS:
     void finished();
 
 private:
-    void readPieces(quint64 token, int count);
+    void readPieces(int count);
 
     Inet &m_inet;
     QByteArray m_body;
-    // Each start and each abandon make a new token, so a turn queued for an earlier reading
-    // takes nothing.
-    quint64 m_token = 0;
+    // The next turn's reading. A zero timer rather than a queued call: starting it needs no
+    // wake-up of the event loop, which costs two system calls each time.
+    QTimer m_nextTurn;
     bool m_reading = false;
 };

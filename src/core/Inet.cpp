@@ -11,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include <array>
 #include <climits>
 #include <mutex>
 #include <unordered_map>
@@ -62,33 +63,48 @@ bool isHex(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+// The bytes a request line may not carry as they are: controls, space, non-ASCII and a few
+// marks; '%' is looked at apart, as it may start an escape.
+constexpr std::array<bool, 256> kEscaped = [] {
+    std::array<bool, 256> escaped {};
+    for (int c = 0; c < 256; ++c)
+        escaped[size_t(c)] = c <= 0x20 || c >= 0x7F;
+    for (const char c : {'"', '<', '>', '\\', '^', '`', '{', '|', '}'})
+        escaped[uchar(c)] = true;
+    return escaped;
+}();
+
 // The address as it goes on the wire: the bytes as given, only those no request line may carry
 // escaped (non-ASCII as UTF-8, spaces, controls, a '%' that starts no escape). The server part
 // stays as it is: libcurl turns an international name into its ASCII form itself.
 QByteArray wireAddress(const QByteArray &address)
 {
     static const char hex[] = "0123456789ABCDEF";
+    const char *data = address.constData();
+    const qsizetype size = address.size();
     const qsizetype authority = address.indexOf("//");
     qsizetype from = authority < 0 ? 0 : authority + 2;
-    while (from < address.size() && address.at(from) != '/' && address.at(from) != '?'
-           && address.at(from) != '#')
+    while (from < size && data[from] != '/' && data[from] != '?' && data[from] != '#')
         ++from;
-    QByteArray out = address.left(from);
-    out.reserve(address.size() + 16);
-    for (qsizetype i = from; i < address.size(); ++i) {
-        const auto c = uchar(address.at(i));
-        const bool escape = c == '%'
-            ? i + 2 >= address.size() || !isHex(address.at(i + 1)) || !isHex(address.at(i + 2))
-            : c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^'
-                || c == '`' || c == '{' || c == '|' || c == '}';
-        if (escape) {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
-        } else {
-            out += char(c);
-        }
+    QByteArray out;
+    qsizetype copied = 0; // bytes of the address already in out
+    for (qsizetype i = from; i < size; ++i) {
+        const auto c = uchar(data[i]);
+        const bool escape =
+            c == '%' ? i + 2 >= size || !isHex(data[i + 1]) || !isHex(data[i + 2]) : kEscaped[c];
+        if (!escape)
+            continue;
+        if (copied == 0)
+            out.reserve(size + 16);
+        out.append(data + copied, i - copied);
+        const char escaped[3] = {'%', hex[c >> 4], hex[c & 0xF]};
+        out.append(escaped, 3);
+        copied = i + 1;
     }
+    // Most addresses arrive encoded already and are sent without a copy.
+    if (copied == 0)
+        return address;
+    out.append(data + copied, size - copied);
     return out;
 }
 

@@ -4,57 +4,72 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
+#include <cstring>
 #include <vector>
 
 namespace {
-
-// The failure words as ASCII bytes, with tables that say which words may start at a place:
-// bit w of at[k][c] is set when letter k of word w is c in either letter case.
-struct WordIndex {
-    static constexpr int kLead = 3;
-    std::vector<QByteArray> words;
-    qsizetype shortest = 0;
-    std::array<std::array<quint32, 256>, kLead> at {};
-
-    WordIndex()
-    {
-        for (const QString &w : failureWords())
-            words.push_back(w.toLatin1());
-        shortest = words.front().size();
-        for (size_t i = 0; i < words.size(); ++i) {
-            const QByteArray &w = words[i];
-            shortest = std::min(shortest, w.size());
-            for (int k = 0; k < kLead; ++k) {
-                const auto c = uchar(w.at(k));
-                at[k][c] |= quint32(1) << i;
-                at[k][upperAscii(c)] |= quint32(1) << i;
-            }
-        }
-    }
-
-    static uchar upperAscii(uchar c) { return (c >= 'a' && c <= 'z') ? uchar(c - 'a' + 'A') : c; }
-};
-
-const WordIndex &wordIndex()
-{
-    static const WordIndex index;
-    return index;
-}
 
 uchar lowerAscii(uchar c)
 {
     return (c >= 'A' && c <= 'Z') ? uchar(c - 'A' + 'a') : c;
 }
 
-// The word is stored in lower case.
-bool startsWithFolded(const uchar *text, const QByteArray &word)
+quint32 windowAt(const uchar *text)
 {
-    for (qsizetype k = 0; k < word.size(); ++k) {
-        if (lowerAscii(text[k]) != uchar(word.at(k)))
-            return false;
+    quint32 window = 0;
+    std::memcpy(&window, text, sizeof window);
+    // ASCII letters to lower case, spaces kept; other bytes change too, which only makes a place
+    // compared that need not be.
+    return window | 0x20202020U;
+}
+
+// The failure words with a table of the four-byte windows they begin with. A word of five
+// letters or more holds the windows at its first and its second place, and one of the two
+// starts at an even place of the answer: only every second window of the answer is looked up,
+// in a table small enough to stay in the cache, and only where a window is in the table are the
+// words compared. Letter case is folded for ASCII letters, the only letters of the words.
+struct WordIndex {
+    static constexpr int kSlotBits = 12;
+    static constexpr qsizetype kWindow = 4;
+    std::vector<QByteArray> words; // lower case
+    std::array<bool, size_t(1) << kSlotBits> starts {};
+
+    WordIndex()
+    {
+        for (const QString &w : failureWords()) {
+            const QByteArray word = w.toLatin1().toLower();
+            Q_ASSERT(word.size() > kWindow);
+            for (qsizetype at = 0; at < 2; ++at)
+                starts[slot(windowAt(reinterpret_cast<const uchar *>(word.constData()) + at))] =
+                    true;
+            words.push_back(word);
+        }
     }
-    return true;
+
+    static size_t slot(quint32 window) { return (window * 0x9E3779B1U) >> (32 - kSlotBits); }
+
+    bool mayStartNear(const uchar *text) const { return starts[slot(windowAt(text))]; }
+
+    // A word starts at `at`.
+    bool wordAt(const uchar *text, qsizetype size, qsizetype at) const
+    {
+        for (const QByteArray &word : words) {
+            if (word.size() > size - at)
+                continue;
+            qsizetype k = 0;
+            while (k < word.size() && lowerAscii(text[at + k]) == uchar(word.at(k)))
+                ++k;
+            if (k == word.size())
+                return true;
+        }
+        return false;
+    }
+};
+
+const WordIndex &wordIndex()
+{
+    static const WordIndex index;
+    return index;
 }
 
 } // namespace
@@ -76,20 +91,22 @@ const QStringList &failureWords()
 
 bool isGoodResults(QByteArrayView sNewData)
 {
-    // One pass over the answer as it is, without a lower-cased copy: the first letters of a
-    // place pick the words that may start there, and only those are compared. Letter case is
-    // folded for ASCII letters, the only letters of the words.
+    // One pass over the answer as it is, without a lower-cased copy. The windows of a block of
+    // places are looked up without a branch each; only a block with a hit is looked at again.
+    constexpr qsizetype kBlock = 128; // even: every window looked up starts at an even place
     const WordIndex &index = wordIndex();
     const auto *text = reinterpret_cast<const uchar *>(sNewData.data());
     const qsizetype size = sNewData.size();
-    for (qsizetype i = 0; i + index.shortest <= size; ++i) {
-        quint32 candidates =
-            index.at[0][text[i]] & index.at[1][text[i + 1]] & index.at[2][text[i + 2]];
-        while (candidates != 0) {
-            const int w = std::countr_zero(candidates);
-            candidates &= candidates - 1;
-            const QByteArray &word = index.words[size_t(w)];
-            if (word.size() <= size - i && startsWithFolded(text + i, word))
+    for (qsizetype from = 0; from + WordIndex::kWindow <= size; from += kBlock) {
+        const qsizetype to = std::min(from + kBlock, size - WordIndex::kWindow + 1);
+        bool hit = false;
+        for (qsizetype i = from; i < to; i += 2)
+            hit |= index.mayStartNear(text + i);
+        if (!hit)
+            continue;
+        for (qsizetype i = from; i < to; i += 2) {
+            if (index.mayStartNear(text + i)
+                && ((i > 0 && index.wordAt(text, size, i - 1)) || index.wordAt(text, size, i)))
                 return false;
         }
     }

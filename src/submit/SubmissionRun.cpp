@@ -6,7 +6,6 @@
 #include "submit/SubmitRequest.h"
 
 #include <QPointer>
-#include <QUrl>
 
 namespace {
 
@@ -16,11 +15,12 @@ const QString kUnsuccess = QStringLiteral("Unsuccess");
 
 // Engines are reached over the web only: the client also reads local files, and an engine's
 // address must never make it read one and count that as a submission.
+// Only the scheme is looked at here; the client checks the rest of the address.
 bool isWebAddress(const QString &url)
 {
-    const QString scheme =
-        QUrl::fromEncoded(url.trimmed().toUtf8(), QUrl::TolerantMode).scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    const QStringView address = QStringView(url).trimmed();
+    return address.startsWith(u"http:", Qt::CaseInsensitive)
+        || address.startsWith(u"https:", Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -56,6 +56,9 @@ SubmissionRun::SubmissionRun(Inet &inet, AnswerPage &answerPage, Clock clock, QO
 {
     m_timer.setInterval(300);
     connect(&m_timer, &QTimer::timeout, this, &SubmissionRun::tick);
+    m_send.setSingleShot(true);
+    m_send.setInterval(0);
+    connect(&m_send, &QTimer::timeout, this, [this] { submiting(m_sendIndex, m_sendToken); });
     connect(&m_inet, &Inet::StateChanged, this, &SubmissionRun::onStateChanged);
     connect(&m_answerPage, &AnswerPage::finished, this, &SubmissionRun::onAnswerRead);
     m_timer.start();
@@ -156,8 +159,9 @@ void SubmissionRun::submitIt()
         // Pending events, the window's answer to the new row among them, run before the
         // request goes out.
         later([this, index, token] {
-            QMetaObject::invokeMethod(
-                this, [this, index, token] { submiting(index, token); }, Qt::QueuedConnection);
+            m_sendIndex = index;
+            m_sendToken = token;
+            m_send.start();
         });
         return;
     }

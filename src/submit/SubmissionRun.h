@@ -112,6 +112,12 @@ private:
     Clock m_clock;
     QDateTime m_startTime;
     QTimer m_timer;
+    // Sends the engine m_sendIndex on the next turn of the event loop, if m_sendToken is still
+    // the current token. A zero timer rather than a queued call: starting it needs no wake-up of
+    // the event loop, which costs two system calls for every engine.
+    QTimer m_send;
+    int m_sendIndex = 0;
+    quint64 m_sendToken = 0;
     QVector<EngineRecord> m_engines;
     EncodedProfile m_profile;
     SubmitDataFiles m_files;

@@ -50,7 +50,7 @@ private Q_SLOTS:
         reader.start();
         int taken = 0;
         while (finished.isEmpty() && taken < turns + 1) {
-            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
             ++taken;
         }
         QCOMPARE(finished.size(), 1);
@@ -71,11 +71,11 @@ private Q_SLOTS:
         ChunkReader reader(inet);
         QSignalSpy finished(&reader, &ChunkReader::finished);
         reader.start();
-        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QVERIFY(reader.isReading());
         reader.abandon();
         for (int i = 0; i < 10; ++i)
-            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
         QCOMPARE(finished.size(), 0);
         QVERIFY(reader.takeBody().isEmpty());
         // The first piece and 16 more were taken; the rest is still the client's.

@@ -1,5 +1,6 @@
 #include "submit/FailureWords.h"
 
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -47,6 +48,45 @@ private Q_SLOTS:
         QFETCH(QByteArray, answer);
         QFETCH(bool, clean);
         QCOMPARE(isGoodResults(answer), clean);
+    }
+
+    // The search skips ahead through the answer; it must find every word wherever it stands,
+    // beside pieces of other words. Answers are made of such pieces in any letter case and
+    // compared with a plain search of a lower-cased copy.
+    void agreesWithPlainSearch()
+    {
+        QStringList pieces = failureWords();
+        for (const QString &word : failureWords()) {
+            pieces << word.left(word.size() - 1) << word.mid(1) << word.left(2);
+        }
+        pieces << QStringLiteral(" ") << QStringLiteral("x") << QStringLiteral("<p>")
+               << QStringLiteral("\xe9");
+        QRandomGenerator random(20261219);
+        int dirty = 0;
+        for (int round = 0; round < 20000; ++round) {
+            QByteArray answer;
+            const int count = int(random.bounded(1, 8));
+            for (int p = 0; p < count; ++p) {
+                QByteArray piece = pieces.at(int(random.bounded(pieces.size()))).toLatin1();
+                for (char &c : piece) {
+                    if (c >= 'a' && c <= 'z' && random.bounded(2) == 1)
+                        c = char(c - 'a' + 'A');
+                }
+                answer += piece;
+            }
+            const QByteArray folded = answer.toLower();
+            bool expected = true;
+            for (const QString &word : failureWords())
+                expected = expected && !folded.contains(word.toLatin1());
+            dirty += expected ? 0 : 1;
+            if (isGoodResults(answer) != expected)
+                QFAIL(qPrintable(
+                    QStringLiteral("\"%1\" taken as %2")
+                        .arg(QString::fromLatin1(answer),
+                             expected ? QStringLiteral("a refusal") : QStringLiteral("clean"))));
+        }
+        // Both outcomes were met often.
+        QVERIFY(dirty > 2000 && dirty < 18000);
     }
 
     // The answer is looked at in 64 KB blocks; a word across the edge of a block still counts.

@@ -312,10 +312,12 @@ void tst_SubmissionRun::unusableAddressWaitsForTheUser()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("private notes");
     }
-    const QStringList addresses = {
-        QStringLiteral("ftp://127.0.0.1/x"), QStringLiteral("not an address"),
-        QStringLiteral("http:///nohost"), QUrl::fromLocalFile(notes).toString(QUrl::FullyEncoded),
-        QStringLiteral("FILE://") + notes};
+    const QStringList addresses = {QStringLiteral("ftp://127.0.0.1/x"),
+                                   QStringLiteral("not an address"),
+                                   QStringLiteral("http:///nohost"),
+                                   QUrl::fromLocalFile(notes).toString(QUrl::FullyEncoded),
+                                   QStringLiteral("FILE://") + notes,
+                                   QStringLiteral(" file://") + notes};
     for (const QString &address : addresses) {
         Rig rig;
         rig.start({engine(QStringLiteral("Odd"), address),
