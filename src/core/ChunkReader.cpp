@@ -15,6 +15,8 @@ void ChunkReader::start()
 {
     abandon();
     m_reading = true;
+    // The whole answer is in already: one allocation instead of one for every few pieces.
+    m_body.reserve(qsizetype(m_inet.AnswerSize()));
     readPieces(1);
 }
 

@@ -161,6 +161,10 @@ struct Inet::Curl {
     curl_slist *getHeaders = nullptr;
     curl_slist *postHeaders = nullptr;
     char error[CURL_ERROR_SIZE] = {};
+    // The options as last set on the easy handle.
+    QByteArray proxy;
+    bool proxySet = false;
+    const char *protocols = nullptr;
     std::unordered_map<curl_socket_t, Watch> watches;
 
     // The callbacks only note what happened; requests are started, ended and reported after
@@ -411,7 +415,12 @@ bool Inet::applyProxy(QString *error)
     } else if (m_accessType != icDirect && m_url.scheme() != QLatin1String("file")) {
         proxy = systemProxyFor(m_url);
     }
-    curl_easy_setopt(m_curl->easy, CURLOPT_PROXY, proxy.constData());
+    // libcurl copies and looks at the option each time it is set; a run sets the same value.
+    if (!m_curl->proxySet || proxy != m_curl->proxy) {
+        curl_easy_setopt(m_curl->easy, CURLOPT_PROXY, proxy.constData());
+        m_curl->proxy = proxy;
+        m_curl->proxySet = true;
+    }
     return true;
 }
 
@@ -491,10 +500,13 @@ bool Inet::send()
 {
     CURL *easy = m_curl->easy;
     curl_easy_setopt(easy, CURLOPT_URL, m_target.constData());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR,
-                     m_url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0
-                         ? "file"
-                         : "http,https");
+    const char *protocols = m_url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0
+        ? "file"
+        : "http,https";
+    if (protocols != m_curl->protocols) {
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, protocols);
+        m_curl->protocols = protocols;
+    }
     if (m_post) {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_postBody.size()));
