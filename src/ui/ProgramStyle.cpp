@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPointer>
+#include <QStyleOption>
 #include <QWidget>
+
+#include <cmath>
 
 namespace {
 
@@ -61,6 +65,17 @@ private:
     bool m_made = false;
 };
 
+// Where a picture drawn apart lands on the same pixels as drawing in place: the painter only
+// moves by whole pixels and paints over what is there.
+bool copiesExactly(const QPainter &painter)
+{
+    const QTransform &transform = painter.transform();
+    return transform.type() <= QTransform::TxTranslate
+        && transform.dx() == std::floor(transform.dx())
+        && transform.dy() == std::floor(transform.dy())
+        && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
 } // namespace
 
 void ProgramStyle::install()
@@ -78,4 +93,38 @@ QIcon ProgramStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption
     if (standardIcon == SP_ToolBarHorizontalExtensionButton && !option)
         return QIcon(new DeferredIconEngine(baseStyle(), standardIcon, widget));
     return QProxyStyle::standardIcon(standardIcon, option, widget);
+}
+
+void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
+                                 QPainter *painter, const QWidget *widget) const
+{
+    const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
+    if (element != PE_FrameLineEdit || !frame || !painter || !painter->device()
+        || frame->rect.isEmpty() || !copiesExactly(*painter)) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    const qreal scale = painter->device()->devicePixelRatio();
+    const QString key = QStringLiteral("qv-frame-%1x%2-%3-%4-%5-%6-%7-%8")
+                            .arg(frame->rect.width())
+                            .arg(frame->rect.height())
+                            .arg(uint(frame->state))
+                            .arg(frame->palette.cacheKey())
+                            .arg(int(frame->palette.currentColorGroup()))
+                            .arg(frame->lineWidth)
+                            .arg(int(frame->direction))
+                            .arg(scale);
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = QPixmap((QSizeF(frame->rect.size()) * scale).toSize());
+        picture.setDevicePixelRatio(scale);
+        picture.fill(Qt::transparent);
+        QStyleOptionFrame atOrigin(*frame);
+        atOrigin.rect.moveTo(0, 0);
+        QPainter p(&picture);
+        QProxyStyle::drawPrimitive(element, &atOrigin, &p, widget);
+        p.end();
+        QPixmapCache::insert(key, picture);
+    }
+    painter->drawPixmap(frame->rect.topLeft(), picture);
 }

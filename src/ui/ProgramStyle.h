@@ -2,9 +2,11 @@
 
 #include <QProxyStyle>
 
-// The program's style: the platform's own, except that the menu bar's extension button gets its
-// icon when the button is first drawn. Reading that icon at once would load every image plugin
-// to recognise one small picture, and the button only shows when the menus do not fit.
+// The program's style: the platform's own, with two savings for the first showing of the main
+// window. The menu bar's extension button gets its icon when the button is first drawn: reading
+// it at once would load every image plugin to recognise one small picture, and the button only
+// shows when the menus do not fit. And a line edit's frame is drawn once for each size and
+// state and copied from then on: the profile tab shows a dozen alike.
 class ProgramStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -16,5 +18,7 @@ public:
     static void install();
 
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption *option = nullptr,
+                       const QWidget *widget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
 };

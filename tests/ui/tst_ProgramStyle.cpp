@@ -1,11 +1,51 @@
-// The program's style: the menu bar's extension button gets the platform style's own icon,
-// only later.
+// The program's style: the menu bar's extension button gets the platform style's own icon, only
+// later, and a line edit's frame, copied from the first drawing of its size and state, looks as
+// the platform style draws it.
 #include "ui/ProgramStyle.h"
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QPainter>
+#include <QStyleOption>
 #include <QTest>
 #include <QToolButton>
+
+#include <cstdlib>
+
+namespace {
+
+// The frame drawn by the style on a window-coloured picture, as the painter is set.
+QImage drawFrame(const QStyle &style, const QStyleOptionFrame &option, qreal scale,
+                 const QTransform &transform)
+{
+    QImage picture(QSize(80, 40) * scale, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(scale);
+    picture.fill(option.palette.window().color());
+    QPainter painter(&picture);
+    painter.setTransform(transform);
+    style.drawPrimitive(QStyle::PE_FrameLineEdit, &option, &painter);
+    return picture;
+}
+
+// Alike to within one step of each colour: a frame copied over its background rounds its edges
+// once more than one drawn in place.
+bool alike(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1
+                || std::abs(qBlue(p) - qBlue(q)) > 1)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 class tst_ProgramStyle : public QObject
 {
@@ -16,6 +56,8 @@ private Q_SLOTS:
     void installedOnce();
     void extensionIcon_data();
     void extensionIcon();
+    void lineEditFrame_data();
+    void lineEditFrame();
 };
 
 void tst_ProgramStyle::initTestCase()
@@ -62,6 +104,45 @@ void tst_ProgramStyle::extensionIcon()
     QCOMPARE(pixmap.toImage(), own.pixmap(size, scale).toImage());
     QCOMPARE(shown.pixmap(size, scale, QIcon::Disabled).toImage(),
              own.pixmap(size, scale, QIcon::Disabled).toImage());
+}
+
+void tst_ProgramStyle::lineEditFrame_data()
+{
+    QTest::addColumn<QStyle::State>("state");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<QTransform>("transform");
+    const QStyle::State enabled = QStyle::State_Enabled;
+    const QTransform moved = QTransform::fromTranslate(7, 5);
+    QTest::newRow("plain") << enabled << QSize(60, 22) << 1.0 << moved;
+    QTest::newRow("focus") << (enabled | QStyle::State_HasFocus) << QSize(60, 22) << 1.0 << moved;
+    QTest::newRow("disabled") << QStyle::State(QStyle::State_None) << QSize(60, 22) << 1.0 << moved;
+    QTest::newRow("other size") << enabled << QSize(33, 17) << 1.0 << moved;
+    QTest::newRow("dense screen") << enabled << QSize(60, 22) << 2.0 << moved;
+    QTest::newRow("scaled painter")
+        << enabled << QSize(40, 20) << 1.0 << QTransform::fromScale(1.5, 1.5);
+}
+
+void tst_ProgramStyle::lineEditFrame()
+{
+    QFETCH(QStyle::State, state);
+    QFETCH(QSize, size);
+    QFETCH(qreal, scale);
+    QFETCH(QTransform, transform);
+    QStyleOptionFrame option;
+    option.rect = QRect(QPoint(3, 2), size);
+    option.state = state;
+    option.palette = QApplication::palette();
+    option.palette.setCurrentColorGroup(state & QStyle::State_Enabled ? QPalette::Active
+                                                                      : QPalette::Disabled);
+    option.lineWidth = 1;
+    const QStyle *program = QApplication::style();
+    const QStyle *own = static_cast<const QProxyStyle *>(program)->baseStyle();
+    const QImage expected = drawFrame(*own, option, scale, transform);
+    const QImage first = drawFrame(*program, option, scale, transform);
+    QVERIFY(alike(first, expected));
+    // The second comes from the copy kept.
+    QCOMPARE(drawFrame(*program, option, scale, transform), first);
 }
 
 QTEST_MAIN(tst_ProgramStyle)
