@@ -1,5 +1,7 @@
 #include "ui/IconFrames.h"
 
+#include "ui/DeferredIcon.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -53,17 +55,30 @@ QIcon makeIcon(int index)
     return icon;
 }
 
+// A frame is drawn when something first shows it; it is never empty, so asking that draws
+// nothing (setting a window icon asks).
+class FrameIconEngine : public DeferredIconEngine
+{
+public:
+    explicit FrameIconEngine(int index)
+        : DeferredIconEngine([index] { return makeIcon(index); })
+    { }
+
+    bool isNull() override { return false; }
+    QIconEngine *clone() const override { return new FrameIconEngine(*this); }
+};
+
 } // namespace
 
 namespace IconFrames {
 
 const QIcon &frame(int index)
 {
-    // Each picture is drawn when first shown, so start-up draws only the first.
+    // Each picture is drawn when first shown; start-up draws none where windows show no icon.
     static std::array<QIcon, kCount> frames;
     QIcon &icon = frames[std::clamp(index, 0, kCount - 1)];
     if (icon.isNull())
-        icon = makeIcon(std::clamp(index, 0, kCount - 1));
+        icon = QIcon(new FrameIconEngine(std::clamp(index, 0, kCount - 1)));
     return icon;
 }
 

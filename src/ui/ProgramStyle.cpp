@@ -1,7 +1,8 @@
 #include "ui/ProgramStyle.h"
 
+#include "ui/DeferredIcon.h"
+
 #include <QApplication>
-#include <QIconEngine>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPointer>
@@ -11,59 +12,6 @@
 #include <cmath>
 
 namespace {
-
-// An icon asked of the style the first time it is used.
-class DeferredIconEngine : public QIconEngine
-{
-public:
-    DeferredIconEngine(QStyle *style, QStyle::StandardPixmap standardIcon, const QWidget *widget)
-        : m_style(style)
-        , m_standardIcon(standardIcon)
-        , m_widget(const_cast<QWidget *>(widget))
-    { }
-
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().actualSize(size, mode, state);
-    }
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().pixmap(size, 1.0, mode, state);
-    }
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
-                         qreal scale) override
-    {
-        return icon().pixmap(size / scale, scale, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().availableSizes(mode, state);
-    }
-    QString iconName() override { return icon().name(); }
-    bool isNull() override { return icon().isNull(); }
-    QIconEngine *clone() const override { return new DeferredIconEngine(*this); }
-
-private:
-    const QIcon &icon()
-    {
-        if (!m_made && m_style) {
-            m_icon = m_style->standardIcon(m_standardIcon, nullptr, m_widget);
-            m_made = true;
-        }
-        return m_icon;
-    }
-
-    QPointer<QStyle> m_style;
-    QStyle::StandardPixmap m_standardIcon;
-    // Watched only, so that a widget gone since is not handed on.
-    QPointer<QWidget> m_widget;
-    QIcon m_icon;
-    bool m_made = false;
-};
 
 // Where a picture drawn apart lands on the same pixels as drawing in place: the painter only
 // moves by whole pixels and paints over what is there.
@@ -90,8 +38,14 @@ void ProgramStyle::install()
 QIcon ProgramStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption *option,
                                  const QWidget *widget) const
 {
-    if (standardIcon == SP_ToolBarHorizontalExtensionButton && !option)
-        return QIcon(new DeferredIconEngine(baseStyle(), standardIcon, widget));
+    if (standardIcon == SP_ToolBarHorizontalExtensionButton && !option) {
+        // Watched only, so that a style or widget gone since is not asked or handed on.
+        const QPointer<QStyle> style = baseStyle();
+        const QPointer<QWidget> watched = const_cast<QWidget *>(widget);
+        return QIcon(new DeferredIconEngine([style, watched, standardIcon] {
+            return style ? style->standardIcon(standardIcon, nullptr, watched) : QIcon();
+        }));
+    }
     return QProxyStyle::standardIcon(standardIcon, option, widget);
 }
 

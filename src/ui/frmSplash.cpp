@@ -15,6 +15,8 @@ frmSplash::frmSplash(QWidget *parent)
     setObjectName(QStringLiteral("frmSplash"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // The picture covers every pixel: nothing is filled under it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(kWidth, kHeight);
 
@@ -48,12 +50,14 @@ void frmSplash::paintEvent(QPaintEvent *)
     const QByteArray pixels = resource.uncompressedData();
     const int width = kWidth * scale;
     const int height = kHeight * scale;
-    if (pixels.size() != qsizetype(width) * height * 4)
+    QPainter p(this);
+    if (pixels.size() != qsizetype(width) * height * 4) {
+        p.fillRect(rect(), palette().window());
         return;
+    }
     QImage picture(reinterpret_cast<const uchar *>(pixels.constData()), width, height, width * 4,
                    QImage::Format_RGB32);
     picture.setDevicePixelRatio(scale);
-    QPainter p(this);
     // Only a screen between the two densities scales it.
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(QPointF(0, 0), picture);

@@ -422,9 +422,13 @@ void tst_frmMain::iconAnimation()
         QCOMPARE(m_kit->window()->iconFrame(), expected);
         QCOMPARE(m_kit->window()->windowIcon().cacheKey(), IconFrames::frame(expected).cacheKey());
     }
-    // The six pictures differ from one another.
+    // The six pictures differ from one another; each offers the platform the sizes of a title
+    // bar and a task bar.
     QSet<QByteArray> pictures;
     for (int i = 0; i < IconFrames::kCount; ++i) {
+        QVERIFY(!IconFrames::frame(i).isNull());
+        QCOMPARE(IconFrames::frame(i).availableSizes(),
+                 (QList<QSize> {QSize(16, 16), QSize(32, 32), QSize(48, 48)}));
         const QImage image = IconFrames::frame(i).pixmap(32, 32).toImage();
         pictures.insert(
             QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
