@@ -5,6 +5,7 @@
 #include "Median.h"
 #include "app/clsMain.h"
 #include "core/ProfileFile.h"
+#include "ui/EngineTab.h"
 #include "ui/Prompt.h"
 #include "ui/Startup.h"
 #include "ui/frmMain.h"
@@ -141,8 +142,11 @@ struct Window {
         frmMain *w = startup.mainWindow();
         step = w->findChild<QPushButton *>(QStringLiteral("Command1_1"));
         category = w->findChild<QComboBox *>(QStringLiteral("cboCategory"));
-        catalogue = w->findChild<QTreeView *>(QStringLiteral("ListView1"));
-        selection = w->findChild<QTreeView *>(QStringLiteral("ListView2"));
+        // The engine lists are built when their tab is first shown; here they are wanted
+        // before, as the benchmarks repaint them.
+        auto *engines = w->findChild<EngineTab *>();
+        catalogue = engines ? engines->catalogueView() : nullptr;
+        selection = engines ? engines->selectionView() : nullptr;
         return step && category && catalogue && selection;
     }
     clsMain &core() { return *startup.core(); }

@@ -15,14 +15,45 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+namespace {
+
+QSize listMinimumSize(const QWidget &tab)
+{
+    return QSize(tab.fontMetrics().averageCharWidth() * 34, tab.fontMetrics().height() * 18);
+}
+
+} // namespace
+
+namespace {
+
+// The place of a list until it is built: what a list view asks of the layout by default (a
+// scroll area that does not follow its contents), within the least size makeList gives it.
+class ListPlace : public QWidget
+{
+public:
+    explicit ListPlace(QWidget &tab)
+        : QWidget(&tab)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        setMinimumSize(listMinimumSize(tab));
+        // A turn in the tab order, which the list takes over.
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    QSize sizeHint() const override { return QSize(256, 192); }
+};
+
+} // namespace
+
 EngineTab::EngineTab(clsMain &core, QWidget *parent)
     : QWidget(parent)
     , m_core(core)
 {
     setObjectName(QStringLiteral("Frame2"));
 
-    // Created left to right, so the tab order follows the layout.
-    ListView1 = makeList(QStringLiteral("ListView1"), m_core.catalogue().list());
+    // Created left to right, so the tab order follows the layout; the lists take the turns of
+    // their places when they are built.
+    m_listPlaces[0] = new ListPlace(*this);
 
     auto *buttons = new QVBoxLayout;
     buttons->addStretch(1);
@@ -48,7 +79,7 @@ EngineTab::EngineTab(clsMain &core, QWidget *parent)
     buttons->addWidget(cmdFilter);
     buttons->addStretch(1);
 
-    ListView2 = makeList(QStringLiteral("ListView2"), m_core.selection().list());
+    m_listPlaces[1] = new ListPlace(*this);
 
     mnuPopup = new QMenu(QStringLiteral("&Popup"), this);
     mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
@@ -69,9 +100,9 @@ EngineTab::EngineTab(clsMain &core, QWidget *parent)
     lblSelectedEngines->setObjectName(QStringLiteral("lblSelectedEngines"));
 
     auto *grid = new QGridLayout(this);
-    grid->addWidget(ListView1, 0, 0);
+    grid->addWidget(m_listPlaces[0], 0, 0);
     grid->addLayout(buttons, 0, 1);
-    grid->addWidget(ListView2, 0, 2);
+    grid->addWidget(m_listPlaces[1], 0, 2);
     auto *total = new QHBoxLayout;
     total->addWidget(totalCaption);
     total->addWidget(lblTotalEngines);
@@ -85,9 +116,6 @@ EngineTab::EngineTab(clsMain &core, QWidget *parent)
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(2, 1);
 
-    connect(ListView1, &QTreeView::doubleClicked, this, [this] { cmdSelect_Click(0); });
-    // A double click on a selected engine takes it out again, as "<" does.
-    connect(ListView2, &QTreeView::doubleClicked, this, [this] { cmdRemove_Click(0); });
     connect(&m_core.catalogue(), &EngineCatalogue::catalogueCountChanged, this,
             &EngineTab::showCounts);
     connect(&m_core.selection(), &EngineSelection::counted, this, &EngineTab::showCounts);
@@ -95,6 +123,28 @@ EngineTab::EngineTab(clsMain &core, QWidget *parent)
         showCounts();
         Q_EMIT selectionUpdated(m_core.selection().startEnabled());
     });
+}
+
+void EngineTab::buildLists()
+{
+    if (ListView1)
+        return;
+    ListView1 = makeList(QStringLiteral("ListView1"), m_core.catalogue().list());
+    ListView2 = makeList(QStringLiteral("ListView2"), m_core.selection().list());
+    const std::array<QTreeView *, 2> lists = {ListView1, ListView2};
+    for (int i = 0; i < 2; ++i) {
+        layout()->replaceWidget(m_listPlaces[i], lists[i]);
+        setTabOrder(m_listPlaces[i], lists[i]);
+        delete m_listPlaces[i];
+        m_listPlaces[i] = nullptr;
+        // Shown and placed now, not on the next turn of the event loop.
+        lists[i]->setVisible(isVisible());
+    }
+    layout()->activate();
+
+    connect(ListView1, &QTreeView::doubleClicked, this, [this] { cmdSelect_Click(0); });
+    // A double click on a selected engine takes it out again, as "<" does.
+    connect(ListView2, &QTreeView::doubleClicked, this, [this] { cmdRemove_Click(0); });
     // The remove buttons follow a click in the selection list, and the keyboard's way of
     // picking a row there.
     connect(ListView2->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -103,6 +153,24 @@ EngineTab::EngineTab(clsMain &core, QWidget *parent)
     ListView1->viewport()->installEventFilter(this);
     ListView2->viewport()->installEventFilter(this);
     ListView2->installEventFilter(this);
+}
+
+QTreeView *EngineTab::catalogueView()
+{
+    buildLists();
+    return ListView1;
+}
+
+QTreeView *EngineTab::selectionView()
+{
+    buildLists();
+    return ListView2;
+}
+
+void EngineTab::showEvent(QShowEvent *event)
+{
+    buildLists();
+    QWidget::showEvent(event);
 }
 
 QTreeView *EngineTab::makeList(const QString &name, EngineList &list)
@@ -130,8 +198,7 @@ QTreeView *EngineTab::makeList(const QString &name, EngineList &list)
         header->setSortIndicatorShown(true);
         header->setSortIndicator(list.sortColumn(), list.sortOrder());
     });
-    view->setMinimumWidth(fontMetrics().averageCharWidth() * 34);
-    view->setMinimumHeight(fontMetrics().height() * 18);
+    view->setMinimumSize(listMinimumSize(*this));
     return view;
 }
 
@@ -143,6 +210,9 @@ void EngineTab::disableRemoveOne()
 QList<int> EngineTab::highlightedRows(QTreeView *view) const
 {
     QList<int> rows;
+    // Lists not built yet have nothing highlighted.
+    if (!view)
+        return rows;
     const QModelIndexList selected = view->selectionModel()->selectedRows();
     rows.reserve(selected.size());
     for (const QModelIndex &index : selected)
@@ -202,6 +272,9 @@ void EngineTab::enableRemoveButtons()
 
 bool EngineTab::eventFilter(QObject *watched, QEvent *event)
 {
+    // Only the lists are watched, once they are built.
+    if (!ListView1)
+        return QWidget::eventFilter(watched, event);
     if (watched == ListView1->viewport()) {
         if (event->type() == QEvent::MouseButtonRelease
             && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {

@@ -20,8 +20,9 @@ class EngineTab : public QWidget
 public:
     explicit EngineTab(clsMain &core, QWidget *parent = nullptr);
 
-    QTreeView *catalogueView() const { return ListView1; }
-    QTreeView *selectionView() const { return ListView2; }
+    // The lists are built when the tab is first shown, or here when asked for before.
+    QTreeView *catalogueView();
+    QTreeView *selectionView();
     QMenu *popupMenu() const { return mnuPopup; }
 
     // Load step: "<" starts disabled.
@@ -39,8 +40,11 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // The two lists in the places kept for them; the start-up shows the other tab.
+    void buildLists();
     QTreeView *makeList(const QString &name, EngineList &list);
     QList<int> highlightedRows(QTreeView *view) const;
     void showCounts();
@@ -50,6 +54,8 @@ private:
     clsMain &m_core;
     QTreeView *ListView1 = nullptr;
     QTreeView *ListView2 = nullptr;
+    // Where the lists go until they are built, sized as they will be.
+    std::array<QWidget *, 2> m_listPlaces {};
     std::array<QPushButton *, 2> cmdSelect {};
     std::array<QPushButton *, 2> cmdRemove {};
     QPushButton *cmdFilter = nullptr;

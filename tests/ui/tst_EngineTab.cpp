@@ -20,6 +20,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void listsShowNamesOnly();
+    void tabOrderFollowsTheLayout();
     void addHighlighted();
     void addAllReplaces();
     void typeMenuAdds_data();
@@ -107,6 +108,24 @@ void tst_EngineTab::listsShowNamesOnly()
              QStringLiteral("All Engines"));
     QCOMPARE(list(2)->model()->headerData(0, Qt::Horizontal).toString(),
              QStringLiteral("Selected Engines"));
+}
+
+void tst_EngineTab::tabOrderFollowsTheLayout()
+{
+    // The lists, built when the tab was first shown, take their turns on either side of the
+    // buttons.
+    const QStringList expected = {QStringLiteral("ListView1"),   QStringLiteral("cmdSelect_0"),
+                                  QStringLiteral("cmdSelect_1"), QStringLiteral("cmdRemove_0"),
+                                  QStringLiteral("cmdRemove_1"), QStringLiteral("cmdFilter"),
+                                  QStringLiteral("ListView2")};
+    QWidget *tab = m_kit->find<QWidget>(QStringLiteral("Frame2"));
+    QStringList order;
+    for (QWidget *w = list(1); order.size() < expected.size(); w = w->nextInFocusChain()) {
+        if (tab->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(tab))
+            order.append(w->objectName());
+        QVERIFY(w->nextInFocusChain() != list(1));
+    }
+    QCOMPARE(order, expected);
 }
 
 void tst_EngineTab::addHighlighted()
