@@ -133,7 +133,7 @@ void EngineTab::buildLists()
     ListView2 = makeList(QStringLiteral("ListView2"), m_core.selection().list());
     const std::array<QTreeView *, 2> lists = {ListView1, ListView2};
     for (int i = 0; i < 2; ++i) {
-        layout()->replaceWidget(m_listPlaces[i], lists[i]);
+        delete layout()->replaceWidget(m_listPlaces[i], lists[i]);
         setTabOrder(m_listPlaces[i], lists[i]);
         delete m_listPlaces[i];
         m_listPlaces[i] = nullptr;
