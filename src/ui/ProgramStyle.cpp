@@ -14,14 +14,16 @@
 namespace {
 
 // Where a picture drawn apart lands on the same pixels as drawing in place: the painter only
-// moves by whole pixels and paints over what is there.
+// moves by whole pixels, paints over what is there at full strength and fills nothing of its
+// own, as a fresh painter does.
 bool copiesExactly(const QPainter &painter)
 {
     const QTransform &transform = painter.transform();
     return transform.type() <= QTransform::TxTranslate
         && transform.dx() == std::floor(transform.dx())
         && transform.dy() == std::floor(transform.dy())
-        && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+        && painter.compositionMode() == QPainter::CompositionMode_SourceOver
+        && painter.opacity() == 1.0 && painter.brush().style() == Qt::NoBrush;
 }
 
 } // namespace

@@ -16,13 +16,14 @@ namespace {
 
 // The frame drawn by the style on a window-coloured picture, as the painter is set.
 QImage drawFrame(const QStyle &style, const QStyleOptionFrame &option, qreal scale,
-                 const QTransform &transform)
+                 const QTransform &transform, const QBrush &brush)
 {
     QImage picture(QSize(80, 40) * scale, QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(scale);
     picture.fill(option.palette.window().color());
     QPainter painter(&picture);
     painter.setTransform(transform);
+    painter.setBrush(brush);
     style.drawPrimitive(QStyle::PE_FrameLineEdit, &option, &painter);
     return picture;
 }
@@ -112,15 +113,21 @@ void tst_ProgramStyle::lineEditFrame_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<qreal>("scale");
     QTest::addColumn<QTransform>("transform");
+    QTest::addColumn<QBrush>("brush");
     const QStyle::State enabled = QStyle::State_Enabled;
     const QTransform moved = QTransform::fromTranslate(7, 5);
-    QTest::newRow("plain") << enabled << QSize(60, 22) << 1.0 << moved;
-    QTest::newRow("focus") << (enabled | QStyle::State_HasFocus) << QSize(60, 22) << 1.0 << moved;
-    QTest::newRow("disabled") << QStyle::State(QStyle::State_None) << QSize(60, 22) << 1.0 << moved;
-    QTest::newRow("other size") << enabled << QSize(33, 17) << 1.0 << moved;
-    QTest::newRow("dense screen") << enabled << QSize(60, 22) << 2.0 << moved;
+    const QBrush none;
+    QTest::newRow("plain") << enabled << QSize(60, 22) << 1.0 << moved << none;
+    QTest::newRow("focus") << (enabled | QStyle::State_HasFocus) << QSize(60, 22) << 1.0 << moved
+                           << none;
+    QTest::newRow("disabled") << QStyle::State(QStyle::State_None) << QSize(60, 22) << 1.0 << moved
+                              << none;
+    QTest::newRow("other size") << enabled << QSize(33, 17) << 1.0 << moved << none;
+    QTest::newRow("dense screen") << enabled << QSize(60, 22) << 2.0 << moved << none;
     QTest::newRow("scaled painter")
-        << enabled << QSize(40, 20) << 1.0 << QTransform::fromScale(1.5, 1.5);
+        << enabled << QSize(40, 20) << 1.0 << QTransform::fromScale(1.5, 1.5) << none;
+    QTest::newRow("painter with a brush")
+        << enabled << QSize(60, 22) << 1.0 << moved << QBrush(Qt::red);
 }
 
 void tst_ProgramStyle::lineEditFrame()
@@ -129,6 +136,7 @@ void tst_ProgramStyle::lineEditFrame()
     QFETCH(QSize, size);
     QFETCH(qreal, scale);
     QFETCH(QTransform, transform);
+    QFETCH(QBrush, brush);
     QStyleOptionFrame option;
     option.rect = QRect(QPoint(3, 2), size);
     option.state = state;
@@ -138,11 +146,11 @@ void tst_ProgramStyle::lineEditFrame()
     option.lineWidth = 1;
     const QStyle *program = QApplication::style();
     const QStyle *own = static_cast<const QProxyStyle *>(program)->baseStyle();
-    const QImage expected = drawFrame(*own, option, scale, transform);
-    const QImage first = drawFrame(*program, option, scale, transform);
+    const QImage expected = drawFrame(*own, option, scale, transform, brush);
+    const QImage first = drawFrame(*program, option, scale, transform, brush);
     QVERIFY(alike(first, expected));
     // The second comes from the copy kept.
-    QCOMPARE(drawFrame(*program, option, scale, transform), first);
+    QCOMPARE(drawFrame(*program, option, scale, transform, brush), first);
 }
 
 QTEST_MAIN(tst_ProgramStyle)
