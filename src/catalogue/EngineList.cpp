@@ -4,16 +4,27 @@
 
 EngineList::EngineList(const QStringList &headers)
     : m_model(headers)
+{ }
+
+QSortFilterProxyModel *EngineList::proxy()
 {
-    m_proxy.setSourceModel(&m_model);
-    m_proxy.setDynamicSortFilter(true);
-    m_proxy.setSortCaseSensitivity(Qt::CaseInsensitive);
-    m_proxy.setSortLocaleAware(false);
+    if (!m_proxy) {
+        m_proxy = std::make_unique<QSortFilterProxyModel>();
+        m_proxy->setSourceModel(&m_model);
+        m_proxy->setDynamicSortFilter(true);
+        m_proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
+        m_proxy->setSortLocaleAware(false);
+    }
+    return m_proxy.get();
 }
 
 EngineRecord EngineList::recordAt(int displayRow) const
 {
-    const QModelIndex source = m_proxy.mapToSource(m_proxy.index(displayRow, 0));
+    if (!m_proxy) {
+        Q_ASSERT(displayRow >= 0 && displayRow < m_model.rowCount());
+        return m_model.record(displayRow);
+    }
+    const QModelIndex source = m_proxy->mapToSource(m_proxy->index(displayRow, 0));
     Q_ASSERT(source.isValid());
     return m_model.record(source.row());
 }
@@ -28,7 +39,12 @@ void EngineList::removeDisplayRows(const QList<int> &displayRows)
     QList<int> sourceRows;
     sourceRows.reserve(displayRows.size());
     for (int displayRow : displayRows) {
-        const QModelIndex source = m_proxy.mapToSource(m_proxy.index(displayRow, 0));
+        if (!m_proxy) {
+            if (displayRow >= 0 && displayRow < m_model.rowCount())
+                sourceRows.append(displayRow);
+            continue;
+        }
+        const QModelIndex source = m_proxy->mapToSource(m_proxy->index(displayRow, 0));
         if (source.isValid())
             sourceRows.append(source.row());
     }
@@ -52,5 +68,5 @@ void EngineList::sortByColumn(int column)
         return;
     m_sortColumn = column;
     m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-    m_proxy.sort(m_sortColumn, m_sortOrder);
+    proxy()->sort(m_sortColumn, m_sortOrder);
 }

@@ -6,6 +6,8 @@
 
 #include <QList>
 
+#include <memory>
+
 // One engine list as the user sees it: the rows and the sorted view over them. Display rows
 // are rows of proxy(), the order shown and the order a run walks.
 class EngineList
@@ -15,8 +17,9 @@ public:
     EngineList(const EngineList &) = delete;
     EngineList &operator=(const EngineList &) = delete;
 
-    // What a view shows.
-    QSortFilterProxyModel *proxy() { return &m_proxy; }
+    // What a view shows. Made when first asked for (the start-up shows no list): until then no
+    // row has moved, and display rows are the rows of model().
+    QSortFilterProxyModel *proxy();
     EngineListModel *model() { return &m_model; }
     const EngineListModel *model() const { return &m_model; }
 
@@ -37,7 +40,7 @@ public:
 
 private:
     EngineListModel m_model;
-    QSortFilterProxyModel m_proxy;
+    std::unique_ptr<QSortFilterProxyModel> m_proxy;
     int m_sortColumn = -1;
     // Reversed by each click, so the first click sorts ascending.
     Qt::SortOrder m_sortOrder = Qt::DescendingOrder;

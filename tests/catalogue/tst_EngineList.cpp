@@ -85,6 +85,18 @@ private Q_SLOTS:
         QCOMPARE(row, (QStringList {"n", "c", "t", "y", "m", "a", "d", "g"}));
     }
 
+    void displayRowsBeforeAView()
+    {
+        // Until a view asks for the sorted view, display rows are the model's own; asking moves
+        // none of them.
+        EngineList list(EngineCatalogue::headers());
+        QCOMPARE(list.appendRecords({engine("c"), engine("a"), engine("b")}), 3);
+        list.removeDisplayRows({1, 7, -1});
+        QCOMPARE(namesOf(list), (QStringList {"c", "b"}));
+        QCOMPARE(shownColumn(list, 0), (QStringList {"c", "b"}));
+        QCOMPARE(namesOf(list), (QStringList {"c", "b"}));
+    }
+
     void namesAreKeysWithoutCase()
     {
         EngineList list(EngineCatalogue::headers());
