@@ -81,6 +81,8 @@ void BM_LoadEngines(benchmark::State &state)
     const QString requests =
         state.range(0) == 0 ? f.requests : f.requests + QStringLiteral(".missing");
     EngineCatalogue catalogue;
+    // The list's sorted view, as the main window has it once its engine tab has shown.
+    catalogue.list().proxy();
     for (auto _ : state) {
         clearProfileCache();
         const bool ok = catalogue.loadEngines(f.engines, requests, QStringLiteral("Arts"),
@@ -138,6 +140,8 @@ void BM_LoadToFloorRatio(benchmark::State &state)
 {
     Files &f = files();
     EngineCatalogue catalogue;
+    // The list's sorted view, as the main window has it once its engine tab has shown.
+    catalogue.list().proxy();
     std::vector<double> ratios;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
@@ -199,6 +203,8 @@ double loadPeakBytes(const QString &engines, const QString &requests)
         clear.close();
         {
             EngineCatalogue catalogue;
+            // The list's sorted view, as the main window has it once its engine tab has shown.
+            catalogue.list().proxy();
             clearProfileCache();
             ok = ok
                 && catalogue.loadEngines(engines, requests, QStringLiteral("Arts"),

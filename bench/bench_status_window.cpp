@@ -118,6 +118,9 @@ struct Desk {
                                                QSettings::IniFormat);
         settings->setValue(QStringLiteral("Preference/AccessType"), QStringLiteral("1"));
         core = std::make_unique<clsMain>(data, *settings);
+        // The lists' sorted views, as the main window has them once its engine tab has shown.
+        core->catalogue().list().proxy();
+        core->selection().list().proxy();
         core->readPreferences();
         core->display();
         if (!core->loadEngines(QStringLiteral("Business"), QStringLiteral("General Interest")))
