@@ -28,6 +28,13 @@ bool copiesExactly(const QPainter &painter)
 
 } // namespace
 
+ProgramStyle::ProgramStyle()
+{
+    const QString base = baseStyle()->name();
+    m_copiesFrames = base.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0
+        || base.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
+}
+
 void ProgramStyle::install()
 {
     static bool installed = false;
@@ -55,7 +62,7 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
                                  QPainter *painter, const QWidget *widget) const
 {
     const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
-    if (element != PE_FrameLineEdit || !frame || !painter || !painter->device()
+    if (!m_copiesFrames || element != PE_FrameLineEdit || !frame || !painter || !painter->device()
         || frame->rect.isEmpty() || !copiesExactly(*painter)) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;

@@ -6,12 +6,13 @@
 // window. The menu bar's extension button gets its icon when the button is first drawn: reading
 // it at once would load every image plugin to recognise one small picture, and the button only
 // shows when the menus do not fit. And a line edit's frame is drawn once for each size and
-// state and copied from then on: the profile tab shows a dozen alike.
+// state and copied from then on: the profile tab shows a dozen alike. Only under the styles
+// known to draw that frame from its option alone: another may animate it from the widget.
 class ProgramStyle : public QProxyStyle
 {
     Q_OBJECT
 public:
-    ProgramStyle() = default;
+    ProgramStyle();
 
     // Makes it the application's style, once; before the first window, so nothing is polished
     // twice.
@@ -21,4 +22,7 @@ public:
                        const QWidget *widget = nullptr) const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
+
+private:
+    bool m_copiesFrames = false;
 };
