@@ -31,7 +31,7 @@ bool copiesExactly(const QPainter &painter)
 ProgramStyle::ProgramStyle()
 {
     const QString base = baseStyle()->name();
-    m_copiesFrames = base.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0
+    m_knownBase = base.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0
         || base.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
 }
 
@@ -61,8 +61,12 @@ QIcon ProgramStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption
 void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
                                  QPainter *painter, const QWidget *widget) const
 {
+    if (element == PE_FrameTabWidget && m_knownBase && option && painter) {
+        drawInBands(element, *option, *painter, widget);
+        return;
+    }
     const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
-    if (!m_copiesFrames || element != PE_FrameLineEdit || !frame || !painter || !painter->device()
+    if (!m_knownBase || element != PE_FrameLineEdit || !frame || !painter || !painter->device()
         || frame->rect.isEmpty() || !copiesExactly(*painter)) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
@@ -90,4 +94,27 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
         QPixmapCache::insert(key, picture);
     }
     painter->drawPixmap(frame->rect.topLeft(), picture);
+}
+
+void ProgramStyle::drawInBands(PrimitiveElement element, const QStyleOption &option,
+                               QPainter &painter, const QWidget *widget) const
+{
+    // Qt's painter hands the rows of a stroke over 96 rows long to worker threads, a few at a
+    // time: the tab widget's frame, outlined twice, cost the first showing of the main window
+    // some forty hand-offs to other threads and back. Drawn in bands of rows, each stroke stays
+    // on this thread. The frame is drawn without antialiasing, so where every band lands on
+    // whole pixels the pixels are those of one drawing.
+    constexpr int kBand = 40;
+    const QRect area = option.rect.adjusted(-2, -2, 2, 2);
+    if (area.height() <= kBand || !painter.device() || painter.device()->devicePixelRatio() != 1
+        || !copiesExactly(painter) || painter.testRenderHint(QPainter::Antialiasing)) {
+        QProxyStyle::drawPrimitive(element, &option, &painter, widget);
+        return;
+    }
+    for (int top = area.top(); top <= area.bottom(); top += kBand) {
+        painter.save();
+        painter.setClipRect(QRect(area.left(), top, area.width(), kBand), Qt::IntersectClip);
+        QProxyStyle::drawPrimitive(element, &option, &painter, widget);
+        painter.restore();
+    }
 }

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QStyleOption>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -15,16 +16,19 @@
 namespace {
 
 // The frame drawn by the style on a window-coloured picture, as the painter is set.
-QImage drawFrame(const QStyle &style, const QStyleOptionFrame &option, qreal scale,
-                 const QTransform &transform, const QBrush &brush)
+QImage drawFrame(const QStyle &style, const QStyleOption &option, qreal scale,
+                 const QTransform &transform, const QBrush &brush,
+                 QStyle::PrimitiveElement element = QStyle::PE_FrameLineEdit)
 {
-    QImage picture(QSize(80, 40) * scale, QImage::Format_ARGB32_Premultiplied);
+    // Room for the frame however the painter is set.
+    const QSize size(2 * option.rect.right() + 20, 2 * option.rect.bottom() + 20);
+    QImage picture(size * scale, QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(scale);
     picture.fill(option.palette.window().color());
     QPainter painter(&picture);
     painter.setTransform(transform);
     painter.setBrush(brush);
-    style.drawPrimitive(QStyle::PE_FrameLineEdit, &option, &painter);
+    style.drawPrimitive(element, &option, &painter);
     return picture;
 }
 
@@ -59,6 +63,8 @@ private Q_SLOTS:
     void extensionIcon();
     void lineEditFrame_data();
     void lineEditFrame();
+    void tabWidgetFrame_data();
+    void tabWidgetFrame();
 };
 
 void tst_ProgramStyle::initTestCase()
@@ -151,6 +157,37 @@ void tst_ProgramStyle::lineEditFrame()
     QVERIFY(alike(first, expected));
     // The second comes from the copy kept.
     QCOMPARE(drawFrame(*program, option, scale, transform, brush), first);
+}
+
+void tst_ProgramStyle::tabWidgetFrame_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<QTransform>("transform");
+    const QTransform moved = QTransform::fromTranslate(7, 5);
+    QTest::newRow("main window's size") << QSize(630, 450) << 1.0 << moved;
+    QTest::newRow("a band and a row") << QSize(200, 37) << 1.0 << moved;
+    QTest::newRow("low") << QSize(200, 30) << 1.0 << moved;
+    QTest::newRow("dense screen") << QSize(300, 200) << 2.0 << moved;
+    QTest::newRow("scaled painter") << QSize(300, 200) << 1.0 << QTransform::fromScale(1.5, 1.5);
+}
+
+// Drawn in bands of rows, the tab widget's frame has the pixels of one drawing by the style.
+void tst_ProgramStyle::tabWidgetFrame()
+{
+    QFETCH(QSize, size);
+    QFETCH(qreal, scale);
+    QFETCH(QTransform, transform);
+    QStyleOptionTabWidgetFrame option;
+    option.rect = QRect(QPoint(3, 2), size);
+    option.state = QStyle::State_Enabled;
+    option.palette = QApplication::palette();
+    option.shape = QTabBar::RoundedNorth;
+    option.lineWidth = 1;
+    const QStyle *program = QApplication::style();
+    const QStyle *own = static_cast<const QProxyStyle *>(program)->baseStyle();
+    QCOMPARE(drawFrame(*program, option, scale, transform, QBrush(), QStyle::PE_FrameTabWidget),
+             drawFrame(*own, option, scale, transform, QBrush(), QStyle::PE_FrameTabWidget));
 }
 
 QTEST_MAIN(tst_ProgramStyle)
