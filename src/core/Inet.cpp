@@ -74,6 +74,19 @@ constexpr std::array<bool, 256> kEscaped = [] {
     return escaped;
 }();
 
+// Where the scheme and the server part of an address end: at the first '/', '?' or '#' after
+// its "//", or at the end.
+qsizetype serverPartEnd(const QByteArray &address)
+{
+    const char *data = address.constData();
+    const qsizetype size = address.size();
+    const qsizetype authority = address.indexOf("//");
+    qsizetype end = authority < 0 ? 0 : authority + 2;
+    while (end < size && data[end] != '/' && data[end] != '?' && data[end] != '#')
+        ++end;
+    return end;
+}
+
 // The address as it goes on the wire: the bytes as given, only those no request line may carry
 // escaped (non-ASCII as UTF-8, spaces, controls, a '%' that starts no escape). The server part
 // stays as it is: libcurl turns an international name into its ASCII form itself.
@@ -82,10 +95,7 @@ QByteArray wireAddress(const QByteArray &address)
     static const char hex[] = "0123456789ABCDEF";
     const char *data = address.constData();
     const qsizetype size = address.size();
-    const qsizetype authority = address.indexOf("//");
-    qsizetype from = authority < 0 ? 0 : authority + 2;
-    while (from < size && data[from] != '/' && data[from] != '?' && data[from] != '#')
-        ++from;
+    const qsizetype from = serverPartEnd(address);
     QByteArray out;
     qsizetype copied = 0; // bytes of the address already in out
     for (qsizetype i = from; i < size; ++i) {
@@ -370,16 +380,16 @@ bool Inet::isRedirect() const
     return m_status >= 300 && m_status < 400 && !m_location.isEmpty();
 }
 
-QByteArray Inet::systemProxyFor(const QUrl &target)
+QByteArray Inet::systemProxyFor(const QUrl &server, const QByteArray &address)
 {
     const QString key =
-        target.scheme() + u' ' + target.host() + u' ' + QString::number(target.port());
+        server.scheme() + u' ' + server.host() + u' ' + QString::number(server.port());
     const auto known = m_knownProxies.constFind(key);
     if (known != m_knownProxies.cend() && !known->deadline.hasExpired())
         return known->proxy;
     QByteArray proxy; // empty: straight to the server
-    const QList<QNetworkProxy> answers =
-        QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(target));
+    const QList<QNetworkProxy> answers = QNetworkProxyFactory::systemProxyForQuery(
+        QNetworkProxyQuery(QUrl::fromEncoded(address, QUrl::TolerantMode)));
     for (const QNetworkProxy &answer : answers) {
         if (answer.type() == QNetworkProxy::HttpProxy
             || answer.type() == QNetworkProxy::HttpCachingProxy)
@@ -413,7 +423,7 @@ bool Inet::applyProxy(QString *error)
         QNetworkProxy named(QNetworkProxy::HttpProxy, host, port);
         proxy = proxyAddress(QStringLiteral("http"), named);
     } else if (m_accessType != icDirect && m_url.scheme() != QLatin1String("file")) {
-        proxy = systemProxyFor(m_url);
+        proxy = systemProxyFor(m_url, m_target);
     }
     // libcurl copies and looks at the option each time it is set; a run sets the same value.
     if (!m_curl->proxySet || proxy != m_curl->proxy) {
@@ -442,7 +452,10 @@ bool Inet::Execute(const QString &url, const QString &operation, const QString &
         return refuse(tr("No address was given."));
     // The address arrives already URL-encoded: it is sent as it is, only checked here.
     const QByteArray wire = wireAddress(address.toUtf8());
-    const QUrl target = QUrl::fromEncoded(wire, QUrl::TolerantMode);
+    // The scheme and the server decide whether and where the request may go. The rest, escaped
+    // where it must be, is always a valid path and query, and parsing it too would cost more
+    // than the rest of this check.
+    const QUrl target = QUrl::fromEncoded(wire.left(serverPartEnd(wire)), QUrl::TolerantMode);
     if (!target.isValid())
         return refuse(tr("The address \"%1\" is not valid.").arg(address));
     const QString scheme = target.scheme().toLower();

@@ -97,7 +97,8 @@ private:
     // The answer being received is a redirect, which is followed rather than kept.
     bool isRedirect() const;
     bool applyProxy(QString *error);
-    QByteArray systemProxyFor(const QUrl &target);
+    // The system's proxy for an address (whole, as it goes on the wire) on this server.
+    QByteArray systemProxyFor(const QUrl &server, const QByteArray &address);
     // Hands the request in m_url to libcurl; false when libcurl refuses it.
     bool send();
     // Lets libcurl work on a socket (or on its timer); the result of the request when it ended.
@@ -124,7 +125,8 @@ private:
     bool m_tooLarge = false;
     int m_accessType = icUseDefault;
     QString m_proxy;
-    // What a redirect sends again; redirects are followed here, never by libcurl.
+    // What a redirect sends again; redirects are followed here, never by libcurl. m_url holds at
+    // least the scheme and the server.
     QUrl m_url;
     QByteArray m_target; // m_url as it goes on the wire
     bool m_inMulti = false;

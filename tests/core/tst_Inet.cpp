@@ -615,6 +615,8 @@ void tst_Inet::unusableRequestIsRefused_data()
                                << "GET";
     QTest::newRow("bad port") << "http://127.0.0.1:99999/"
                               << "GET";
+    QTest::newRow("space in the server") << "http://127.0.0 .1/page?a=1"
+                                         << "GET";
     QTest::newRow("unknown operation") << "http://127.0.0.1:1/"
                                        << "PUT";
     QTest::newRow("empty operation") << "http://127.0.0.1:1/"
