@@ -14,8 +14,8 @@ const QString kSuccess = QStringLiteral("Success");
 const QString kUnsuccess = QStringLiteral("Unsuccess");
 
 // Engines are reached over the web only: the client also reads local files, and an engine's
-// address must never make it read one and count that as a submission.
-// Only the scheme is looked at here; the client checks the rest of the address.
+// address must never make it read one and count that as a submission. Only the scheme is
+// looked at here; the client checks the rest of the address.
 bool isWebAddress(const QString &url)
 {
     const QStringView address = QStringView(url).trimmed();
