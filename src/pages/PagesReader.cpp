@@ -75,8 +75,8 @@ void PagesReader::readSitemap(const QString &sitemapUrl, const QString &siteUrl)
     begin(siteUrl);
     const QUrl url(sitemapUrl.trimmed(), QUrl::StrictMode);
     if (!isWebUrl(url) && !(url.isValid() && url.isLocalFile())) {
-        m_result.problems << QStringLiteral("%1: not an http, https or file address")
-                                 .arg(sitemapUrl);
+        m_result.problems
+            << QStringLiteral("%1: not an http, https or file address").arg(sitemapUrl);
         return end();
     }
     enqueue(url.toString(), 1);
@@ -106,7 +106,8 @@ void PagesReader::discover(const QString &siteUrl)
     begin(siteUrl);
     const QUrl robots = robotsUrl(siteUrl);
     if (robots.isEmpty()) {
-        m_result.problems << QStringLiteral("%1: the site's address is not an http or https address")
+        m_result.problems << QStringLiteral(
+                                 "%1: the site's address is not an http or https address")
                                  .arg(siteUrl);
         return end();
     }
@@ -161,7 +162,8 @@ void PagesReader::onStateChanged(int state)
     }
     if (state == Inet::icError) {
         const int code = m_inet.ResponseCode();
-        fileFailed(code >= 100 && code < 600
+        // Below 400 the status came but the answer broke off (or it is a transfer's own code).
+        fileFailed(code >= 400 && code < 600
                        ? QStringLiteral("could not be fetched: HTTP %1").arg(code)
                        : QStringLiteral("could not be fetched: no whole answer came"));
     } else {

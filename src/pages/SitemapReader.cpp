@@ -12,10 +12,11 @@ qsizetype firstInvalidUtf8(QByteArrayView bytes)
     const qsizetype n = bytes.size();
     for (qsizetype i = 0; i < n;) {
         const uchar c = p[i];
-        const int more = c < 0x80 ? 0 : (c & 0xe0) == 0xc0 && c >= 0xc2 ? 1
-            : (c & 0xf0) == 0xe0                                     ? 2
-            : (c & 0xf8) == 0xf0 && c <= 0xf4                        ? 3
-                                                                     : -1;
+        const int more = c < 0x80             ? 0
+            : (c & 0xe0) == 0xc0 && c >= 0xc2 ? 1
+            : (c & 0xf0) == 0xe0              ? 2
+            : (c & 0xf8) == 0xf0 && c <= 0xf4 ? 3
+                                              : -1;
         if (more < 0)
             return i;
         for (int k = 1; k <= more; ++k) {

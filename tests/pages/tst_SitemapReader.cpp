@@ -64,19 +64,18 @@ void TestSitemapReader::files_data()
     QTest::newRow("urlset, extensions and other hosts")
         << fixture(QStringLiteral("urlset.xml")) << int(SitemapFile::Kind::UrlSet) << urlsetPages
         << QStringList() << 2;
-    QTest::newRow("the same gzipped") << fixture(QStringLiteral("urlset.xml.gz"))
-                                      << int(SitemapFile::Kind::UrlSet) << urlsetPages
-                                      << QStringList() << 2;
-    QTest::newRow("two gzip members") << gzip(fixture(QStringLiteral("urlset.xml")).left(300))
+    QTest::newRow("the same gzipped")
+        << fixture(QStringLiteral("urlset.xml.gz")) << int(SitemapFile::Kind::UrlSet) << urlsetPages
+        << QStringList() << 2;
+    QTest::newRow("two gzip members")
+        << gzip(fixture(QStringLiteral("urlset.xml")).left(300))
             + gzip(fixture(QStringLiteral("urlset.xml")).mid(300))
-                                      << int(SitemapFile::Kind::UrlSet) << urlsetPages
-                                      << QStringList() << 2;
+        << int(SitemapFile::Kind::UrlSet) << urlsetPages << QStringList() << 2;
     QTest::newRow("index") << fixture(QStringLiteral("index.xml")) << int(SitemapFile::Kind::Index)
                            << QStringList()
                            << QStringList {QStringLiteral(
-                                                "https://www.site.example/pages.xml|2026-12-01"),
-                                           QStringLiteral(
-                                               "https://www.site.example/posts.xml.gz|")}
+                                               "https://www.site.example/pages.xml|2026-12-01"),
+                                           QStringLiteral("https://www.site.example/posts.xml.gz|")}
                            << 0;
     QTest::newRow("no namespace") << fixture(QStringLiteral("no-namespace.xml"))
                                   << int(SitemapFile::Kind::UrlSet)
@@ -119,14 +118,16 @@ void TestSitemapReader::refusedFiles_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("billion laughs") << fixture(QStringLiteral("billion-laughs.xml"))
-                                    << QStringLiteral("line 12: a sitemap declares no document type");
-    QTest::newRow("external entity") << fixture(QStringLiteral("external-entity.xml"))
-                                     << QStringLiteral("line 2: a sitemap declares no document type");
-    QTest::newRow("undeclared entity") << fixture(QStringLiteral("undeclared-entity.xml"))
-                                       << QStringLiteral("line 3: ");
-    QTest::newRow("mismatched tags") << fixture(QStringLiteral("mismatched.xml"))
-                                     << QStringLiteral("line 4: ");
+    QTest::newRow("billion laughs")
+        << fixture(QStringLiteral("billion-laughs.xml"))
+        << QStringLiteral("line 12: a sitemap declares no document type");
+    QTest::newRow("external entity")
+        << fixture(QStringLiteral("external-entity.xml"))
+        << QStringLiteral("line 2: a sitemap declares no document type");
+    QTest::newRow("undeclared entity")
+        << fixture(QStringLiteral("undeclared-entity.xml")) << QStringLiteral("line 3: ");
+    QTest::newRow("mismatched tags")
+        << fixture(QStringLiteral("mismatched.xml")) << QStringLiteral("line 4: ");
     QTest::newRow("an HTML page") << fixture(QStringLiteral("not-a-sitemap.xml"))
                                   << QStringLiteral("line 2: <html> is not a sitemap's");
     QTest::newRow("invalid UTF-8") << fixture(QStringLiteral("invalid-utf8.xml"))
@@ -166,10 +167,10 @@ void TestSitemapReader::gzipFaults_data()
                                << QStringLiteral("the gzip data ends before its end");
     QTest::newRow("damaged") << packed.left(20) + QByteArray(40, '\x7f') + packed.mid(60)
                              << QStringLiteral("the gzip data is damaged");
-    QTest::newRow("trailing bytes") << packed + "junk"
-                                    << QStringLiteral("the gzip data is followed by other bytes");
-    QTest::newRow("one trailing byte") << packed + "j"
-                                       << QStringLiteral("the gzip data is followed by other bytes");
+    QTest::newRow("trailing bytes")
+        << packed + "junk" << QStringLiteral("the gzip data is followed by other bytes");
+    QTest::newRow("one trailing byte")
+        << packed + "j" << QStringLiteral("the gzip data is followed by other bytes");
 }
 
 void TestSitemapReader::gzipFaults()

@@ -38,9 +38,9 @@ void TestUrlListReader::lists_data()
     QTest::newRow("Windows-1252") << QByteArray("https://www.site.example/gr\xfcn\n")
                                   << QStringList {QStringLiteral("https://www.site.example/grün")}
                                   << 0;
-    QTest::newRow("no last line end") << QByteArray("http://WWW.site.example")
-                                      << QStringList {QStringLiteral("http://WWW.site.example")}
-                                      << 0;
+    QTest::newRow("no last line end")
+        << QByteArray("http://WWW.site.example")
+        << QStringList {QStringLiteral("http://WWW.site.example")} << 0;
     QTest::newRow("look-alike hosts") << QByteArray("https://www.site.example.other/\n"
                                                     "https://www.site.example@other/\n"
                                                     "ftp://www.site.example/\n"
