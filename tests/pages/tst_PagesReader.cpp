@@ -94,25 +94,29 @@ void TestPagesReader::robotsIndexAndGzip()
     const QString a = m_site->url(QStringLiteral("/a.xml"));
     const QString b = m_site->url(QStringLiteral("/b.xml.gz"));
     const QString index = m_site->url(QStringLiteral("/index.xml"));
-    m_site->setAnswer("/robots.txt", Answer::ok("User-agent: *\nSitemap: " + index.toUtf8()
-                                                     + "\nSitemap: ftp://127.0.0.1/x.xml\n",
-                                                 "text/plain"));
-    m_site->setAnswer("/index.xml",
-                      Answer::ok(indexOf({a, b, index, QStringLiteral("http://other.example/x.xml")}),
-                                 "application/xml"));
-    m_site->setAnswer("/a.xml",
-                      Answer::ok(urlsetOf({site + QStringLiteral("one"), site + QStringLiteral("two"),
-                                           QStringLiteral("https://other.example/three")}),
-                                 "application/xml"));
-    m_site->setAnswer("/b.xml.gz",
-                      Answer::ok(gzip(urlsetOf({site + QStringLiteral("two"),
-                                                site + QStringLiteral("four")})),
-                                 "application/gzip"));
+    m_site->setAnswer("/robots.txt",
+                      Answer::ok("User-agent: *\nSitemap: " + index.toUtf8()
+                                     + "\nSitemap: ftp://127.0.0.1/x.xml\n",
+                                 "text/plain"));
+    m_site->setAnswer(
+        "/index.xml",
+        Answer::ok(indexOf({a, b, index, QStringLiteral("http://other.example/x.xml")}),
+                   "application/xml"));
+    m_site->setAnswer(
+        "/a.xml",
+        Answer::ok(urlsetOf({site + QStringLiteral("one"), site + QStringLiteral("two"),
+                             QStringLiteral("https://other.example/three")}),
+                   "application/xml"));
+    m_site->setAnswer(
+        "/b.xml.gz",
+        Answer::ok(gzip(urlsetOf({site + QStringLiteral("two"), site + QStringLiteral("four")})),
+                   "application/gzip"));
 
     const PagesResult result = finish([&](PagesReader &r) { r.discover(site); });
     QVERIFY2(result.complete(), qPrintable(result.problems.join(u'\n')));
-    QCOMPARE(urlsOf(result), (QStringList {site + QStringLiteral("one"), site + QStringLiteral("two"),
-                                           site + QStringLiteral("four")}));
+    QCOMPARE(urlsOf(result),
+             (QStringList {site + QStringLiteral("one"), site + QStringLiteral("two"),
+                           site + QStringLiteral("four")}));
     QCOMPARE(result.offHost, 1);
     QCOMPARE(result.files, 3);
     QCOMPARE(result.notes.size(), 2);
@@ -122,8 +126,9 @@ void TestPagesReader::robotsIndexAndGzip()
     QStringList paths;
     for (const LoopbackServer::Request &request : m_site->requests())
         paths << QString::fromLatin1(request.path());
-    QCOMPARE(paths, (QStringList {QStringLiteral("/robots.txt"), QStringLiteral("/index.xml"),
-                                  QStringLiteral("/a.xml"), QStringLiteral("/b.xml.gz")}));
+    QCOMPARE(paths,
+             (QStringList {QStringLiteral("/robots.txt"), QStringLiteral("/index.xml"),
+                           QStringLiteral("/a.xml"), QStringLiteral("/b.xml.gz")}));
 }
 
 void TestPagesReader::withoutRobotsTheDefaultSitemap()
@@ -166,8 +171,9 @@ void TestPagesReader::brokenFiles_data()
     QTest::newRow("a gzip bomb") << Answer::ok(gzipBomb(PageLimits::kBytesPerFile * 2),
                                                "application/gzip")
                                  << QStringLiteral("it inflates to more than 50 MB");
-    QTest::newRow("billion laughs") << Answer::ok(fixture(QStringLiteral("billion-laughs.xml")))
-                                    << QStringLiteral("line 12: a sitemap declares no document type");
+    QTest::newRow("billion laughs")
+        << Answer::ok(fixture(QStringLiteral("billion-laughs.xml")))
+        << QStringLiteral("line 12: a sitemap declares no document type");
     QTest::newRow("not found") << Answer::withStatus(404)
                                << QStringLiteral("could not be fetched: HTTP 404");
     QTest::newRow("a hang") << Answer::hang()
@@ -201,17 +207,19 @@ void TestPagesReader::entryLimitIsNoted()
     const PagesResult result = finish([&](PagesReader &r) { r.readSitemap(big, kSite); });
     QVERIFY(result.complete());
     QCOMPARE(result.pages.size(), PageLimits::kUrlsPerFile);
-    QCOMPARE(result.notes,
-             QStringList {big + QStringLiteral(": more than 50000 entries, only the first ones read")});
+    QCOMPARE(
+        result.notes,
+        QStringList {big + QStringLiteral(": more than 50000 entries, only the first ones read")});
 }
 
 void TestPagesReader::indexLevelsBounded()
 {
     const QString site = m_site->url(QStringLiteral("/"));
     for (int level = 1; level <= 4; ++level)
-        m_site->setAnswer("/i" + QByteArray::number(level) + ".xml",
-                          Answer::ok(indexOf({m_site->url(QStringLiteral("/i%1.xml").arg(level + 1)),
-                                              m_site->url(QStringLiteral("/p%1.xml").arg(level))})));
+        m_site->setAnswer(
+            "/i" + QByteArray::number(level) + ".xml",
+            Answer::ok(indexOf({m_site->url(QStringLiteral("/i%1.xml").arg(level + 1)),
+                                m_site->url(QStringLiteral("/p%1.xml").arg(level))})));
     for (int level = 1; level <= 4; ++level)
         m_site->setAnswer("/p" + QByteArray::number(level) + ".xml",
                           Answer::ok(urlsetOf({site + QStringLiteral("p%1").arg(level)})));
@@ -220,7 +228,8 @@ void TestPagesReader::indexLevelsBounded()
         [&](PagesReader &r) { r.readSitemap(m_site->url(QStringLiteral("/i1.xml")), site); });
     QVERIFY(result.complete());
     // i1 (level 1) and i2 (2) are followed; i3 is read at level 3, its sitemaps are not.
-    QCOMPARE(urlsOf(result), (QStringList {site + QStringLiteral("p1"), site + QStringLiteral("p2")}));
+    QCOMPARE(urlsOf(result),
+             (QStringList {site + QStringLiteral("p1"), site + QStringLiteral("p2")}));
     QCOMPARE(result.notes.size(), 2);
     QVERIFY(result.notes.at(0).contains(QStringLiteral("deeper than 3 levels")));
 }
@@ -240,9 +249,8 @@ void TestPagesReader::localListAndSitemap()
     QVERIFY2(sitemap.complete(), qPrintable(sitemap.problems.join(u'\n')));
     QCOMPARE(sitemap.pages.size(), 3);
 
-    const PagesResult missing = finish([](PagesReader &r) {
-        r.readList(QStringLiteral("/nonexistent/list.txt"), kSite);
-    });
+    const PagesResult missing =
+        finish([](PagesReader &r) { r.readList(QStringLiteral("/nonexistent/list.txt"), kSite); });
     QCOMPARE(missing.problems.size(), 1);
     QVERIFY(missing.problems.at(0).startsWith(QStringLiteral("/nonexistent/list.txt: ")));
 }
