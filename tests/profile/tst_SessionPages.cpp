@@ -94,13 +94,14 @@ void TestSessionPages::save_data()
         << SessionPages {{}, QStringLiteral("pages.txt")} << true
         << kOlder + "[Pages]\r\nList=pages.txt\r\n[Notes]\r\nA=1\r\n";
     QTest::newRow("neither removes both, keeps the section line")
-        << kOlder + "[Pages]\r\nSitemap=a.xml\r\nList=b.txt\r\n" << SessionPages() << true
-        << kOlder + "[Pages]\r\n";
+        << kOlder + "[Pages]\r\nSitemap=a.xml\r\nList=b.txt\r\n"
+        << SessionPages() << true << kOlder + "[Pages]\r\n";
     QTest::newRow("given both, only the sitemap is written")
         << kOlder << SessionPages {sitemap, QStringLiteral("pages.txt")} << true
         << kOlder + "[Pages]\r\nSitemap=https://www.site.example/s.xml\r\n";
     QTest::newRow("too long to read back: refused, file unchanged")
-        << kOlder << SessionPages {QStringLiteral("https://www.site.example/") + QString(240, u'x'), {}}
+        << kOlder
+        << SessionPages {QStringLiteral("https://www.site.example/") + QString(240, u'x'), {}}
         << false << kOlder;
 }
 
