@@ -52,10 +52,10 @@ void TestChangedRule::isChanged_data()
     QTest::newRow("no lastmod, accepted 7 days ago to the minute")
         << "" << true << "" << kNow.addDays(-7) << false;
     QTest::newRow("no lastmod, accepted 30 days ago") << "" << true << "" << longAgo << true;
-    QTest::newRow("lastmod no date, taken as none") << "yesterday" << true << "2026-12-01"
-                                                    << yesterday << false;
-    QTest::newRow("accepted lastmod no date") << "2026-12-01" << true << "garbage" << longAgo
-                                              << true;
+    QTest::newRow("lastmod no date, taken as none")
+        << "yesterday" << true << "2026-12-01" << yesterday << false;
+    QTest::newRow("accepted lastmod no date")
+        << "2026-12-01" << true << "garbage" << longAgo << true;
 }
 
 void TestChangedRule::isChanged()
@@ -66,11 +66,12 @@ void TestChangedRule::isChanged()
     QFETCH(QDateTime, acceptedAt);
     QFETCH(bool, changed);
 
-    const ChangedRule rule([&](const QString &url, const QString &engine) -> std::optional<Acceptance> {
-        if (!accepted || url != kUrl || engine != kEngine)
-            return std::nullopt;
-        return Acceptance {acceptedLastmod, acceptedAt};
-    });
+    const ChangedRule rule(
+        [&](const QString &url, const QString &engine) -> std::optional<Acceptance> {
+            if (!accepted || url != kUrl || engine != kEngine)
+                return std::nullopt;
+            return Acceptance {acceptedLastmod, acceptedAt};
+        });
     QCOMPARE(rule.isChanged(PageEntry {kUrl, lastmod}, kEngine, kNow), changed);
 }
 
@@ -78,7 +79,8 @@ void TestChangedRule::otherEnginesAndDays()
 {
     QHash<QString, Acceptance> ledger; // "engine url"
     ledger.insert(kEngine + u' ' + kUrl, Acceptance {QString(), kNow.addDays(-3)});
-    const auto lookup = [&](const QString &url, const QString &engine) -> std::optional<Acceptance> {
+    const auto lookup = [&](const QString &url,
+                            const QString &engine) -> std::optional<Acceptance> {
         const auto it = ledger.constFind(engine + u' ' + url);
         return it == ledger.cend() ? std::nullopt : std::optional<Acceptance>(*it);
     };

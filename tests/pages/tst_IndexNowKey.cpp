@@ -71,12 +71,17 @@ void TestIndexNowKey::refusedKeys_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("folder"); // under the temporary folder; "file" is a regular file
 
-    QTest::newRow("path in the key") << "../../etc/abcdefgh" << "";
-    QTest::newRow("too short") << "abc" << "";
-    QTest::newRow("blank inside") << "abcd efgh" << "";
-    QTest::newRow("no such folder") << "abcdefgh12" << "missing";
+    QTest::newRow("path in the key") << "../../etc/abcdefgh"
+                                     << "";
+    QTest::newRow("too short") << "abc"
+                               << "";
+    QTest::newRow("blank inside") << "abcd efgh"
+                                  << "";
+    QTest::newRow("no such folder") << "abcdefgh12"
+                                    << "missing";
     // A folder under a regular file cannot be written, also for root.
-    QTest::newRow("under a file") << "abcdefgh12" << "file/sub";
+    QTest::newRow("under a file") << "abcdefgh12"
+                                  << "file/sub";
 }
 
 void TestIndexNowKey::refusedKeys()
