@@ -65,8 +65,9 @@ void PagesCommand::start()
         return refuse(QStringLiteral("the session file %1 cannot be read").arg(m_options.session));
     m_siteUrl = m_core.loadSessionFile(m_options.session).URL.trimmed();
     if (PagesReader::robotsUrl(m_siteUrl).isEmpty())
-        return refuse(QStringLiteral("the session's site address %1 is not an http or https address")
-                          .arg(m_siteUrl));
+        return refuse(
+            QStringLiteral("the session's site address %1 is not an http or https address")
+                .arg(m_siteUrl));
     SessionPages source = loadSessionPages(m_options.session);
     if (!m_options.sitemap.isEmpty())
         source = SessionPages {m_options.sitemap, QString()};

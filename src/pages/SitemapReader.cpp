@@ -5,12 +5,16 @@
 namespace {
 
 // Where the first byte sequence that is not UTF-8 starts; -1 when there is none (a sequence cut
-// by the end of the bytes counts as whole).
+// by either end of the bytes counts as whole).
 qsizetype firstInvalidUtf8(QByteArrayView bytes)
 {
     const auto *p = reinterpret_cast<const uchar *>(bytes.data());
     const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n;) {
+    qsizetype i = 0;
+    // Up to three bytes at the start may end a character the piece before began.
+    while (i < n && i < 3 && (p[i] & 0xc0) == 0x80)
+        ++i;
+    while (i < n) {
         const uchar c = p[i];
         const int more = c < 0x80             ? 0
             : (c & 0xe0) == 0xc0 && c >= 0xc2 ? 1
