@@ -15,17 +15,24 @@ namespace {
 // The engine whose acceptances decide "changed": the IndexNow engines share what they are sent.
 const QString kEngine = QStringLiteral("IndexNow");
 
-QByteArray listing(const QVector<PageEntry> &pages)
+// One address a line, its lastmod after a tab, handed on a few thousand lines at a time: the
+// whole listing is never held beside the pages.
+void writeListing(CliConsole &console, const QVector<PageEntry> &pages)
 {
+    constexpr qsizetype kPiece = 256 * 1024;
     QByteArray out;
-    out.reserve(pages.size() * 64);
+    out.reserve(kPiece + 4096);
     for (const PageEntry &page : pages) {
         out += page.url.toUtf8();
         if (!page.lastmod.isEmpty())
             out += '\t' + page.lastmod.toUtf8();
         out += '\n';
+        if (out.size() >= kPiece) {
+            console.write(out);
+            out.resize(0); // the capacity stays
+        }
     }
-    return out;
+    console.write(out);
 }
 
 QByteArray asJson(const QString &site, const PagesResult &result, const QVector<PageEntry> &pages)
@@ -93,7 +100,10 @@ void PagesCommand::read()
         m_console.error(QStringLiteral("note: ") + note);
     for (const QString &problem : result.problems)
         m_console.error(QStringLiteral("error: ") + problem);
-    m_console.write(m_options.json ? asJson(m_siteUrl, result, pages) : listing(pages));
+    if (m_options.json)
+        m_console.write(asJson(m_siteUrl, result, pages));
+    else
+        writeListing(m_console, pages);
     m_console.error(QStringLiteral("pages: %1; files read: %2; off the site's host, left out: %3")
                         .arg(pages.size())
                         .arg(result.files)

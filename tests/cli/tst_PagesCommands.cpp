@@ -54,14 +54,16 @@ void TestPagesCommands::init()
     m_site = std::make_unique<LoopbackServer>();
     QVERIFY(m_site->isListening());
     const QString root = m_site->url(QStringLiteral("/"));
-    m_site->setAnswer("/robots.txt",
-                      Answer::ok("Sitemap: " + m_site->url(QStringLiteral("/from-robots.xml")).toUtf8()
-                                     + '\n',
-                                 "text/plain"));
-    m_site->setAnswer("/from-robots.xml",
-                      Answer::ok(urlsetOf({root + QStringLiteral("r1"), root + QStringLiteral("r2")})));
-    m_site->setAnswer("/named.xml", Answer::ok(urlsetOf({root + QStringLiteral("n1"),
-                                                         QStringLiteral("https://other.example/x")})));
+    m_site->setAnswer(
+        "/robots.txt",
+        Answer::ok("Sitemap: " + m_site->url(QStringLiteral("/from-robots.xml")).toUtf8() + '\n',
+                   "text/plain"));
+    m_site->setAnswer(
+        "/from-robots.xml",
+        Answer::ok(urlsetOf({root + QStringLiteral("r1"), root + QStringLiteral("r2")})));
+    m_site->setAnswer("/named.xml",
+                      Answer::ok(urlsetOf({root + QStringLiteral("n1"),
+                                           QStringLiteral("https://other.example/x")})));
 }
 
 void TestPagesCommands::cleanup()
@@ -73,8 +75,9 @@ void TestPagesCommands::cleanup()
 QString TestPagesCommands::session(const QByteArray &pagesLines)
 {
     const QString path = m_home->path(QStringLiteral("site.qvr"));
-    Home::write(path, "[Web Site Info]\r\nURL=" + m_site->url(QStringLiteral("/")).toUtf8()
-                          + "\r\n" + pagesLines);
+    Home::write(path,
+                "[Web Site Info]\r\nURL=" + m_site->url(QStringLiteral("/")).toUtf8() + "\r\n"
+                    + pagesLines);
     return path;
 }
 
@@ -85,11 +88,10 @@ void TestPagesCommands::pagesFromTheSessionsSources_data()
     QTest::addColumn<QStringList>("paths");
     QTest::addColumn<int>("offHost");
 
-    QTest::newRow("no section: robots.txt") << QByteArray() << QStringList()
-                                            << QStringList {"/r1", "/r2"} << 0;
-    QTest::newRow("the session's sitemap")
-        << QByteArray("[Pages]\r\nSitemap=SITE/named.xml\r\n") << QStringList()
-        << QStringList {"/n1"} << 1;
+    QTest::newRow("no section: robots.txt")
+        << QByteArray() << QStringList() << QStringList {"/r1", "/r2"} << 0;
+    QTest::newRow("the session's sitemap") << QByteArray("[Pages]\r\nSitemap=SITE/named.xml\r\n")
+                                           << QStringList() << QStringList {"/n1"} << 1;
     QTest::newRow("--sitemap over the session's")
         << QByteArray("[Pages]\r\nSitemap=SITE/from-robots.xml\r\n")
         << QStringList {"--sitemap", "SITE/named.xml"} << QStringList {"/n1"} << 1;
@@ -119,7 +121,8 @@ void TestPagesCommands::pagesFromTheSessionsSources()
     QStringList expected;
     for (const QString &path : paths)
         expected << QString::fromUtf8(site) + path
-                + (path.startsWith(QStringLiteral("/l")) ? QString() : QStringLiteral("\t2026-12-01"));
+                + (path.startsWith(QStringLiteral("/l")) ? QString()
+                                                         : QStringLiteral("\t2026-12-01"));
     QCOMPARE(outcome.out.split(u'\n', Qt::SkipEmptyParts), expected);
     QVERIFY2(outcome.err.contains(QStringLiteral("off the site's host, left out: %1").arg(offHost)),
              qPrintable(outcome.err));
@@ -129,8 +132,8 @@ void TestPagesCommands::pagesFromTheSessionsSources()
 
 void TestPagesCommands::pagesAsJson()
 {
-    const Outcome outcome = m_home->run({QStringLiteral("pages"), session(QByteArray()),
-                                         QStringLiteral("--json")});
+    const Outcome outcome =
+        m_home->run({QStringLiteral("pages"), session(QByteArray()), QStringLiteral("--json")});
     QCOMPARE(outcome.status, 0);
     QJsonParseError error;
     const QJsonObject all = QJsonDocument::fromJson(outcome.out.toUtf8(), &error).object();
@@ -149,8 +152,8 @@ void TestPagesCommands::brokenSitemapFailsAndNamesIt()
 {
     m_site->setAnswer("/broken.xml", Answer::ok("<urlset>\n<url><loc>x</url>\n</urlset>\n"));
     const QString broken = m_site->url(QStringLiteral("/broken.xml"));
-    const Outcome outcome =
-        m_home->run({QStringLiteral("pages"), session(QByteArray()), QStringLiteral("--sitemap"), broken});
+    const Outcome outcome = m_home->run(
+        {QStringLiteral("pages"), session(QByteArray()), QStringLiteral("--sitemap"), broken});
     QCOMPARE(outcome.status, 1);
     QVERIFY2(outcome.err.contains(QStringLiteral("error: %1: line 2: ").arg(broken)),
              qPrintable(outcome.err));
@@ -162,15 +165,17 @@ void TestPagesCommands::pagesRefusals_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("both sources") << QStringList {"pages", "SESSION", "--sitemap", "x", "--list", "y"}
+    QTest::newRow("both sources") << QStringList {"pages", "SESSION", "--sitemap",
+                                                  "x",     "--list",  "y"}
                                   << "--sitemap and --list cannot be given together";
     QTest::newRow("no session") << QStringList {"pages"} << "pages needs SESSION.qvr";
     QTest::newRow("missing session") << QStringList {"pages", "/nonexistent/site.qvr"}
                                      << "the session file /nonexistent/site.qvr cannot be read";
-    QTest::newRow("not a web address") << QStringList {"pages", "SESSION", "--sitemap", "ftp://x/s.xml"}
-                                       << "error: ftp://x/s.xml: not an http, https or file address";
-    QTest::newRow("new-key takes no argument") << QStringList {"new-key", "x"}
-                                               << "new-key takes no argument";
+    QTest::newRow("not a web address")
+        << QStringList {"pages", "SESSION", "--sitemap", "ftp://x/s.xml"}
+        << "error: ftp://x/s.xml: not an http, https or file address";
+    QTest::newRow("new-key takes no argument")
+        << QStringList {"new-key", "x"} << "new-key takes no argument";
 }
 
 void TestPagesCommands::pagesRefusals()
@@ -192,7 +197,8 @@ void TestPagesCommands::newKey()
 
     const QString folder = m_home->path(QStringLiteral("upload"));
     QVERIFY(QDir().mkpath(folder));
-    const Outcome saved = m_home->run({QStringLiteral("new-key"), QStringLiteral("--save-to"), folder});
+    const Outcome saved =
+        m_home->run({QStringLiteral("new-key"), QStringLiteral("--save-to"), folder});
     QCOMPARE(saved.status, 0);
     const QString key = saved.out.trimmed();
     QVERIFY(key != plain.out.trimmed());
@@ -204,8 +210,8 @@ void TestPagesCommands::newKeyUnwritableFolder()
     // A folder under a regular file cannot be made or written, also for root.
     const QString file = m_home->path(QStringLiteral("plain"));
     Home::write(file, "x");
-    const Outcome outcome =
-        m_home->run({QStringLiteral("new-key"), QStringLiteral("--save-to"), file + QStringLiteral("/sub")});
+    const Outcome outcome = m_home->run(
+        {QStringLiteral("new-key"), QStringLiteral("--save-to"), file + QStringLiteral("/sub")});
     QCOMPARE(outcome.status, 1);
     QCOMPARE(outcome.out, QString()); // no key without its file
     QVERIFY(outcome.err.contains(QStringLiteral("is not a folder")));
