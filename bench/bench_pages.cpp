@@ -125,8 +125,8 @@ void BM_PagesAgainstBareReader(benchmark::State &state)
     const bool gzip = state.range(0) != 0;
     QTemporaryDir dir;
     const QByteArray plain = sitemap();
-    const QString file = dir.filePath(gzip ? QStringLiteral("sitemap.xml.gz")
-                                           : QStringLiteral("sitemap.xml"));
+    const QString file =
+        dir.filePath(gzip ? QStringLiteral("sitemap.xml.gz") : QStringLiteral("sitemap.xml"));
     write(file, gzip ? gzipped(plain) : plain);
     const QString session = dir.filePath(QStringLiteral("site.qvr"));
     write(session, "[Web Site Info]\r\nURL=https://www.site.example/\r\n");

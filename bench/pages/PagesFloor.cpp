@@ -78,5 +78,6 @@ int main(int argc, char **argv)
     QByteArray out;
     for (const Entry &e : entries)
         out += e.loc.toUtf8() + '\t' + e.lastmod.toUtf8() + '\n';
-    return std::fwrite(out.constData(), 1, size_t(out.size()), stdout) == size_t(out.size()) ? 0 : 1;
+    return std::fwrite(out.constData(), 1, size_t(out.size()), stdout) == size_t(out.size()) ? 0
+                                                                                             : 1;
 }

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kChunk = 256 * 1024;
+constexpr qsizetype kMaxNotes = 100;
 
 bool isWebUrl(const QUrl &url)
 {
@@ -67,6 +68,7 @@ void PagesReader::begin(const QString &siteUrl)
     m_siteUrl = siteUrl;
     m_robots = false;
     m_full = false;
+    m_notesLeftOut = 0;
     m_reading = true;
 }
 
@@ -94,9 +96,9 @@ void PagesReader::readList(const QString &path, const QString &siteUrl)
     ++m_result.files;
     m_result.offHost += list.offHost;
     if (list.cut)
-        m_result.notes << QStringLiteral("%1: more than %2 addresses, only the first ones taken")
-                              .arg(path)
-                              .arg(PageLimits::kUrlsPerFile);
+        note(QStringLiteral("%1: more than %2 addresses, only the first ones taken")
+                 .arg(path)
+                 .arg(PageLimits::kUrlsPerFile));
     addPages(std::move(list.pages));
     end();
 }
@@ -123,13 +125,13 @@ void PagesReader::discover(const QString &siteUrl)
 void PagesReader::enqueue(const QString &url, int level)
 {
     if (m_seen.contains(url)) {
-        m_result.notes << QStringLiteral("%1: named more than once, read once").arg(url);
+        note(QStringLiteral("%1: named more than once, read once").arg(url));
         return;
     }
     if (m_seen.size() >= PageLimits::kFiles) {
-        m_result.notes << QStringLiteral("%1: left out, a reading follows at most %2 files")
-                              .arg(url)
-                              .arg(PageLimits::kFiles);
+        note(QStringLiteral("%1: left out, a reading follows at most %2 files")
+                 .arg(url)
+                 .arg(PageLimits::kFiles));
         return;
     }
     m_seen.insert(url);
@@ -184,8 +186,8 @@ void PagesReader::readRobots()
         named = robotsSitemaps(body.left(PageLimits::kRobotsBytes));
     }
     if (named.isEmpty()) {
-        m_result.notes << QStringLiteral("%1: names no sitemap, %2 read instead")
-                              .arg(m_current.url, defaultSitemapUrl(m_siteUrl).toString());
+        note(QStringLiteral("%1: names no sitemap, %2 read instead")
+                 .arg(m_current.url, defaultSitemapUrl(m_siteUrl).toString()));
         named << defaultSitemapUrl(m_siteUrl).toString();
     }
     for (const QString &url : std::as_const(named))
@@ -206,9 +208,9 @@ void PagesReader::readBody()
         return fileFailed(file.error);
     ++m_result.files;
     if (file.cut)
-        m_result.notes << QStringLiteral("%1: more than %2 entries, only the first ones read")
-                              .arg(m_current.url)
-                              .arg(PageLimits::kUrlsPerFile);
+        note(QStringLiteral("%1: more than %2 entries, only the first ones read")
+                 .arg(m_current.url)
+                 .arg(PageLimits::kUrlsPerFile));
     m_result.offHost += file.offHost;
     addPages(std::move(file.pages));
     const QUrl parent(m_current.url);
@@ -217,17 +219,26 @@ void PagesReader::readBody()
         // The sitemap protocol keeps an index's sitemaps on the index's own host; anything else
         // would let a file send the program to any server.
         if (child.isEmpty() || child.host().compare(parent.host(), Qt::CaseInsensitive) != 0) {
-            m_result.notes << QStringLiteral("%1: %2 is not on the index's host, left out")
-                                  .arg(m_current.url, sitemap.url);
+            note(QStringLiteral("%1: %2 is not on the index's host, left out")
+                     .arg(m_current.url, sitemap.url));
         } else if (m_current.level >= PageLimits::kIndexLevels) {
-            m_result.notes << QStringLiteral("%1: %2 is deeper than %3 levels, left out")
-                                  .arg(m_current.url, sitemap.url)
-                                  .arg(PageLimits::kIndexLevels);
+            note(QStringLiteral("%1: %2 is deeper than %3 levels, left out")
+                     .arg(m_current.url, sitemap.url)
+                     .arg(PageLimits::kIndexLevels));
         } else {
             enqueue(child.toString(), m_current.level + 1);
         }
     }
     Q_EMIT progress(m_result.files, int(m_result.pages.size()));
+}
+
+void PagesReader::note(const QString &text)
+{
+    // An index of 50,000 entries could otherwise bury the reading under as many lines.
+    if (m_result.notes.size() < kMaxNotes)
+        m_result.notes << text;
+    else
+        ++m_notesLeftOut;
 }
 
 void PagesReader::fileFailed(const QString &message)
@@ -242,8 +253,8 @@ void PagesReader::addPages(QVector<PageEntry> pages)
             continue;
         if (m_result.pages.size() >= PageLimits::kPagesPerReading) {
             if (!m_full)
-                m_result.notes << QStringLiteral("more than %1 pages: the rest left out")
-                                      .arg(PageLimits::kPagesPerReading);
+                note(QStringLiteral("more than %1 pages: the rest left out")
+                         .arg(PageLimits::kPagesPerReading));
             m_full = true;
             return;
         }
@@ -254,6 +265,9 @@ void PagesReader::addPages(QVector<PageEntry> pages)
 
 void PagesReader::end()
 {
+    if (m_notesLeftOut > 0)
+        m_result.notes << QStringLiteral("and %1 notes more of the same kinds").arg(m_notesLeftOut);
+    m_notesLeftOut = 0;
     m_reading = false;
     m_queue.clear();
     // Told from the event loop, so a caller hears it after the start has returned.

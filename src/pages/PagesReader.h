@@ -58,6 +58,7 @@ private:
     void onStateChanged(int state);
     void readRobots();
     void readBody();
+    void note(const QString &text);
     void fileFailed(const QString &message);
     void addPages(QVector<PageEntry> pages);
     void end();
@@ -73,4 +74,5 @@ private:
     QString m_siteUrl;
     bool m_reading = false;
     bool m_full = false; // the reading's page limit reached
+    int m_notesLeftOut = 0;
 };

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void brokenFiles();
     void entryLimitIsNoted();
     void indexLevelsBounded();
+    void notesBounded();
     void localListAndSitemap();
 
 private:
@@ -171,6 +172,11 @@ void TestPagesReader::brokenFiles_data()
     QTest::newRow("a gzip bomb") << Answer::ok(gzipBomb(PageLimits::kBytesPerFile * 2),
                                                "application/gzip")
                                  << QStringLiteral("it inflates to more than 50 MB");
+    // The client inflates an answer's own gzip encoding; the reader's bound still holds.
+    QTest::newRow("a gzip bomb as the answer's encoding")
+        << Answer::ok(gzipBomb(PageLimits::kBytesPerFile + 1024 * 1024), "application/xml")
+               .withHeader("Content-Encoding", "gzip")
+        << QStringLiteral("the file is larger than 50 MB");
     QTest::newRow("billion laughs")
         << Answer::ok(fixture(QStringLiteral("billion-laughs.xml")))
         << QStringLiteral("line 12: a sitemap declares no document type");
@@ -232,6 +238,19 @@ void TestPagesReader::indexLevelsBounded()
              (QStringList {site + QStringLiteral("p1"), site + QStringLiteral("p2")}));
     QCOMPARE(result.notes.size(), 2);
     QVERIFY(result.notes.at(0).contains(QStringLiteral("deeper than 3 levels")));
+}
+
+void TestPagesReader::notesBounded()
+{
+    QStringList others;
+    for (int i = 0; i < 150; ++i)
+        others << QStringLiteral("https://other.example/s%1.xml").arg(i);
+    m_site->setAnswer("/index.xml", Answer::ok(indexOf(others)));
+    const PagesResult result = finish(
+        [&](PagesReader &r) { r.readSitemap(m_site->url(QStringLiteral("/index.xml")), kSite); });
+    QCOMPARE(result.notes.size(), 101);
+    QCOMPARE(result.notes.last(), QStringLiteral("and 50 notes more of the same kinds"));
+    QCOMPARE(m_site->requestCount(), 1);
 }
 
 void TestPagesReader::localListAndSitemap()
