@@ -5,6 +5,7 @@
 #include "pages/SitemapDecoder.h"
 #include "pages/UrlListReader.h"
 
+#include <QFileInfo>
 #include <QUrl>
 
 namespace {
@@ -75,7 +76,10 @@ void PagesReader::begin(const QString &siteUrl)
 void PagesReader::readSitemap(const QString &sitemapUrl, const QString &siteUrl)
 {
     begin(siteUrl);
-    const QUrl url(sitemapUrl.trimmed(), QUrl::StrictMode);
+    QUrl url(sitemapUrl.trimmed(), QUrl::StrictMode);
+    // A local file may also be named by its path.
+    if (url.scheme().isEmpty() && QFileInfo(sitemapUrl.trimmed()).isFile())
+        url = QUrl::fromLocalFile(QFileInfo(sitemapUrl.trimmed()).absoluteFilePath());
     if (!isWebUrl(url) && !(url.isValid() && url.isLocalFile())) {
         m_result.problems
             << QStringLiteral("%1: not an http, https or file address").arg(sitemapUrl);

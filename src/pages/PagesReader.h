@@ -26,7 +26,7 @@ public:
     // The client the reading uses; set it up (proxy, time-out) before a start.
     Inet &client() { return m_inet; }
 
-    // A sitemap's address (http, https, or a local file's file: address).
+    // A sitemap's address (http, https, or a local file's file: address or path).
     void readSitemap(const QString &sitemapUrl, const QString &siteUrl);
     // A local file of one address a line.
     void readList(const QString &path, const QString &siteUrl);

@@ -267,6 +267,10 @@ void TestPagesReader::localListAndSitemap()
     const PagesResult sitemap = finish([&](PagesReader &r) { r.readSitemap(file, kSite); });
     QVERIFY2(sitemap.complete(), qPrintable(sitemap.problems.join(u'\n')));
     QCOMPARE(sitemap.pages.size(), 3);
+    const PagesResult byPath = finish([&](PagesReader &r) {
+        r.readSitemap(Fixtures::path(QStringLiteral("pages/urlset.xml")), kSite);
+    });
+    QCOMPARE(byPath.pages, sitemap.pages);
 
     const PagesResult missing =
         finish([](PagesReader &r) { r.readList(QStringLiteral("/nonexistent/list.txt"), kSite); });
