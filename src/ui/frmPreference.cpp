@@ -121,6 +121,16 @@ void frmPreference::optProxyClick(int index)
 void frmPreference::command1Click(int index)
 {
     if (index == 0) {
+        if (!PreferenceDialogModel::isValidTimeOut(m_txtTimeOut->text())) {
+            // Nothing is taken: the dialog stays open on the box to mend.
+            Prompt::message(this,
+                            QStringLiteral("The time-out must be a whole number of seconds from 1 "
+                                           "to 32767."),
+                            Prompt::Icon::Exclamation);
+            m_txtTimeOut->setFocus(Qt::OtherFocusReason);
+            m_txtTimeOut->selectAll();
+            return;
+        }
         if (!m_model->ok(m_txtProxy->text(), m_txtTimeOut->text()))
             Prompt::message(
                 this,
