@@ -1,7 +1,7 @@
 #include "ui/frmStatus.h"
 
 #include "app/clsMain.h"
-#include "ui/CentreForm.h"
+#include "ui/CentreWindow.h"
 #include "ui/HtmlView.h"
 #include "ui/Prompt.h"
 #include "ui/StatusPictures.h"
@@ -14,7 +14,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStackedLayout>
 #include <QStatusBar>
 #include <QTreeView>
@@ -92,8 +91,7 @@ frmStatus::frmStatus(clsMain &core, QWidget *parent)
     setWindowIcon(QIcon(StatusPictures::animationFrame(0, 32)));
 
     adjustSize();
-    if (const QScreen *screen = this->screen())
-        move(centreForm(screen->size(), size()));
+    centreWindow(*this);
 }
 
 frmStatus::~frmStatus() = default;
