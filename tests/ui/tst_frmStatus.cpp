@@ -21,6 +21,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTcpServer>
@@ -97,6 +100,7 @@ private Q_SLOTS:
 
     void welcomePage_data();
     void welcomePage();
+    void welcomePaneAsDrawn();
     void runAndReport();
     void sortByColumn_data();
     void sortByColumn();
@@ -107,6 +111,8 @@ private Q_SLOTS:
     void closedMidRun();
     void submittingError();
     void reportsThatCannotBeWritten();
+    void noTextEditor();
+    void textReportLinesDoNotFold();
 
 private:
     QByteArray engineLine(const QString &name, const QString &path) const;
@@ -194,6 +200,33 @@ void tst_frmStatus::welcomePage()
     window->startRun(siteProfile());
     QVERIFY(runUntil([&] { return shown(*window, "Frame1_1"); }));
     QCOMPARE(m_boxes->texts(), QStringList {QStringLiteral("Submission done !")});
+}
+
+void tst_frmStatus::welcomePaneAsDrawn()
+{
+    // The page as written, "bgcolor= FFFFF0" and all: drawn on its ivory, its lines in blue and
+    // red, as a browser draws it.
+    auto window = openWindow();
+    HtmlView *welcome = child<HtmlView>(*window, QStringLiteral("WebBrowser1_2"));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QImage drawn = welcome->viewport()->grab().toImage();
+    QVERIFY(!drawn.isNull());
+    QCOMPARE(drawn.pixelColor(2, 2), QColor(0xFF, 0xFF, 0xF0));
+    QCOMPARE(drawn.pixelColor(2, drawn.height() - 3), QColor(0xFF, 0xFF, 0xF0));
+    int ivory = 0;
+    bool blue = false;
+    bool red = false;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            ivory += c == QColor(0xFF, 0xFF, 0xF0);
+            blue |= c.blue() > 200 && c.red() < 80 && c.green() < 80;
+            red |= c.red() > 200 && c.green() < 80 && c.blue() < 80;
+        }
+    }
+    QVERIFY(ivory > drawn.width() * drawn.height() / 2);
+    QVERIFY(blue);
+    QVERIFY(red);
 }
 
 void tst_frmStatus::runAndReport()
@@ -558,6 +591,11 @@ void tst_frmStatus::reportsThatCannotBeWritten()
     const QString notWritten =
         QStringLiteral("The report could not be written to the program directory.");
     QCOMPARE(m_boxes->texts(), (QStringList {QStringLiteral("Submission done !"), notWritten}));
+    // The report is in memory: it is shown all the same.
+    const QString shownReport =
+        child<HtmlView>(*window, QStringLiteral("WebBrowser1_1"))->toPlainText();
+    QVERIFY(shownReport.contains(QStringLiteral("Quorvane Report")));
+    QVERIFY(shownReport.contains(QStringLiteral("Alpha")));
 
     // The text report is still there to read and copy; saving says it failed and opens nothing.
     QTest::mouseClick(cmdReport(*window, 1), Qt::LeftButton);
@@ -576,6 +614,49 @@ void tst_frmStatus::reportsThatCannotBeWritten()
     QCOMPARE(editor.opened,
              QList<QUrl> {QUrl::fromLocalFile(program + QStringLiteral("/report.txt"))});
     QVERIFY(readBytes(program + QStringLiteral("/report.txt")).contains("Alpha"));
+}
+
+void tst_frmStatus::noTextEditor()
+{
+    // No program takes the file: the report is saved, and the user is told where it is.
+    m_server->setDefaultAnswer(Answer::ok("<p>thanks</p>"));
+    QVERIFY(m_desk->selectEngines(engineLine(QStringLiteral("Alpha"), QStringLiteral("/a"))));
+    auto window = openWindow();
+    window->startRun(siteProfile());
+    QVERIFY(runUntil([&] { return shown(*window, "Frame1_1"); }));
+    QTest::mouseClick(cmdReport(*window, 1), Qt::LeftButton);
+    QTest::mouseClick(cmdReport(*window, 3), Qt::LeftButton);
+    const QString file = m_desk->core->programDirectory() + QStringLiteral("/report.txt");
+    QVERIFY(readBytes(file).contains("Alpha"));
+    QCOMPARE(m_boxes->texts(),
+             (QStringList {QStringLiteral("Submission done !"),
+                           QStringLiteral("The report was saved to ") + file
+                               + QStringLiteral(", but no text editor could be opened to show it.")}));
+    QCOMPARE(m_boxes->asked.last().icon, Prompt::Icon::Exclamation);
+    QVERIFY(cmdReport(*window, 3)->isEnabled());
+}
+
+void tst_frmStatus::textReportLinesDoNotFold()
+{
+    m_server->setDefaultAnswer(Answer::ok("<p>thanks</p>"));
+    QVERIFY(m_desk->selectEngines(engineLine(QStringLiteral("Alpha"), QStringLiteral("/a"))));
+    auto window = openWindow();
+    window->startRun(siteProfile());
+    QVERIFY(runUntil([&] { return shown(*window, "Frame1_1"); }));
+    QTest::mouseClick(cmdReport(*window, 1), Qt::LeftButton);
+    auto *text = child<QPlainTextEdit>(*window, QStringLiteral("txtReport"));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // At the window's own size every line of the report, the tabbed rule lines too, is one line
+    // on screen; what does not fit scrolls sideways.
+    int widest = 0;
+    for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next()) {
+        QVERIFY2(block.layout()->lineCount() <= 1, qPrintable(block.text()));
+        if (block.layout()->lineCount() == 1)
+            widest = qMax(widest, qCeil(block.layout()->lineAt(0).naturalTextWidth()));
+    }
+    QVERIFY(text->toPlainText().contains(QStringLiteral("====")));
+    if (widest > text->viewport()->width())
+        QVERIFY(text->horizontalScrollBar()->maximum() > 0);
 }
 
 QTEST_MAIN(tst_frmStatus)
