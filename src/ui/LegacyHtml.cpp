@@ -18,8 +18,8 @@ bool isBlank(QChar c)
 
 bool isColourAttribute(QStringView name)
 {
-    static const char *const names[] = {"bgcolor", "color", "text", "link", "vlink", "alink",
-                                        "bordercolor"};
+    static const char *const names[] = {"bgcolor", "color", "text",       "link",
+                                        "vlink",   "alink", "bordercolor"};
     for (const char *known : names) {
         if (name.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
             return true;
@@ -116,9 +116,14 @@ QString forView(const QString &html)
             qsizetype after = j;
             if (j < n && (html[j] == u'"' || html[j] == u'\'')) {
                 const qsizetype close = html.indexOf(html[j], j + 1);
+                // A quote that never closes: the rest of the page stays as it is.
+                if (close < 0) {
+                    i = n;
+                    break;
+                }
                 valueStart = j + 1;
-                valueEnd = close < 0 ? n : close;
-                after = close < 0 ? n : close + 1;
+                valueEnd = close;
+                after = close + 1;
             } else {
                 while (after < n && !isBlank(html[after]) && html[after] != u'>')
                     ++after;

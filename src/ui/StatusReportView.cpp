@@ -1,6 +1,7 @@
 #include "ui/StatusReportView.h"
 
 #include "app/clsMain.h"
+#include "ui/AccessibleNames.h"
 #include "ui/HtmlView.h"
 #include "ui/Prompt.h"
 
@@ -51,6 +52,8 @@ StatusReportView::StatusReportView(clsMain &core, QWidget *parent)
 
     m_webBrowser1 = new HtmlView(this);
     m_webBrowser1->setObjectName(QStringLiteral("WebBrowser1_1"));
+    AccessibleNames::name(*m_webBrowser1, QStringLiteral("HTML report"));
+    AccessibleNames::name(*m_txtReport, QStringLiteral("Text report"));
 
     m_reports = new QStackedLayout;
     m_reports->addWidget(m_webBrowser1);
@@ -164,10 +167,11 @@ void StatusReportView::saveText()
     if (m_reportSaved) {
         // The user's editor for text files.
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(m_reportFile)))
-            Prompt::message(this,
-                            QStringLiteral("The report was saved to ") + m_reportFile
-                                + QStringLiteral(", but no text editor could be opened to show it."),
-                            Prompt::Icon::Exclamation);
+            Prompt::message(
+                this,
+                QStringLiteral("The report was saved to ") + m_reportFile
+                    + QStringLiteral(", but no text editor could be opened to show it."),
+                Prompt::Icon::Exclamation);
     } else {
         Prompt::message(this,
                         QStringLiteral("The report could not be written to the program directory."),

@@ -129,8 +129,9 @@ void frmMain::buildHints()
         {12, "Your phone number"},
         {13, "Your fax number"},
         {14, "A short description of your Web site. Please keep to 25 words or 200 characters."},
-        {16, "Your IndexNow key (8 to 128 letters, digits and dashes), or a password for some "
-             "engines."},
+        {16,
+         "Your IndexNow key (8 to 128 letters, digits and dashes), or a password for some "
+         "engines."},
     };
     for (const FieldHint &hint : fieldHints)
         m_hints->addHint(m_profileTab->mouseTarget(hint.field), QString::fromLatin1(hint.text));

@@ -153,4 +153,3 @@ void frmMain::mnuHelpItems_Click(int index)
         about.exec();
     }
 }
-

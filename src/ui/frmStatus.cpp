@@ -1,6 +1,7 @@
 #include "ui/frmStatus.h"
 
 #include "app/clsMain.h"
+#include "ui/AccessibleNames.h"
 #include "ui/CentreWindow.h"
 #include "ui/HtmlView.h"
 #include "ui/Prompt.h"
@@ -126,6 +127,12 @@ QWidget *frmStatus::makeRunView()
     m_answerPane->setObjectName(QStringLiteral("WebBrowser1_0"));
     m_welcomePane = new HtmlView(m_runView);
     m_welcomePane->setObjectName(QStringLiteral("WebBrowser1_2"));
+    AccessibleNames::name(*m_listView1, QStringLiteral("Submitted engines"),
+                          QStringLiteral("Each engine of the run with its status: Submitting, "
+                                         "Success or Unsuccess."));
+    AccessibleNames::name(*m_answerPane, QStringLiteral("Answer page"),
+                          QStringLiteral("The page the last engine answered with."));
+    AccessibleNames::name(*m_welcomePane, QStringLiteral("Welcome page"));
     m_welcomePane->setMinimumSize(twips(*this, 4275), twips(*this, 4815));
     m_panes = new QStackedLayout;
     m_panes->addWidget(m_welcomePane);
@@ -165,6 +172,7 @@ QWidget *frmStatus::makeRunView()
     m_image2->setObjectName(QStringLiteral("Image2"));
     const int picture = m_command1[0]->sizeHint().height() + 8;
     m_image2->setFixedSize(picture, picture);
+    AccessibleNames::name(*m_image2, QStringLiteral("Run animation"));
     bottom->addSpacing(12);
     bottom->addWidget(m_image2);
     bottom->addStretch(1);

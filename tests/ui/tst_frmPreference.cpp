@@ -203,8 +203,8 @@ void tst_frmPreference::badTimeOutKeepsTheDialogOpen()
 
     // Said so; nothing is taken, and the user is back in the box to mend it.
     QCOMPARE(boxes.texts(),
-             QStringList {
-                 QStringLiteral("The time-out must be a whole number of seconds from 1 to 32767.")});
+             QStringList {QStringLiteral(
+                 "The time-out must be a whole number of seconds from 1 to 32767.")});
     QCOMPARE(boxes.asked.first().icon, Prompt::Icon::Exclamation);
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));

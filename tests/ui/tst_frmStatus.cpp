@@ -22,12 +22,12 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTcpServer>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTreeView>
 
 using namespace WindowTestKit;
@@ -628,10 +628,11 @@ void tst_frmStatus::noTextEditor()
     QTest::mouseClick(cmdReport(*window, 3), Qt::LeftButton);
     const QString file = m_desk->core->programDirectory() + QStringLiteral("/report.txt");
     QVERIFY(readBytes(file).contains("Alpha"));
-    QCOMPARE(m_boxes->texts(),
-             (QStringList {QStringLiteral("Submission done !"),
-                           QStringLiteral("The report was saved to ") + file
-                               + QStringLiteral(", but no text editor could be opened to show it.")}));
+    QCOMPARE(
+        m_boxes->texts(),
+        (QStringList {QStringLiteral("Submission done !"),
+                      QStringLiteral("The report was saved to ") + file
+                          + QStringLiteral(", but no text editor could be opened to show it.")}));
     QCOMPARE(m_boxes->asked.last().icon, Prompt::Icon::Exclamation);
     QVERIFY(cmdReport(*window, 3)->isEnabled());
 }
