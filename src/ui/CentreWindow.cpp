@@ -2,6 +2,7 @@
 
 #include "ui/CentreForm.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -25,6 +26,68 @@ QMargins frameMargins(const QWidget &window)
     return QMargins();
 }
 
+// Watches a window placed before the window manager's frame around it was known: when the
+// manager reports the frame sticking out of the screen's available area, the window is moved in
+// once. It stops at that move, or once the user works in the window or it is hidden.
+class FrameKeeper : public QObject
+{
+public:
+    static constexpr char kName[] = "frameKeeper";
+
+    explicit FrameKeeper(QWidget &window)
+        : QObject(&window)
+        , m_window(window)
+    {
+        setObjectName(QLatin1String(kName));
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != &m_window)
+            return false;
+        switch (event->type()) {
+        case QEvent::Move:
+            keepInside();
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::Hide:
+            stop();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void keepInside()
+    {
+        QWindow *handle = m_window.windowHandle();
+        const QScreen *screen = m_window.screen();
+        if (!handle || !screen || handle->frameMargins().isNull())
+            return;
+        const QRect frame = handle->frameGeometry();
+        const QPoint inside = ::keepInside(frame, screen->availableGeometry());
+        if (inside == frame.topLeft())
+            return;
+        stop();
+        // Moved once the window has taken in the manager's report that led here.
+        QMetaObject::invokeMethod(
+            &m_window, [window = &m_window, inside] { window->move(inside); },
+            Qt::QueuedConnection);
+    }
+
+    void stop()
+    {
+        m_window.removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget &m_window;
+};
+
 } // namespace
 
 void centreWindow(QWidget &window)
@@ -38,4 +101,8 @@ void centreWindow(QWidget &window)
     // The position of a window is that of its frame.
     const QRect frame(place, window.size().grownBy(margins));
     window.move(keepInside(frame, screen->availableGeometry()));
+    if (margins.isNull() && !(window.windowFlags() & Qt::FramelessWindowHint)
+        && !window.findChild<QObject *>(QLatin1String(FrameKeeper::kName),
+                                        Qt::FindDirectChildrenOnly))
+        new FrameKeeper(window);
 }

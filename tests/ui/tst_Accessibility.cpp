@@ -52,7 +52,8 @@ void unnamed(QAccessibleInterface *node, QStringList &out, int depth = 0)
     const QAccessible::Role role = node->role();
     QObject *object = node->object();
     // A label's text is what it says: an empty one says nothing.
-    const bool emptyText = role == QAccessible::StaticText && node->text(QAccessible::Name).isEmpty()
+    const bool emptyText = role == QAccessible::StaticText
+        && node->text(QAccessible::Name).isEmpty()
         && !(object && object->property("pixmap").isValid()
              && !object->property("pixmap").value<QPixmap>().isNull());
     // On Linux a combo box's name is its text; a screen reader takes its label's from the
@@ -60,7 +61,8 @@ void unnamed(QAccessibleInterface *node, QStringList &out, int depth = 0)
     const bool labelled = !node->relations(QAccessible::Labelled).isEmpty();
     if (!isFrameOnly(role) && !emptyText && !labelled
         && node->text(QAccessible::Name).trimmed().isEmpty())
-        out << QStringLiteral("%1 %2").arg(int(role)).arg(object ? object->objectName() : QString());
+        out << QStringLiteral("%1 %2").arg(int(role)).arg(object ? object->objectName()
+                                                                 : QString());
     // Rows of the lists are their data, not controls.
     if (role == QAccessible::Tree || role == QAccessible::Table || role == QAccessible::List)
         return;
@@ -123,8 +125,8 @@ void tst_Accessibility::cleanup()
 void tst_Accessibility::everyControlNamed_data()
 {
     QTest::addColumn<QString>("window");
-    for (const char *name : {"profile tab", "engine tab", "status run", "status report",
-                             "update", "preferences", "about"})
+    for (const char *name : {"profile tab", "engine tab", "status run", "status report", "update",
+                             "preferences", "about"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -141,7 +143,8 @@ void tst_Accessibility::everyControlNamed()
         auto *status = new frmStatus(m_kit->core(), main);
         other.reset(status);
         if (window == QLatin1String("status report")) {
-            m_kit->core().loadEngines(QStringLiteral("Business"), QStringLiteral("General Interest"));
+            m_kit->core().loadEngines(QStringLiteral("Business"),
+                                      QStringLiteral("General Interest"));
             status->show();
             status->startRun(main->profile());
             // The engines refuse at once: the run ends with its report.
@@ -170,12 +173,18 @@ void tst_Accessibility::namesAreTheLabels_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("name");
-    QTest::newRow("title") << "txtTitle" << "Site Title";
-    QTest::newRow("city") << "txtCity" << "City/Town";
-    QTest::newRow("category") << "cboCategory" << "Category";
-    QTest::newRow("description") << "txtDescription" << "Description";
-    QTest::newRow("password") << "txtPassword" << "Password";
-    QTest::newRow("next") << "Command1_1" << "Next >>";
+    QTest::newRow("title") << "txtTitle"
+                           << "Site Title";
+    QTest::newRow("city") << "txtCity"
+                          << "City/Town";
+    QTest::newRow("category") << "cboCategory"
+                              << "Category";
+    QTest::newRow("description") << "txtDescription"
+                                 << "Description";
+    QTest::newRow("password") << "txtPassword"
+                              << "Password";
+    QTest::newRow("next") << "Command1_1"
+                          << "Next >>";
 }
 
 void tst_Accessibility::namesAreTheLabels()

@@ -38,10 +38,14 @@ void tst_WindowPlacement::onScreen_data()
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QString>("scale");
     QTest::addColumn<QString>("rule"); // "inside", or "top-left" where a window may not fit
-    QTest::newRow("2560x1440 at 1x") << QSize(2560, 1440) << "1" << "inside";
-    QTest::newRow("2560x1440 at 2x") << QSize(2560, 1440) << "2" << "inside";
-    QTest::newRow("1280x1024 at 1x") << QSize(1280, 1024) << "1" << "inside";
-    QTest::newRow("1280x1024 at 2x") << QSize(1280, 1024) << "2" << "top-left";
+    QTest::newRow("2560x1440 at 1x") << QSize(2560, 1440) << "1"
+                                     << "inside";
+    QTest::newRow("2560x1440 at 2x") << QSize(2560, 1440) << "2"
+                                     << "inside";
+    QTest::newRow("1280x1024 at 1x") << QSize(1280, 1024) << "1"
+                                     << "inside";
+    QTest::newRow("1280x1024 at 2x") << QSize(1280, 1024) << "2"
+                                     << "top-left";
 }
 
 void tst_WindowPlacement::onScreen()
@@ -52,11 +56,12 @@ void tst_WindowPlacement::onScreen()
     QTemporaryDir dir;
     const QString config = dir.filePath(QStringLiteral("screen.json"));
     QVERIFY(Fixtures::writeBytes(
-        config, QStringLiteral("{\"screens\": [{\"name\": \"one\", \"x\": 0, \"y\": 0, \"width\": "
-                               "%1, \"height\": %2}]}")
-                    .arg(screen.width())
-                    .arg(screen.height())
-                    .toUtf8()));
+        config,
+        QStringLiteral("{\"screens\": [{\"name\": \"one\", \"x\": 0, \"y\": 0, \"width\": "
+                       "%1, \"height\": %2}]}")
+            .arg(screen.width())
+            .arg(screen.height())
+            .toUtf8()));
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
@@ -97,8 +102,8 @@ void tst_WindowPlacement::windowsOfThisScreen()
     preferences.show();
 
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    for (QWidget *window : std::initializer_list<QWidget *> {main, &splash, &status, &update,
-                                                             &about, &preferences}) {
+    for (QWidget *window :
+         std::initializer_list<QWidget *> {main, &splash, &status, &update, &about, &preferences}) {
         QVERIFY(QTest::qWaitForWindowExposed(window));
         const QRect frame = window->frameGeometry();
         const QString where = window->objectName() + QStringLiteral(": frame ")
