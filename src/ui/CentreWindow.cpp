@@ -3,10 +3,13 @@
 #include "ui/CentreForm.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -98,10 +101,19 @@ void centreWindow(QWidget &window)
     const QRect area = screen->geometry();
     const QPoint place = area.topLeft() + centreForm(area.size(), window.size());
     const QMargins margins = frameMargins(window);
+    const bool framed = !(window.windowFlags() & Qt::FramelessWindowHint);
+    // Until the window manager has framed a window, a title bar about a line of text high is
+    // reckoned with above it; some managers put the window itself, not its frame, at the place
+    // asked for.
+    const QMargins reckoned =
+        margins.isNull() && framed ? QMargins(0, window.fontMetrics().height() + 8, 0, 0) : margins;
     // The position of a window is that of its frame.
-    const QRect frame(place, window.size().grownBy(margins));
-    window.move(keepInside(frame, screen->availableGeometry()));
-    if (margins.isNull() && !(window.windowFlags() & Qt::FramelessWindowHint)
+    const QRect frame(place, window.size().grownBy(reckoned));
+    QPoint inside = keepInside(frame, screen->availableGeometry());
+    if (reckoned != margins)
+        inside.ry() = std::max(inside.y(), screen->availableGeometry().top() + reckoned.top());
+    window.move(inside);
+    if (margins.isNull() && framed
         && !window.findChild<QObject *>(QLatin1String(FrameKeeper::kName),
                                         Qt::FindDirectChildrenOnly))
         new FrameKeeper(window);
