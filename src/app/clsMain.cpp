@@ -215,6 +215,12 @@ QString clsMain::Report(const SiteProfile &profile, const QString &date)
     return writeReportFile(path, html) ? path : QString();
 }
 
+QString clsMain::getReportHtml(const SiteProfile &profile, const QString &date) const
+{
+    const RunResults results = m_run ? m_run->results() : RunResults();
+    return buildHtmlReport(date, profile, results.successNames, results.failureNames);
+}
+
 QString clsMain::getReportText(const SiteProfile &profile, const QString &date) const
 {
     const RunResults results = m_run ? m_run->results() : RunResults();

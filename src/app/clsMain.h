@@ -112,6 +112,8 @@ public:
     // Writes report.html; returns its path, or the empty text when it could not be written.
     QString Report(const SiteProfile &profile, const QString &date);
     QString getReportText(const SiteProfile &profile, const QString &date) const;
+    // The HTML report as Report writes it, for a window to show when it could not be written.
+    QString getReportHtml(const SiteProfile &profile, const QString &date) const;
     // Writes report.txt; returns its path, or the empty text when it could not be written.
     QString saveTextReport(const QString &text) const;
 
