@@ -23,6 +23,10 @@ const QByteArray kOldEngines =
     "\"Old Engine\",\"UK\",\"engine\",\"N\",\"GET\",\"http://old.example/\",\"u=<url>\"\r\n";
 const QByteArray kOldRequests = "[Old Engine]\r\nOther=1\r\n";
 const QByteArray kOldCategories = "Old Category\r\n";
+// The smallest engine data file the update takes: one engine and the END record.
+const QByteArray kNewEngines =
+    "\"New\",\"US\",\"engine\",\"N\",\"GET\",\"http://new.example/\",\"u=<url>\"\r\n"
+    "\"END\",\"\",\"\",\"\",\"\",\"\",\"\"";
 
 QByteArray readAll(const QString &path)
 {
@@ -45,9 +49,11 @@ private Q_SLOTS:
 
     void windowBeforeTheUpdate();
     void handedClientKeepsItsSettings();
-    void fullUpdateWritesTheFilesInOrder();
+    void fullUpdatePutsTheSetInPlaceAtTheEnd();
     void missingFileAnswerStopsTheUpdate_data();
     void missingFileAnswerStopsTheUpdate();
+    void refusedAnswer_data();
+    void refusedAnswer();
     void failedRequest_data();
     void failedRequest();
     void serverDown();
@@ -141,7 +147,7 @@ void tst_EngineDataUpdate::windowBeforeTheUpdate()
 // A client set up by its owner is used as it is: its connection settings and time-out stay.
 void tst_EngineDataUpdate::handedClientKeepsItsSettings()
 {
-    answerAll("engines", "requests", "categories");
+    answerAll(kNewEngines, "requests", "categories");
     Inet client;
     client.setAccessType(Inet::icDirect);
     client.setRequestTimeout(7);
@@ -154,14 +160,12 @@ void tst_EngineDataUpdate::handedClientKeepsItsSettings()
     QCOMPARE(readAll(dataFile("category.qvr")), QByteArray("categories\r\n"));
 }
 
-void tst_EngineDataUpdate::fullUpdateWritesTheFilesInOrder()
+void tst_EngineDataUpdate::fullUpdatePutsTheSetInPlaceAtTheEnd()
 {
-    answerAll("\"New\",\"US\",\"engine\",\"N\",\"GET\",\"http://new.example/\",\"u=<url>\"",
-              "[New]\r\nOther=2", "Arts\r\nBusiness");
+    answerAll(kNewEngines, "[New]\r\nOther=2", "Arts\r\nBusiness");
     auto update = makeUpdate();
 
-    // What was on disk when each request arrived: each file is written before the next is asked
-    // for.
+    // What was on disk when each request arrived: nothing is replaced before the last file is in.
     QStringList seen;
     connect(m_server.get(), &LoopbackServer::requestReceived, this, [&] {
         seen << QString::fromLatin1(
@@ -180,12 +184,9 @@ void tst_EngineDataUpdate::fullUpdateWritesTheFilesInOrder()
 
     QCOMPARE(seen,
              (QStringList {QString::fromLatin1(kEnginePath) + " old old",
-                           QString::fromLatin1(kRequestPath) + " new old",
-                           QString::fromLatin1(kCategoryPath) + " new new"}));
-    QCOMPARE(
-        readAll(dataFile("engqvr.dat")),
-        QByteArray(
-            "\"New\",\"US\",\"engine\",\"N\",\"GET\",\"http://new.example/\",\"u=<url>\"\r\n"));
+                           QString::fromLatin1(kRequestPath) + " old old",
+                           QString::fromLatin1(kCategoryPath) + " old old"}));
+    QCOMPARE(readAll(dataFile("engqvr.dat")), kNewEngines + "\r\n");
     QCOMPARE(readAll(dataFile("catqvr.dat")), QByteArray("[New]\r\nOther=2\r\n"));
     QCOMPARE(readAll(dataFile("category.qvr")), QByteArray("Arts\r\nBusiness\r\n"));
     QCOMPARE(update->buttonCaption(), QStringLiteral("Close"));
@@ -219,7 +220,7 @@ void tst_EngineDataUpdate::missingFileAnswerStopsTheUpdate()
     QFETCH(int, refusedStep);
     QFETCH(QByteArray, answer);
 
-    answerAll(refusedStep == 0 ? answer : QByteArray("engines"),
+    answerAll(refusedStep == 0 ? answer : kNewEngines,
               refusedStep == 1 ? answer : QByteArray("requests"),
               refusedStep == 2 ? answer : QByteArray("categories"));
     auto update = makeUpdate();
@@ -227,11 +228,8 @@ void tst_EngineDataUpdate::missingFileAnswerStopsTheUpdate()
     QTRY_COMPARE(update->label1Text(), EngineDataUpdate::errorMessage());
 
     QCOMPARE(m_server->requestCount(), refusedStep + 1);
-    QCOMPARE(readAll(dataFile("engqvr.dat")),
-             refusedStep > 0 ? QByteArray("engines\r\n") : kOldEngines);
-    QCOMPARE(readAll(dataFile("catqvr.dat")),
-             refusedStep > 1 ? QByteArray("requests\r\n") : kOldRequests);
-    verifyOldFiles(false, false, true);
+    // The set stays whole: the files that arrived before are not put in place either.
+    verifyOldFiles(true, true, true);
     QCOMPARE(update->buttonCaption(), QStringLiteral("&Cancel"));
     QCOMPARE(update->label2Text(), QString());
     QVERIFY(update->isLabel2Visible());
@@ -243,12 +241,63 @@ void tst_EngineDataUpdate::missingFileAnswerStopsTheUpdate()
     QCOMPARE(m_server->requestCount(), refusedStep + 1);
 }
 
+void tst_EngineDataUpdate::refusedAnswer_data()
+{
+    using Answer = LoopbackServer::Answer;
+    QTest::addColumn<int>("refusedStep");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray signIn = "<!DOCTYPE html>\r\n<html><head><title>Sign in</title></head>"
+                              "<body><form action=\"/login\">Welcome, guest</form></body></html>";
+    QTest::newRow("sign-in page for the engine data file")
+        << 0 << Answer::ok(signIn) << QStringLiteral("engqvr.dat is no engine data file");
+    QTest::newRow("sign-in page for the request data")
+        << 1 << Answer::ok(signIn) << QStringLiteral("catqvr.dat is a web page");
+    QTest::newRow("engine data cut short, no length announced")
+        << 0 << Answer::closeUnannounced(kNewEngines.left(kNewEngines.indexOf("END") + 6))
+        << QStringLiteral("cut short");
+    QTest::newRow("engine data ending mid-record")
+        << 0 << Answer::closeUnannounced(kNewEngines.left(30)) << QStringLiteral("cut short");
+    QTest::newRow("engine data without an engine")
+        << 0 << Answer::ok("\"END\",\"\",\"\",\"\",\"\",\"\",\"\"") << QStringLiteral("no engine");
+    QTest::newRow("HTTP 404 for the third file")
+        << 2 << Answer::withStatus(404, "<html>Gone</html>") << QStringLiteral("404");
+    QTest::newRow("HTTP 410 for the first file")
+        << 0 << Answer::withStatus(410) << QStringLiteral("410");
+}
+
+// Refused like a page saying "not found": the error message, an empty status line, the button
+// still "&Cancel", the update stops and the three files stay the set they were.
+void tst_EngineDataUpdate::refusedAnswer()
+{
+    QFETCH(int, refusedStep);
+    QFETCH(LoopbackServer::Answer, answer);
+    QFETCH(QString, reason);
+
+    answerAll(kNewEngines, "requests", "categories");
+    m_server->setAnswer(refusedStep == 0       ? kEnginePath
+                            : refusedStep == 1 ? kRequestPath
+                                               : kCategoryPath,
+                        answer);
+    auto update = makeUpdate();
+    update->updateEngineData();
+    QTRY_COMPARE(update->label1Text(), EngineDataUpdate::errorMessage());
+
+    QCOMPARE(update->buttonCaption(), QStringLiteral("&Cancel"));
+    QCOMPARE(update->label2Text(), QString());
+    QVERIFY(update->isLabel2Visible());
+    QVERIFY2(update->failureReason().contains(reason), qPrintable(update->failureReason()));
+    Fixtures::flushPostedEvents();
+    QCOMPARE(m_server->requestCount(), refusedStep + 1);
+    verifyOldFiles(true, true, true);
+}
+
 void tst_EngineDataUpdate::failedRequest_data()
 {
     using Answer = LoopbackServer::Answer;
     QTest::addColumn<Answer>("answer");
 
-    QTest::newRow("404") << Answer::withStatus(404, "<html>Not Found</html>");
     QTest::newRow("500 with a data-like body") << Answer::withStatus(500, "Arts\r\nBusiness");
     QTest::newRow("connection reset") << Answer::resetBeforeHeaders();
     QTest::newRow("cut off body") << Answer::closeMidBody(5000, "[Engine]\r\n");
@@ -258,8 +307,8 @@ void tst_EngineDataUpdate::failedRequest()
 {
     QFETCH(LoopbackServer::Answer, answer);
 
-    // The second file fails: the first is new, the second and third keep what they held.
-    answerAll("engines", "requests", "categories");
+    // The second file fails: all three keep what they held.
+    answerAll(kNewEngines, "requests", "categories");
     m_server->setAnswer(kRequestPath, answer);
     auto update = makeUpdate();
     update->updateEngineData();
@@ -267,8 +316,7 @@ void tst_EngineDataUpdate::failedRequest()
 
     QCOMPARE(update->label1Text(), EngineDataUpdate::errorMessage());
     QVERIFY(!update->isLabel2Visible());
-    QCOMPARE(readAll(dataFile("engqvr.dat")), QByteArray("engines\r\n"));
-    verifyOldFiles(false, true, true);
+    verifyOldFiles(true, true, true);
     // The network layer may resend a request whose connection was reset; the third file is
     // never asked for.
     for (const auto &request : m_server->requests())
@@ -306,7 +354,7 @@ void tst_EngineDataUpdate::timeOut()
 
 void tst_EngineDataUpdate::writeFailureKeepsCancel()
 {
-    answerAll("engines", "requests", "categories");
+    answerAll(kNewEngines, "requests", "categories");
     // A data directory that does not exist: the file cannot be written.
     EngineDataUpdate update(QUrl(m_server->url(QString())),
                             m_data->filePath(QStringLiteral("missing/folder")));
@@ -315,7 +363,9 @@ void tst_EngineDataUpdate::writeFailureKeepsCancel()
     QCOMPARE(update.buttonCaption(), QStringLiteral("&Cancel"));
     QCOMPARE(update.label2Text(), QString());
     QVERIFY(update.isLabel2Visible());
-    QCOMPARE(m_server->requestCount(), 1);
+    // The set is written once all three are in.
+    QCOMPARE(m_server->requestCount(), 3);
+    QVERIFY(update.failureReason().contains(QStringLiteral("could not be written")));
 }
 
 void tst_EngineDataUpdate::closingWhileWaiting_data()
@@ -330,9 +380,9 @@ void tst_EngineDataUpdate::closingWhileWaiting()
     QFETCH(bool, byButton);
 
     // The first file arrives late, after the window has gone.
-    answerAll("engines", "requests", "categories");
+    answerAll(kNewEngines, "requests", "categories");
     m_server->setAnswer(kEnginePath,
-                        LoopbackServer::Answer::ok("engines", "text/plain").delayed(300));
+                        LoopbackServer::Answer::ok(kNewEngines, "text/plain").delayed(300));
     auto update = makeUpdate();
     QSignalSpy closeRequested(update.get(), &EngineDataUpdate::closeRequested);
     update->updateEngineData();
@@ -392,7 +442,7 @@ void tst_EngineDataUpdate::closingWhileTheBodyIsRead()
 
 void tst_EngineDataUpdate::buttonAfterTheEnd()
 {
-    answerAll("engines", "requests", "categories");
+    answerAll(kNewEngines, "requests", "categories");
     auto update = makeUpdate();
     QSignalSpy closeRequested(update.get(), &EngineDataUpdate::closeRequested);
     update->updateEngineData();
@@ -406,9 +456,9 @@ void tst_EngineDataUpdate::buttonAfterTheEnd()
 
 void tst_EngineDataUpdate::busyWhileATransferRuns()
 {
-    answerAll("engines", "requests", "categories");
+    answerAll(kNewEngines, "requests", "categories");
     m_server->setAnswer(kEnginePath,
-                        LoopbackServer::Answer::ok("engines", "text/plain").delayed(300));
+                        LoopbackServer::Answer::ok(kNewEngines, "text/plain").delayed(300));
     auto update = makeUpdate();
     update->updateEngineData();
     QVERIFY(m_server->waitForRequests(1));
@@ -421,14 +471,16 @@ void tst_EngineDataUpdate::busyWhileATransferRuns()
     // The running transfer goes on and finishes the update, without starting over.
     QTRY_COMPARE(update->label1Text(), EngineDataUpdate::successMessage());
     QCOMPARE(m_server->requestCount(), 3);
-    QCOMPARE(readAll(dataFile("engqvr.dat")), QByteArray("engines\r\n"));
+    QCOMPARE(readAll(dataFile("engqvr.dat")), kNewEngines + "\r\n");
     QCOMPARE(readAll(dataFile("category.qvr")), QByteArray("categories\r\n"));
 }
 
 void tst_EngineDataUpdate::busyWhileTheBodyIsRead()
 {
     // The client is idle once the answer is complete, but its body is still being read.
-    answerAll(QByteArray(5000, 'e'), "requests", "categories");
+    const QByteArray engines =
+        "\"Big\",\"\",\"\",\"\",\"GET\",\"\"," + QByteArray(5000, 'e') + "\r\nEND,,,,,,";
+    answerAll(engines, "requests", "categories");
     auto update = makeUpdate();
     bool askedAgain = false;
     QString labelAfterSecondAsk;
@@ -446,7 +498,7 @@ void tst_EngineDataUpdate::busyWhileTheBodyIsRead()
 
     QTRY_COMPARE(update->label1Text(), EngineDataUpdate::successMessage());
     QCOMPARE(m_server->requestCount(), 3);
-    QCOMPARE(readAll(dataFile("engqvr.dat")), QByteArray(5000, 'e') + "\r\n");
+    QCOMPARE(readAll(dataFile("engqvr.dat")), engines + "\r\n");
 }
 
 void tst_EngineDataUpdate::downloadedBytes_data()
@@ -476,17 +528,17 @@ void tst_EngineDataUpdate::downloadedBytes()
     QFETCH(QByteArray, body);
     QFETCH(QByteArray, written);
 
-    answerAll(body, "requests", "categories");
+    answerAll(kNewEngines, body, "categories");
     auto update = makeUpdate();
     update->updateEngineData();
     QTRY_COMPARE(update->label1Text(), EngineDataUpdate::successMessage());
-    QCOMPARE(readAll(dataFile("engqvr.dat")), written);
+    QCOMPARE(readAll(dataFile("catqvr.dat")), written);
 }
 
 void tst_EngineDataUpdate::againAfterAnError()
 {
-    answerAll("engines", "requests", "categories");
-    m_server->setAnswer(kRequestPath, LoopbackServer::Answer::withStatus(404));
+    answerAll(kNewEngines, "requests", "categories");
+    m_server->setAnswer(kRequestPath, LoopbackServer::Answer::withStatus(500));
     auto update = makeUpdate();
     update->updateEngineData();
     QTRY_COMPARE(update->buttonCaption(), QStringLiteral("Close"));
