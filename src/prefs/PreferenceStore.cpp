@@ -62,6 +62,11 @@ QString PreferenceStore::value(const QString &key, const QString &defaultValue) 
     return m_settings.value(groupKey(key), defaultValue).toString();
 }
 
+QString PreferenceStore::fileName() const
+{
+    return m_settings.fileName();
+}
+
 void PreferenceStore::setValue(const QString &key, const QString &value)
 {
     m_values.insert(key, value);

@@ -17,6 +17,9 @@ public:
     QString value(const QString &key, const QString &defaultValue) const;
     void setValue(const QString &key, const QString &value);
 
+    // The store's file.
+    QString fileName() const;
+
     // Writes the values set out; false when the store's file could not be written (it then
     // keeps every byte it had, and the values stay set here for a later flush).
     bool flush();
