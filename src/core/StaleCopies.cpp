@@ -25,10 +25,8 @@ bool isRandomSuffix(QStringView suffix)
             return false;
         (c.isUpper() ? upper : lower) = true;
     }
-    const bool capitalisedWord =
-        suffix[0].isUpper() && std::all_of(suffix.begin() + 1, suffix.end(), [](QChar c) {
-            return c.isLower();
-        });
+    const bool capitalisedWord = suffix[0].isUpper()
+        && std::all_of(suffix.begin() + 1, suffix.end(), [](QChar c) { return c.isLower(); });
     return upper && lower && !capitalisedWord;
 }
 

@@ -91,9 +91,8 @@ void tst_StartupLock::secondWindowProgram()
     // The second says so (its box waits for the user; the line on standard error is read here)
     // and leaves the first its lock.
     QByteArray said;
-    QTRY_VERIFY_WITH_TIMEOUT((said += second.readAllStandardError())
-                                 .contains("Quorvane is already running."),
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (said += second.readAllStandardError()).contains("Quorvane is already running."), 30000);
     stop(second);
     QCOMPARE(first.state(), QProcess::Running);
     QCOMPARE(home.holder(), first.processId());
