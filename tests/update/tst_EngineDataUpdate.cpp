@@ -1,5 +1,6 @@
 #include "Fixtures.h"
 #include "LoopbackServer.h"
+#include "UpdateTestKit.h"
 
 #include "core/Inet.h"
 #include "update/EngineDataUpdate.h"
@@ -13,31 +14,11 @@
 
 #include <memory>
 
-namespace {
-
-const QByteArray kEnginePath = "/quorvane/enginedata/engqvr.dat";
-const QByteArray kRequestPath = "/quorvane/enginedata/catqvr.dat";
-const QByteArray kCategoryPath = "/quorvane/enginedata/category.qvr";
-
-const QByteArray kOldEngines =
-    "\"Old Engine\",\"UK\",\"engine\",\"N\",\"GET\",\"http://old.example/\",\"u=<url>\"\r\n";
-const QByteArray kOldRequests = "[Old Engine]\r\nOther=1\r\n";
-const QByteArray kOldCategories = "Old Category\r\n";
-// The smallest engine data file the update takes: one engine and the END record.
-const QByteArray kNewEngines =
-    "\"New\",\"US\",\"engine\",\"N\",\"GET\",\"http://new.example/\",\"u=<url>\"\r\n"
-    "\"END\",\"\",\"\",\"\",\"\",\"\",\"\"";
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
+using namespace UpdateTestKit;
 
 // The engine data update against a loopback server: which files are written and what the
-// window is told, for complete, refused, failed, cancelled and overlapping updates.
+// window is told, for complete, failed, cancelled and overlapping updates (refused files are in
+// tst_UpdateRefusals).
 class tst_EngineDataUpdate : public QObject
 {
     Q_OBJECT
@@ -50,10 +31,6 @@ private Q_SLOTS:
     void windowBeforeTheUpdate();
     void handedClientKeepsItsSettings();
     void fullUpdatePutsTheSetInPlaceAtTheEnd();
-    void missingFileAnswerStopsTheUpdate_data();
-    void missingFileAnswerStopsTheUpdate();
-    void refusedAnswer_data();
-    void refusedAnswer();
     void failedRequest_data();
     void failedRequest();
     void serverDown();
@@ -91,13 +68,7 @@ void tst_EngineDataUpdate::init()
     QVERIFY(m_data->isValid());
     m_server = std::make_unique<LoopbackServer>();
     QVERIFY(m_server->isListening());
-    for (const auto &[name, bytes] : {std::pair {QStringLiteral("engqvr.dat"), kOldEngines},
-                                      std::pair {QStringLiteral("catqvr.dat"), kOldRequests},
-                                      std::pair {QStringLiteral("category.qvr"), kOldCategories}}) {
-        QFile file(dataFile(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(bytes), bytes.size());
-    }
+    QVERIFY(writeOldFiles(m_data->path() + u'/'));
 }
 
 void tst_EngineDataUpdate::cleanup()
@@ -109,9 +80,7 @@ void tst_EngineDataUpdate::cleanup()
 void tst_EngineDataUpdate::answerAll(const QByteArray &engines, const QByteArray &requests,
                                      const QByteArray &categories)
 {
-    m_server->setAnswer(kEnginePath, LoopbackServer::Answer::ok(engines, "text/plain"));
-    m_server->setAnswer(kRequestPath, LoopbackServer::Answer::ok(requests, "text/plain"));
-    m_server->setAnswer(kCategoryPath, LoopbackServer::Answer::ok(categories, "text/plain"));
+    UpdateTestKit::answerAll(*m_server, engines, requests, categories);
 }
 
 std::unique_ptr<EngineDataUpdate> tst_EngineDataUpdate::makeUpdate(const QUrl &base)
@@ -197,100 +166,6 @@ void tst_EngineDataUpdate::fullUpdatePutsTheSetInPlaceAtTheEnd()
     QVERIFY(label2Texts.contains(QStringLiteral("Retrieving data from: 127.0.0.1")));
     for (const auto &request : m_server->requests())
         QCOMPARE(request.method, QByteArray("GET"));
-}
-
-void tst_EngineDataUpdate::missingFileAnswerStopsTheUpdate_data()
-{
-    QTest::addColumn<int>("refusedStep");
-    QTest::addColumn<QByteArray>("answer");
-
-    QTest::newRow("server page, second file") << 1 << QByteArray("<html><h1>Not Found</h1></html>");
-    QTest::newRow("upper case, second file") << 1 << QByteArray("ERROR: FILE NOT FOUND");
-    QTest::newRow("mixed case in data, second file")
-        << 1 << QByteArray("[Engine]\r\nOther=nOt FoUnD\r\n");
-    QTest::newRow("first file") << 0
-                                << QByteArray("The requested URL was not found on this server.");
-    QTest::newRow("third file") << 2 << QByteArray("not found");
-    QTest::newRow("empty answer, first file") << 0 << QByteArray();
-    QTest::newRow("only spaces, second file") << 1 << QByteArray("      ");
-}
-
-void tst_EngineDataUpdate::missingFileAnswerStopsTheUpdate()
-{
-    QFETCH(int, refusedStep);
-    QFETCH(QByteArray, answer);
-
-    answerAll(refusedStep == 0 ? answer : kNewEngines,
-              refusedStep == 1 ? answer : QByteArray("requests"),
-              refusedStep == 2 ? answer : QByteArray("categories"));
-    auto update = makeUpdate();
-    update->updateEngineData();
-    QTRY_COMPARE(update->label1Text(), EngineDataUpdate::errorMessage());
-
-    QCOMPARE(m_server->requestCount(), refusedStep + 1);
-    // The set stays whole: the files that arrived before are not put in place either.
-    verifyOldFiles(true, true, true);
-    QCOMPARE(update->buttonCaption(), QStringLiteral("&Cancel"));
-    QCOMPARE(update->label2Text(), QString());
-    QVERIFY(update->isLabel2Visible());
-    QCOMPARE(update->nUpdateStep(), refusedStep);
-
-    // Nothing else is asked for afterwards: the client is idle once what was queued has run.
-    Fixtures::flushPostedEvents();
-    QVERIFY(!update->client().StillExecuting());
-    QCOMPARE(m_server->requestCount(), refusedStep + 1);
-}
-
-void tst_EngineDataUpdate::refusedAnswer_data()
-{
-    using Answer = LoopbackServer::Answer;
-    QTest::addColumn<int>("refusedStep");
-    QTest::addColumn<Answer>("answer");
-    QTest::addColumn<QString>("reason");
-
-    const QByteArray signIn = "<!DOCTYPE html>\r\n<html><head><title>Sign in</title></head>"
-                              "<body><form action=\"/login\">Welcome, guest</form></body></html>";
-    QTest::newRow("sign-in page for the engine data file")
-        << 0 << Answer::ok(signIn) << QStringLiteral("engqvr.dat is no engine data file");
-    QTest::newRow("sign-in page for the request data")
-        << 1 << Answer::ok(signIn) << QStringLiteral("catqvr.dat is a web page");
-    QTest::newRow("engine data cut short, no length announced")
-        << 0 << Answer::closeUnannounced(kNewEngines.left(kNewEngines.indexOf("END") + 6))
-        << QStringLiteral("cut short");
-    QTest::newRow("engine data ending mid-record")
-        << 0 << Answer::closeUnannounced(kNewEngines.left(30)) << QStringLiteral("cut short");
-    QTest::newRow("engine data without an engine")
-        << 0 << Answer::ok("\"END\",\"\",\"\",\"\",\"\",\"\",\"\"") << QStringLiteral("no engine");
-    QTest::newRow("HTTP 404 for the third file")
-        << 2 << Answer::withStatus(404, "<html>Gone</html>") << QStringLiteral("404");
-    QTest::newRow("HTTP 410 for the first file")
-        << 0 << Answer::withStatus(410) << QStringLiteral("410");
-}
-
-// Refused like a page saying "not found": the error message, an empty status line, the button
-// still "&Cancel", the update stops and the three files stay the set they were.
-void tst_EngineDataUpdate::refusedAnswer()
-{
-    QFETCH(int, refusedStep);
-    QFETCH(LoopbackServer::Answer, answer);
-    QFETCH(QString, reason);
-
-    answerAll(kNewEngines, "requests", "categories");
-    m_server->setAnswer(refusedStep == 0       ? kEnginePath
-                            : refusedStep == 1 ? kRequestPath
-                                               : kCategoryPath,
-                        answer);
-    auto update = makeUpdate();
-    update->updateEngineData();
-    QTRY_COMPARE(update->label1Text(), EngineDataUpdate::errorMessage());
-
-    QCOMPARE(update->buttonCaption(), QStringLiteral("&Cancel"));
-    QCOMPARE(update->label2Text(), QString());
-    QVERIFY(update->isLabel2Visible());
-    QVERIFY2(update->failureReason().contains(reason), qPrintable(update->failureReason()));
-    Fixtures::flushPostedEvents();
-    QCOMPARE(m_server->requestCount(), refusedStep + 1);
-    verifyOldFiles(true, true, true);
 }
 
 void tst_EngineDataUpdate::failedRequest_data()
