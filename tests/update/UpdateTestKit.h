@@ -11,7 +11,6 @@
 // engine data file it takes.
 namespace UpdateTestKit {
 
-
 const QByteArray kEnginePath = "/quorvane/enginedata/engqvr.dat";
 const QByteArray kRequestPath = "/quorvane/enginedata/catqvr.dat";
 const QByteArray kCategoryPath = "/quorvane/enginedata/category.qvr";
@@ -44,8 +43,8 @@ inline bool writeOldFiles(const QString &data)
     return true;
 }
 
-inline void answerAll(LoopbackServer &server, const QByteArray &engines,
-                      const QByteArray &requests, const QByteArray &categories)
+inline void answerAll(LoopbackServer &server, const QByteArray &engines, const QByteArray &requests,
+                      const QByteArray &categories)
 {
     server.setAnswer(kEnginePath, LoopbackServer::Answer::ok(engines, "text/plain"));
     server.setAnswer(kRequestPath, LoopbackServer::Answer::ok(requests, "text/plain"));

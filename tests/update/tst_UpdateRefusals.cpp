@@ -116,9 +116,9 @@ void tst_UpdateRefusals::refusedAnswer()
 
     answerAll(m_server, kNewEngines, "requests", "categories");
     m_server.setAnswer(refusedStep == 0       ? kEnginePath
-                            : refusedStep == 1 ? kRequestPath
-                                               : kCategoryPath,
-                        answer);
+                           : refusedStep == 1 ? kRequestPath
+                                              : kCategoryPath,
+                       answer);
     EngineDataUpdate update(QUrl(m_server.url(QString())), m_data.path());
     update.updateEngineData();
     QTRY_COMPARE(update.label1Text(), EngineDataUpdate::errorMessage());
