@@ -1,6 +1,7 @@
 #include "app/clsMain.h"
 
 #include "core/Directories.h"
+#include "core/StaleCopies.h"
 #include "core/TextCodec.h"
 #include "profile/CategoryList.h"
 #include "profile/CountryList.h"
@@ -90,6 +91,12 @@ void clsMain::retire(QObject *object)
                     m_retired.end());
     m_retired.emplace_back(object);
     object->deleteLater();
+}
+
+void clsMain::removeStaleCopies() const
+{
+    StaleCopies::remove(defaultSessionFile());
+    StaleCopies::remove(m_store.fileName());
 }
 
 void clsMain::display()

@@ -60,6 +60,12 @@ public:
     // The installation's own files: the first page of the help manual (Help > Contents).
     static QString helpFile();
 
+    // Start-up of the window program, once it holds its data directory: removes the temporary
+    // copies a killed save left beside the default session and the preferences.
+    void removeStaleCopies() const;
+    // The file the window program locks so that one runs per data directory.
+    QString lockFile() const { return dataFile(QStringLiteral("quorvane.lock")); }
+
     // Start-up: applies the preferences to the main client.
     void display();
 
