@@ -45,10 +45,7 @@ public:
 
     quint16 port() const { return m_listener.port(); }
 
-    Counts counts() const
-    {
-        return {m_requests.load(), m_connections.load(), m_digest.load()};
-    }
+    Counts counts() const { return {m_requests.load(), m_connections.load(), m_digest.load()}; }
 
     // The page of about 3 KB; the refused one holds a failure word near its end, so the run's
     // failure-word test reads nearly all of it.
