@@ -30,9 +30,13 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -45,6 +49,7 @@ namespace {
 
 constexpr int kEngines = 1000;
 constexpr int kPairs = 11;
+constexpr int kSideTimeoutMs = 120000;
 const QByteArray kKey = "4f3c2b1a0e9d8c7b6a5f";
 
 RunPageServer &server()
@@ -61,6 +66,7 @@ struct SideRun {
     QByteArray err;
     RunPageServer::Counts seen; // by the server during the side's run
     bool answerPage = false; // the run left an answer page
+    bool hung = false; // killed after kSideTimeoutMs
 };
 
 // One case's home (data directory, settings, session), the requests the preview shows, and the
@@ -123,6 +129,24 @@ public:
         return takeRequests(preview.out, error);
     }
 
+    // The exit status of the child, or -1; one still running after kSideTimeoutMs is killed.
+    static int waitFor(pid_t pid, bool *hung)
+    {
+        const int handle = int(::syscall(SYS_pidfd_open, pid, 0));
+        if (handle >= 0) {
+            pollfd done {handle, POLLIN, 0};
+            if (::poll(&done, 1, kSideTimeoutMs) == 0) {
+                *hung = true;
+                ::kill(pid, SIGKILL);
+            }
+            ::close(handle);
+        }
+        int wait = 0;
+        if (::waitpid(pid, &wait, 0) != pid || !WIFEXITED(wait))
+            return -1;
+        return WEXITSTATUS(wait);
+    }
+
     // Runs a program in this home, standard input empty and the outputs kept.
     SideRun run(const std::vector<QByteArray> &arguments) const
     {
@@ -148,10 +172,8 @@ public:
         const RunPageServer::Counts before = server().counts();
         const auto start = std::chrono::steady_clock::now();
         pid_t pid = 0;
-        int wait = 0;
-        if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), env.data()) == 0
-            && ::waitpid(pid, &wait, 0) == pid && WIFEXITED(wait))
-            side.status = WEXITSTATUS(wait);
+        if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), env.data()) == 0)
+            side.status = waitFor(pid, &side.hung);
         side.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         posix_spawn_file_actions_destroy(&files);
@@ -182,7 +204,9 @@ public:
     QString fault(const char *name, const SideRun &side, bool program) const
     {
         QStringList faults;
-        if (side.status != 0)
+        if (side.hung)
+            faults << QStringLiteral("still running after %1 s, killed").arg(kSideTimeoutMs / 1000);
+        else if (side.status != 0)
             faults << QStringLiteral("exit status %1").arg(side.status);
         if (program) {
             // A 200 answer is a success either way; only a clean one is written as the page.
