@@ -32,8 +32,7 @@ bool isInsideAddress(const QHostAddress &address)
     for (int i = 0; i < 15; ++i)
         unspecifiedOrLoopback = unspecifiedOrLoopback && a[i] == 0;
     unspecifiedOrLoopback = unspecifiedOrLoopback && a[15] <= 1;
-    return unspecifiedOrLoopback
-        || (a[0] & 0xFE) == 0xFC // fc00::/7
+    return unspecifiedOrLoopback || (a[0] & 0xFE) == 0xFC // fc00::/7
         || (a[0] == 0xFE && (a[1] & 0xC0) == 0x80); // fe80::/10
 }
 

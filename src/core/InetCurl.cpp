@@ -169,4 +169,3 @@ void Inet::openHandles()
         curl_slist_append(c.postHeaders, "Content-Type: application/x-www-form-urlencoded");
     c.postHeaders = curl_slist_append(c.postHeaders, "Expect:");
 }
-

@@ -15,6 +15,7 @@ qsizetype serverPartEnd(const QByteArray &address);
 // that starts no escape escaped; the server part stays as it is.
 QByteArray wireAddress(const QByteArray &address);
 
-// True for an http or https address (any letter case) that names a server. Only the scheme and
-// the server part are looked at: the client escapes the rest where it must.
+// True for an http or https address (any letter case) that names a server: engines are reached
+// over the web only, though the client also reads local files. Only the scheme and the server
+// part are looked at: the client escapes the rest where it must.
 bool isWebAddress(QStringView address);
