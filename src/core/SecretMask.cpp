@@ -27,7 +27,8 @@ QByteArray decoded(const QString &encoded)
         const char c = bytes.at(i);
         if (c == '%' && i + 2 < bytes.size() && hexValue(QChar(bytes.at(i + 1))) >= 0
             && hexValue(QChar(bytes.at(i + 2))) >= 0) {
-            out.append(char(hexValue(QChar(bytes.at(i + 1))) * 16 + hexValue(QChar(bytes.at(i + 2)))));
+            out.append(
+                char(hexValue(QChar(bytes.at(i + 1))) * 16 + hexValue(QChar(bytes.at(i + 2)))));
             i += 2;
         } else {
             out.append(c == '+' ? ' ' : c);

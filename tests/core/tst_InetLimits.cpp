@@ -102,21 +102,19 @@ void tst_InetLimits::redirectIntoPrivateRangesIsRefused_data()
     const QString outside = QStringLiteral("http://198.51.100.7/start");
     QTest::newRow("outside to loopback") << outside << QByteArray("http://127.0.0.1:9/in") << false;
     QTest::newRow("outside to 10/8") << outside << QByteArray("http://10.1.2.3/in") << false;
-    QTest::newRow("outside to 192.168/16") << outside << QByteArray("http://192.168.0.1/in")
-                                           << false;
-    QTest::newRow("outside to link-local") << outside
-                                           << QByteArray("http://169.254.169.254/in") << false;
+    QTest::newRow("outside to 192.168/16")
+        << outside << QByteArray("http://192.168.0.1/in") << false;
+    QTest::newRow("outside to link-local")
+        << outside << QByteArray("http://169.254.169.254/in") << false;
     QTest::newRow("outside to IPv6 loopback") << outside << QByteArray("http://[::1]/in") << false;
     QTest::newRow("outside to fc00::/7") << outside << QByteArray("http://[fd00::1]/in") << false;
-    QTest::newRow("outside to localhost") << outside << QByteArray("http://localhost/in")
-                                          << false;
-    QTest::newRow("outside to a number") << outside << QByteArray("http://2130706433/in")
-                                         << false;
+    QTest::newRow("outside to localhost") << outside << QByteArray("http://localhost/in") << false;
+    QTest::newRow("outside to a number") << outside << QByteArray("http://2130706433/in") << false;
     QTest::newRow("outside to outside") << outside << QByteArray("http://203.0.113.9/out") << true;
-    QTest::newRow("outside to a name") << outside << QByteArray("http://engine.example/out")
-                                       << true;
-    QTest::newRow("inside to inside") << QStringLiteral("http://10.0.0.2/start")
-                                      << QByteArray("http://127.0.0.1:9/in") << true;
+    QTest::newRow("outside to a name")
+        << outside << QByteArray("http://engine.example/out") << true;
+    QTest::newRow("inside to inside")
+        << QStringLiteral("http://10.0.0.2/start") << QByteArray("http://127.0.0.1:9/in") << true;
 }
 
 // Through a named proxy on loopback, so that no request leaves the machine: the proxy plays
