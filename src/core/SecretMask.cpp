@@ -17,6 +17,9 @@ int hexValue(QChar c)
     return -1;
 }
 
+// Tries of both readings of an ambiguous "%25" on one path, at most.
+constexpr int kMaxDepth = 16;
+
 // The secret's bytes as a server decodes them: escapes resolved, '+' a space.
 QByteArray decoded(const QString &encoded)
 {
@@ -40,7 +43,8 @@ QByteArray decoded(const QString &encoded)
 // Where in text, from `at`, the secret's bytes from `k` on end when each character of text
 // stands for itself (its UTF-8 bytes), an escape for its byte, or '+' for a space; -1 when they
 // do not stand there.
-qsizetype matchEnd(QStringView text, qsizetype at, const QByteArray &secret, qsizetype k)
+qsizetype matchEnd(QStringView text, qsizetype at, const QByteArray &secret, qsizetype k,
+                   int depth = 0)
 {
     while (k < secret.size()) {
         if (at >= text.size())
@@ -50,10 +54,17 @@ qsizetype matchEnd(QStringView text, qsizetype at, const QByteArray &secret, qsi
         if (c == u'%' && at + 2 < text.size() && hexValue(text.at(at + 1)) >= 0
             && hexValue(text.at(at + 2)) >= 0) {
             const int byte = hexValue(text.at(at + 1)) * 16 + hexValue(text.at(at + 2));
+            // "%25" may also be a literal '%' followed by "25", when the secret goes on so.
+            const bool literalToo =
+                want == '%' && QByteArrayView(secret).sliced(k).startsWith("%25");
+            if (byte == want && !(literalToo && depth < kMaxDepth)) {
+                at += 3;
+                ++k;
+                continue;
+            }
             if (byte == want) {
-                // "%25" may also be a literal '%' followed by "25": try the escape first.
-                const qsizetype end = matchEnd(text, at + 3, secret, k + 1);
-                if (end >= 0 || want != '%')
+                const qsizetype end = matchEnd(text, at + 3, secret, k + 1, depth + 1);
+                if (end >= 0)
                     return end;
             }
         }

@@ -71,8 +71,7 @@ void tst_ServerEchoes::runMasksEchoedPassword_data()
     QTest::newRow("lower-case escapes")
         << QByteArray("Forbidden %2 key=S3cr%26t+pw%2fx") << "Forbidden %2 key=*****";
     QTest::newRow("decoded") << QByteArray("Forbidden S3cr&t pw/x!") << "Forbidden *****!";
-    QTest::newRow("space as %20")
-        << QByteArray("Forbidden S3cr%26t%20pw%2Fx") << "Forbidden *****";
+    QTest::newRow("space as %20") << QByteArray("Forbidden S3cr%26t%20pw%2Fx") << "Forbidden *****";
 }
 
 void tst_ServerEchoes::runMasksEchoedPassword()
@@ -82,10 +81,10 @@ void tst_ServerEchoes::runMasksEchoedPassword()
     m_server.setAnswer("/echo", LoopbackServer::Answer::withStatus(403, "no").withReason(reason));
     m_home->writeEngines({{QStringLiteral("Echo"), QStringLiteral("GET"),
                            m_server.url(QStringLiteral("/echo")), QStringLiteral("p=<password>")}});
-    const Outcome run = m_home->run(
-        {QStringLiteral("run"), m_home->writeSession(), QStringLiteral("--password-from-env"),
-         QStringLiteral("QV_TEST_PASSWORD")},
-        {{QStringLiteral("QV_TEST_PASSWORD"), kPassword}});
+    const Outcome run =
+        m_home->run({QStringLiteral("run"), m_home->writeSession(),
+                     QStringLiteral("--password-from-env"), QStringLiteral("QV_TEST_PASSWORD")},
+                    {{QStringLiteral("QV_TEST_PASSWORD"), kPassword}});
     QVERIFY2(run.finished, qPrintable(run.err));
     QCOMPARE(m_server.requestCount(), 1);
     QVERIFY(m_server.lastRequest().query().contains("S3cr%26t+pw%2Fx"));
@@ -119,14 +118,15 @@ void tst_ServerEchoes::checkKeyMasksEchoedKey()
     QFETCH(QByteArray, reason);
     QFETCH(QString, says);
     m_server.setDefaultAnswer(LoopbackServer::Answer::withStatus(status).withReason(reason));
-    const Outcome outcome = m_home->run(
-        {QStringLiteral("check-key"), m_server.url(QStringLiteral("/")),
-         QStringLiteral("--key-from-env"), QStringLiteral("QV_KEY")},
-        {{QStringLiteral("QV_KEY"), kKey}});
+    const Outcome outcome =
+        m_home->run({QStringLiteral("check-key"), m_server.url(QStringLiteral("/")),
+                     QStringLiteral("--key-from-env"), QStringLiteral("QV_KEY")},
+                    {{QStringLiteral("QV_KEY"), kKey}});
     QVERIFY2(outcome.finished, qPrintable(outcome.err));
     QCOMPARE(outcome.status, 1);
     QVERIFY2(outcome.out.contains(says), qPrintable(outcome.out));
-    QVERIFY2(!(outcome.out + outcome.err).contains(QStringLiteral("c3d4")), qPrintable(outcome.out));
+    QVERIFY2(!(outcome.out + outcome.err).contains(QStringLiteral("c3d4")),
+             qPrintable(outcome.out));
 }
 
 void tst_ServerEchoes::noCoreDumps_data()
