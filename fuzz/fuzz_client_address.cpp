@@ -1,12 +1,12 @@
 // The client's pure address and header handling on arbitrary bytes: the wire form carries no
 // byte a request line may not and is its own fixed point, the address checks agree with each
 // other, header lines parse to sane values, and a masked text no longer holds the secret.
+#include "SanitizerOptions.h"
 #include "core/AddressRange.h"
 #include "core/HeaderLine.h"
 #include "core/InetProxy.h"
 #include "core/SecretMask.h"
 #include "core/WireAddress.h"
-#include "SanitizerOptions.h"
 
 #include <QByteArray>
 #include <QString>
