@@ -160,8 +160,7 @@ CliOptions CliOptions::parse(const QStringList &arguments, QString *error)
         return fail(positionals.isEmpty()
                         ? QStringLiteral("%1 needs %2").arg(name, QLatin1String(what))
                         : QStringLiteral("%1 takes one %2, %3 given")
-                              .arg(name, QLatin1String(what))
-                              .arg(positionals.size()));
+                              .arg(name, QLatin1String(what), QString::number(positionals.size())));
     }
     for (const QString &option : parser.optionNames()) {
         const QString longName = option == QLatin1String("h") ? QStringLiteral("help") : option;

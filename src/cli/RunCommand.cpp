@@ -30,9 +30,9 @@ QString RunCommand::engineLine(const RunRecordEntry &entry)
         if (!entry.reason.isEmpty())
             detail += QStringLiteral(": ") + entry.reason;
     }
+    // One pass: a server's words in the detail are never read as a place for the time.
     return QStringLiteral("%1 %2 (%3, %4 ms)")
-        .arg(entry.outcome.leftJustified(9), entry.engine, detail)
-        .arg(entry.timeMs);
+        .arg(entry.outcome.leftJustified(9), entry.engine, detail, QString::number(entry.timeMs));
 }
 
 bool RunCommand::takePassword(QString *error)

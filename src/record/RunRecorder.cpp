@@ -8,36 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-
-QString failureText(Inet::Failure failure, int timeoutSeconds)
-{
-    switch (failure) {
-    case Inet::Failure::TimedOut:
-        return QStringLiteral("time-out after %1 s").arg(timeoutSeconds);
-    case Inet::Failure::Refused:
-        return QStringLiteral("refused");
-    case Inet::Failure::HostNotFound:
-        return QStringLiteral("host not found");
-    case Inet::Failure::Tls:
-        return QStringLiteral("TLS");
-    case Inet::Failure::CutOff:
-        return QStringLiteral("cut off");
-    case Inet::Failure::Capped:
-        return QStringLiteral("capped");
-    case Inet::Failure::HttpStatus:
-        return QStringLiteral("HTTP status");
-    case Inet::Failure::Redirect:
-        return QStringLiteral("redirect not followed");
-    case Inet::Failure::None:
-    case Inet::Failure::Other:
-        break;
-    }
-    return QStringLiteral("other");
-}
-
-} // namespace
-
 RunRecorder::RunRecorder(const QString &path, SubmissionRun &run, Inet &inet,
                          const QVector<EngineRecord> &engines, const EncodedProfile &profile,
                          const SubmitDataFiles &files, QObject *parent)
@@ -147,7 +117,7 @@ void RunRecorder::describeFailure(RunRecordEntry &entry) const
         return;
     }
     const Inet::Failure failure = m_inet.LastFailure();
-    entry.failure = failureText(failure, m_inet.RequestTimeout());
+    entry.failure = failureWords(failure, m_inet.RequestTimeout());
     entry.answerSize = m_inet.AnswerSize();
     if (failure == Inet::Failure::HttpStatus) {
         entry.httpStatus = m_inet.ResponseCode();

@@ -90,6 +90,7 @@ struct LoopbackServer::Connection {
     bool closeAfterAnswer = false;
     qint64 streamOffset = 0;
     qint64 streamEnd = 0;
+    bool streamFiller = false; // one repeated piece instead of numbered blocks
 };
 
 QByteArray LoopbackServer::Request::header(QByteArrayView name) const
@@ -209,6 +210,26 @@ LoopbackServer::Answer &LoopbackServer::Answer::withHeader(const QByteArray &nam
 
 LoopbackServer::Answer &LoopbackServer::Answer::closingConnection()
 {
+    closeAfter = true;
+    return *this;
+}
+
+LoopbackServer::Answer LoopbackServer::Answer::flood(qint64 size)
+{
+    Answer answer = stream(size);
+    answer.filler = true;
+    return answer;
+}
+
+LoopbackServer::Answer &LoopbackServer::Answer::withReason(const QByteArray &phrase)
+{
+    reason = phrase;
+    return *this;
+}
+
+LoopbackServer::Answer &LoopbackServer::Answer::unannouncedLength()
+{
+    unannounced = true;
     closeAfter = true;
     return *this;
 }
@@ -395,11 +416,11 @@ void LoopbackServer::respond(Connection &connection, const Answer &answer)
     if (answer.behaviour != Behaviour::Reply)
         announced = answer.length;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' '
-        + reasonPhrase(answer.status) + "\r\n";
+        + (answer.reason.isEmpty() ? reasonPhrase(answer.status) : answer.reason) + "\r\n";
     for (const auto &[name, value] : answer.headers)
         head += name + ": " + value + "\r\n";
-    if (!hasHeader(answer.headers, "Content-Length")
-        && answer.behaviour != Behaviour::CloseUnannounced)
+    if (!answer.unannounced && answer.behaviour != Behaviour::CloseUnannounced
+        && !hasHeader(answer.headers, "Content-Length"))
         head += "Content-Length: " + QByteArray::number(announced) + "\r\n";
     if (connection.closeAfterAnswer && !hasHeader(answer.headers, "Connection"))
         head += "Connection: close\r\n";
@@ -418,6 +439,7 @@ void LoopbackServer::respond(Connection &connection, const Answer &answer)
     case Behaviour::Stream:
         connection.streamOffset = 0;
         connection.streamEnd = answer.length;
+        connection.streamFiller = answer.filler;
         fillStream(connection);
         return;
     default:
@@ -433,7 +455,10 @@ void LoopbackServer::fillStream(Connection &connection)
     while (connection.streamOffset < connection.streamEnd
            && connection.socket->bytesToWrite() < kStreamBacklog) {
         const qint64 piece = qMin(kStreamPiece, connection.streamEnd - connection.streamOffset);
-        connection.socket->write(streamBytes(connection.streamOffset, piece));
+        static const QByteArray filler(kStreamPiece, 'x');
+        connection.socket->write(connection.streamFiller
+                                     ? filler.first(piece)
+                                     : streamBytes(connection.streamOffset, piece));
         connection.streamOffset += piece;
     }
     if (connection.streamOffset >= connection.streamEnd) {

@@ -60,6 +60,9 @@ public:
         int delayMs = 0;
         qint64 length = 0;
         bool closeAfter = false; // close the connection once answered
+        QByteArray reason; // the status line's reason phrase; empty: the usual one
+        bool unannounced = false; // no Content-Length: the body ends when the connection closes
+        bool filler = false; // a streamed body of one repeated byte, cheap to send in bulk
 
         static Answer ok(const QByteArray &body, const QByteArray &contentType = "text/html");
         static Answer withStatus(int status, const QByteArray &body = QByteArray());
@@ -71,10 +74,15 @@ public:
         // A body whose end only the closed connection tells, as a download cut short shows.
         static Answer closeUnannounced(const QByteArray &body);
         static Answer stream(qint64 size);
+        // `size` bytes of 'x', streamed: for floods, where the bytes themselves do not matter.
+        static Answer flood(qint64 size);
 
         Answer &delayed(int ms);
         Answer &withHeader(const QByteArray &name, const QByteArray &value);
         Answer &closingConnection();
+        Answer &withReason(const QByteArray &phrase);
+        // Sends the body without announcing its length, closing the connection after it.
+        Answer &unannouncedLength();
     };
 
     // Starts listening on 127.0.0.1 at a free port; check isListening().
