@@ -322,10 +322,18 @@ void tst_RunCommand::ctrlCStopsTheRunAndReports()
     QVERIFY(!text.contains("Second"));
     QVERIFY(text.contains("\t* None"));
     QVERIFY(Home::read(reports + QStringLiteral("/report.html")).contains("<li>First</ol>"));
+    // The engine in flight is stopped, the two never reached are not sent: a line each.
     const QList<QJsonObject> lines = recordLines(m_home->records().first());
-    QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines.at(1).value("engine").toString(), QStringLiteral("Second"));
-    QCOMPARE(lines.at(1).value("outcome").toString(), QStringLiteral("Stopped"));
+    QCOMPARE(lines.size(), 4);
+    const QStringList failures = {QString(), QStringLiteral("stopped"), QStringLiteral("not sent"),
+                                  QStringLiteral("not sent")};
+    for (int i = 1; i < 4; ++i) {
+        QCOMPARE(lines.at(i).value("outcome").toString(), QStringLiteral("Stopped"));
+        QCOMPARE(lines.at(i).value("failure").toString(), failures.at(i));
+    }
+    QCOMPARE(lines.at(3).value("engine").toString(), QStringLiteral("Fourth"));
+    QVERIFY2(outcome.out.contains(QStringLiteral("\n2 engines not sent.\n")),
+             qPrintable(outcome.out));
 #endif
 }
 
