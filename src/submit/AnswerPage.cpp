@@ -1,6 +1,6 @@
 #include "submit/AnswerPage.h"
 
-#include "core/AtomicFile.h"
+#include "core/DisposableFile.h"
 #include "submit/FailureWords.h"
 
 AnswerPage::AnswerPage(Inet &inet, int showMilliseconds, QObject *parent)
@@ -32,7 +32,7 @@ void AnswerPage::complete()
     bool shown = false;
     if (isGoodResults(answer)) {
         answer += "\r\n";
-        if (AtomicFile::write(m_answerFile, answer)) {
+        if (DisposableFile::write(m_answerFile, answer)) {
             m_answerVisible = true;
             m_showTimer.start();
             shown = true;

@@ -93,13 +93,12 @@ void tst_RetryFailed::notARunRecordIsRefused_data()
     QTest::newRow("a line of text") << QByteArray("B\n") << 1 << QStringList();
     QTest::newRow("a broken line inside")
         << line("A", "Success") + "{\"engine\":\"B\",\"outc\n" + b << 2 << QStringList();
-    QTest::newRow("a whole last line that is none")
-        << line("A", "Success") + b + "[1,2]\n" << 3 << QStringList();
+    QTest::newRow("a whole last line that is none") << line("A", "Success") + b + "[1,2]\n"
+                                                    << 3 << QStringList();
     QTest::newRow("an object without an outcome")
         << line("A", "Success") + "{\"engine\":\"C\"}\n" + b << 2 << QStringList();
     QTest::newRow("last line cut off")
-        << line("A", "Success") + b + line("C", "Unsuccess").left(20) << 0
-        << QStringList {"/b"};
+        << line("A", "Success") + b + line("C", "Unsuccess").left(20) << 0 << QStringList {"/b"};
     QTest::newRow("line ends of the other system")
         << line("A", "Unsuccess").replace('\n', "\r\n") + QByteArray(b).replace('\n', "\r\n") << 0
         << QStringList {"/a", "/b"};
@@ -116,10 +115,9 @@ void tst_RetryFailed::notARunRecordIsRefused()
     QVERIFY2(outcome.finished, qPrintable(outcome.err));
     if (badLine > 0) {
         QCOMPARE(outcome.status, 2);
-        QCOMPARE(outcome.err.trimmed(),
-                 QStringLiteral("quorvane-cli: %1: not a run record (line %2)")
-                     .arg(file)
-                     .arg(badLine));
+        QCOMPARE(
+            outcome.err.trimmed(),
+            QStringLiteral("quorvane-cli: %1: not a run record (line %2)").arg(file).arg(badLine));
         QVERIFY(m_home->records().isEmpty());
     } else {
         QVERIFY2(outcome.status == 0, qPrintable(outcome.out + outcome.err));
@@ -139,10 +137,10 @@ void tst_RetryFailed::stoppedAndUnsentEnginesAreRunAgain()
     m_server.setAnswer("/gone", LoopbackServer::Answer::withStatus(404));
     m_server.setAnswer("/slow", LoopbackServer::Answer::hang());
     QProcess process;
-    m_home->start(process,
-                  {QStringLiteral("run"), m_session, QStringLiteral("--password-from-env"),
-                   kPasswordVar},
-                  {{kPasswordVar, QStringLiteral("pw")}});
+    m_home->start(
+        process,
+        {QStringLiteral("run"), m_session, QStringLiteral("--password-from-env"), kPasswordVar},
+        {{kPasswordVar, QStringLiteral("pw")}});
     QVERIFY(m_server.waitForRequests(3, 20000));
     ::kill(pid_t(process.processId()), SIGINT);
     QCOMPARE(Home::finish(process).status, 1);

@@ -9,6 +9,7 @@
 #include "Fixtures.h"
 #include "FullDisk.h"
 #include "LoopbackServer.h"
+#include "SyncCounter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,6 +66,7 @@ std::unique_ptr<tst_RunRecorder::Core> tst_RunRecorder::makeCore(const QByteArra
                                               QSettings::IniFormat);
     c->settings->setValue(QStringLiteral("Preference/AccessType"), QStringLiteral("1"));
     c->settings->setValue(QStringLiteral("Preference/TimeOut"), QStringLiteral("5"));
+    c->settings->sync(); // now, not from the event loop in the middle of the run
     c->core = std::make_unique<clsMain>(data, *c->settings);
     c->core->readPreferences();
     c->core->display();
@@ -199,6 +201,7 @@ void tst_RunRecorder::recordIsAppendedNotRewritten()
         engines += "\"E" + QByteArray::number(i) + "\",\"UK\",\"engine\",\"N\",\"GET\",\"" + ok
             + "\",\"t=<title>\"\r\n";
     auto c = makeCore(engines);
+    const int syncs = SyncCounter::count();
     SubmissionRun &run = c->core->startRun(profile());
     const QString path = c->core->runRecorder()->path();
     QSignalSpy ended(&run, &SubmissionRun::runEnded);
@@ -217,6 +220,12 @@ void tst_RunRecorder::recordIsAppendedNotRewritten()
     const QByteArray last = Fixtures::readBytes(path);
     QVERIFY(last.startsWith(first));
     QCOMPARE(last.count('\n'), count);
+#ifdef Q_OS_LINUX
+    // One sync for the record at the end; the clean answer pages are written without one.
+    QCOMPARE(SyncCounter::count() - syncs, 1);
+#else
+    Q_UNUSED(syncs);
+#endif
 }
 
 void tst_RunRecorder::writerKeepsWholeLinesOnAFullDisk_data()

@@ -1,10 +1,12 @@
 #include "CompletedAnswer.h"
 #include "Fixtures.h"
 #include "LoopbackServer.h"
+#include "SyncCounter.h"
 #include "core/Inet.h"
 #include "submit/AnswerPage.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
@@ -84,9 +86,14 @@ private Q_SLOTS:
         PageRig rig(m_file, kShowMs);
 
         QVERIFY(fetchCompletedAnswer(rig.inet, server, QStringLiteral("/a")));
+        const int syncs = SyncCounter::count();
         rig.page.displayResultPage();
         QTRY_COMPARE(rig.finished.count(), 1);
         QCOMPARE(fileBytes(m_file), body + "\r\n");
+        // The page is made again by the next answer: it is written whole, with no disk sync.
+        QCOMPARE(SyncCounter::count(), syncs);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList {QStringLiteral("qvrtemp.html")});
         QCOMPARE(rig.shown.count(), 1);
         QCOMPARE(rig.shown.at(0).at(0).toString(), m_file);
         QVERIFY(rig.page.answerVisible());
