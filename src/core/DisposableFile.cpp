@@ -15,8 +15,7 @@ namespace {
 bool replace(const QString &from, const QString &to)
 {
 #ifdef Q_OS_UNIX
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData())
-        == 0;
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 #else
     QFile::remove(to);
     return QFile::rename(from, to);

@@ -28,9 +28,6 @@ enum class Point {
 enum class Click { Stop, Skip, Pause, PauseThenContinue };
 enum class End { Ended, Stopped, Paused };
 
-// How long the second engine keeps its answer back when the click comes while it is awaited.
-constexpr int kLateMs = 150;
-
 } // namespace
 
 class tst_SubmissionRunInterrupts : public QObject
@@ -245,7 +242,8 @@ void tst_SubmissionRunInterrupts::clickDuringEngine()
     QString secondAction = server.url(QStringLiteral("/e2"));
     switch (point) {
     case Point::Waiting:
-        server.setAnswer("/e2", Answer::ok("<p>two</p>").delayed(kLateMs));
+        // Kept back until the click has been handled, however slow the machine.
+        server.setAnswer("/e2", Answer::ok("<p>two</p>").heldBack());
         break;
     case Point::Reading:
         server.setAnswer("/e2", Answer::stream(256 * 1024));
@@ -275,6 +273,8 @@ void tst_SubmissionRunInterrupts::clickDuringEngine()
             [&, button] {
                 readingAtClick = rig.page->isReading();
                 rig.run->clickCommand1(button);
+                // An answer kept back arrives after the click, to a request given up.
+                server.releaseHeld();
             },
             Qt::QueuedConnection);
     };
@@ -339,10 +339,13 @@ void tst_SubmissionRunInterrupts::clickDuringEngine()
     QVERIFY(clicked);
     QCOMPARE(readingAtClick, point == Point::Reading);
 
-    // Whatever the cancelled request still had coming is dropped.
+    // Whatever the cancelled request still had coming is dropped: once the server has sent or
+    // given up all it had, the loop turns a while longer.
     const QStringList settled = rig.statuses();
     const RunResults before = rig.run->results();
-    runFor(kLateMs + 100);
+    QCOMPARE(server.heldCount(), 0);
+    QVERIFY(runUntil([&] { return server.inFlight() == 0; }));
+    runFor(100);
     QCOMPARE(rig.statuses(), settled);
     QVERIFY(rig.run->results() == before);
 

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <utility>
 
 #if defined(Q_OS_UNIX)
 #include <cerrno>
@@ -186,6 +187,12 @@ LoopbackServer::Answer LoopbackServer::Answer::stream(qint64 size)
     return answer;
 }
 
+LoopbackServer::Answer &LoopbackServer::Answer::heldBack()
+{
+    held = true;
+    return *this;
+}
+
 LoopbackServer::Answer &LoopbackServer::Answer::delayed(int ms)
 {
     delayMs = ms;
@@ -357,20 +364,49 @@ void LoopbackServer::readFrom(Connection &connection)
     connection.busy = true;
     connection.answering = true;
     m_inFlightPeak = qMax(m_inFlightPeak, inFlight());
+    // A held answer is counted before the test hears of its request, so a slot may release it.
+    if (answer.held)
+        m_held.append({QPointer<QTcpSocket>(connection.socket), answer});
     Q_EMIT requestReceived();
 
+    if (answer.held)
+        return;
     if (answer.delayMs > 0) {
-        QPointer<QTcpSocket> socket = connection.socket;
-        QTimer::singleShot(answer.delayMs, this, [this, socket, answer] {
-            if (!socket)
-                return;
-            auto it = m_connections.find(socket.data());
-            if (it != m_connections.end())
-                respond(*it->second, answer);
-        });
+        respondLater(connection.socket, answer);
     } else {
         respond(connection, answer);
     }
+}
+
+void LoopbackServer::respondLater(QTcpSocket *client, const Answer &answer)
+{
+    QPointer<QTcpSocket> socket = client;
+    QTimer::singleShot(answer.delayMs, this, [this, socket, answer] {
+        if (!socket)
+            return;
+        auto it = m_connections.find(socket.data());
+        if (it != m_connections.end())
+            respond(*it->second, answer);
+    });
+}
+
+int LoopbackServer::releaseHeld()
+{
+    const QList<Held> held = std::exchange(m_held, {});
+    int sent = 0;
+    for (const Held &h : held) {
+        if (!h.socket)
+            continue;
+        auto it = m_connections.find(h.socket.data());
+        if (it == m_connections.end())
+            continue;
+        ++sent;
+        if (h.answer.delayMs > 0)
+            respondLater(h.socket.data(), h.answer);
+        else
+            respond(*it->second, h.answer);
+    }
+    return sent;
 }
 
 void LoopbackServer::respond(Connection &connection, const Answer &answer)

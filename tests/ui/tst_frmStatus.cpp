@@ -378,7 +378,8 @@ void tst_frmStatus::sortByColumn()
 
 void tst_frmStatus::rowsAddedLaterTakeTheirSortedPlace()
 {
-    m_server->setAnswer("/slow", Answer::ok("<p>thanks</p>").delayed(200));
+    // Alpha's answer is kept back until the sorted rows have been looked at.
+    m_server->setAnswer("/slow", Answer::ok("<p>thanks</p>").heldBack());
     m_server->setDefaultAnswer(Answer::ok("<p>thanks</p>"));
     QVERIFY(m_desk->selectEngines(engineLine(QStringLiteral("Bravo"), QStringLiteral("/b"))
                                   + engineLine(QStringLiteral("Alpha"), QStringLiteral("/slow"))
@@ -397,6 +398,7 @@ void tst_frmStatus::rowsAddedLaterTakeTheirSortedPlace()
     QVERIFY(runUntil([&] { return rows(*window).size() == 2; }));
     clickHeader(*window, 0);
     QCOMPARE(rows(*window), (QStringList {"Bravo=Success", "Alpha=Submitting"}));
+    QCOMPARE(m_server->releaseHeld(), 1);
     QVERIFY(runUntil([&] { return shown(*window, "Frame1_1"); }));
     QCOMPARE(rows(*window),
              (QStringList {"Delta=Success", "Charlie=Success", "Bravo=Success", "Alpha=Success"}));
