@@ -147,6 +147,9 @@ SubmissionRun &clsMain::startRun(const SiteProfile &profile)
     m_answerPage = std::make_unique<AnswerPage>(m_inet);
     m_answerPage->setAnswerFile(answerPageFile());
     m_run = std::make_unique<SubmissionRun>(m_inet, *m_answerPage);
+    // The last answer page is kept in the data directory once the run is over.
+    connect(m_run.get(), &SubmissionRun::runEnded, m_answerPage.get(), &AnswerPage::writePage);
+    connect(m_run.get(), &SubmissionRun::runStopped, m_answerPage.get(), &AnswerPage::writePage);
     SubmitDataFiles files;
     files.requestDataFile = requestDataFile();
     files.countryFile = countryFile();

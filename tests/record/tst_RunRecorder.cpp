@@ -197,20 +197,25 @@ void tst_RunRecorder::recordIsAppendedNotRewritten()
     QByteArray engines;
     const QByteArray ok = m_server.url(QStringLiteral("/ok")).toUtf8();
     const int count = RunRecorder::kBatchLines + 6;
+    // The last engine's answer is kept back until the first batch has been looked at.
+    const QByteArray held = m_server.url(QStringLiteral("/held")).toUtf8();
+    m_server.setAnswer("/held", LoopbackServer::Answer::ok("<html>thanks</html>").heldBack());
     for (int i = 1; i <= count; ++i)
-        engines += "\"E" + QByteArray::number(i) + "\",\"UK\",\"engine\",\"N\",\"GET\",\"" + ok
-            + "\",\"t=<title>\"\r\n";
+        engines += "\"E" + QByteArray::number(i) + "\",\"UK\",\"engine\",\"N\",\"GET\",\""
+            + (i == count ? held : ok) + "\",\"t=<title>\"\r\n";
     auto c = makeCore(engines);
     const int syncs = SyncCounter::count();
     SubmissionRun &run = c->core->startRun(profile());
     const QString path = c->core->runRecorder()->path();
     QSignalSpy ended(&run, &SubmissionRun::runEnded);
-    QVERIFY(runUntil([&] { return QFileInfo::exists(path); }, 10000));
+    QVERIFY(runUntil([&] { return m_server.heldCount() == 1; }, 10000));
     const QByteArray first = Fixtures::readBytes(path);
-    QVERIFY(first.endsWith('\n'));
+    // A full batch at least, or what the batch timer has written since; the last line is to come.
+    QVERIFY(first.count('\n') >= RunRecorder::kBatchLines && first.count('\n') < count);
     struct stat before {
     };
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+    QCOMPARE(m_server.releaseHeld(), 1);
     QVERIFY(ended.wait(20000));
     struct stat after {
     };

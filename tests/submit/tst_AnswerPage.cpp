@@ -89,6 +89,7 @@ private Q_SLOTS:
         const int syncs = SyncCounter::count();
         rig.page.displayResultPage();
         QTRY_COMPARE(rig.finished.count(), 1);
+        QVERIFY(rig.page.writePage());
         QCOMPARE(fileBytes(m_file), body + "\r\n");
         // The page is made again by the next answer: it is written whole, with no disk sync.
         QCOMPARE(SyncCounter::count(), syncs);
@@ -103,6 +104,23 @@ private Q_SLOTS:
         QVERIFY(!rig.page.answerVisible());
         Fixtures::flushPostedEvents();
         QCOMPARE(rig.finished.count(), 1);
+    }
+
+    void pageIsWrittenWhenLookedAtNotPerAnswer()
+    {
+        LoopbackServer server;
+        server.setAnswer("/one", Answer::ok("one"));
+        server.setAnswer("/two", Answer::ok("two"));
+        PageRig rig(m_file, 60000);
+        for (const QString &path : {QStringLiteral("/one"), QStringLiteral("/two")}) {
+            QVERIFY(fetchCompletedAnswer(rig.inet, server, path));
+            rig.page.displayResultPage();
+            QTRY_COMPARE(rig.finished.count(), path == QLatin1String("/one") ? 1 : 2);
+        }
+        QCOMPARE(rig.shown.count(), 2);
+        QVERIFY(!QFile::exists(m_file));
+        QVERIFY(rig.page.writePage());
+        QCOMPARE(fileBytes(m_file), QByteArray("two\r\n"));
     }
 
     void refusalLeavesPreviousAnswer()
@@ -120,6 +138,7 @@ private Q_SLOTS:
         QVERIFY(fetchCompletedAnswer(rig.inet, server, QStringLiteral("/bad")));
         rig.page.displayResultPage();
         QTRY_COMPARE(rig.finished.count(), 2);
+        QVERIFY(rig.page.writePage());
         QCOMPARE(fileBytes(m_file), QByteArray("<p>added</p>\r\n"));
         QCOMPARE(rig.shown.count(), 1);
         QCOMPARE(rig.hidden.count(), 0);
@@ -160,6 +179,7 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.finished.count(), 2);
         QElapsedTimer sinceSecond;
         sinceSecond.start();
+        QVERIFY(rig.page.writePage());
         QCOMPARE(fileBytes(m_file), QByteArray("second\r\n"));
 
         QTRY_COMPARE_WITH_TIMEOUT(rig.hidden.count(), 1, 5000);
@@ -214,6 +234,7 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.finished.count(), 1);
         Fixtures::flushPostedEvents();
         QCOMPARE(rig.finished.count(), 1);
+        QVERIFY(rig.page.writePage());
         QCOMPARE(fileBytes(m_file), QByteArray("fresh\r\n"));
     }
 
@@ -226,6 +247,7 @@ private Q_SLOTS:
         QVERIFY(fetchCompletedAnswer(rig.inet, server, QStringLiteral("/big")));
         rig.page.displayResultPage();
         QTRY_COMPARE_WITH_TIMEOUT(rig.finished.count(), 1, 20000);
+        QVERIFY(rig.page.writePage());
         QVERIFY(fileBytes(m_file) == LoopbackServer::streamBytes(0, kSize) + "\r\n");
     }
 };

@@ -376,6 +376,7 @@ void tst_SubmissionRunInterrupts::clickDuringEngine()
     }
     QCOMPARE(shown, shownEngines);
     // A read that was given up leaves the page of the last answer shown.
+    rig.page->writePage();
     QCOMPARE(fileBytes(rig.answerFile()), lastShown);
 
     switch (end) {
