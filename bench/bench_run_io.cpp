@@ -56,7 +56,9 @@ public:
                     }
                     return true;
                 },
-                [](int fd) { return HttpServing::Connection {fd, {}}; });
+                [](int fd) {
+                    return HttpServing::Connection {fd, {}};
+                });
         });
     }
     quint16 port() const { return m_listener.port(); }
@@ -78,14 +80,17 @@ struct Home {
         QDir().mkpath(data());
         QDir().mkpath(dir.filePath(QStringLiteral("config/Quorvane")));
         const QString source = QStringLiteral(QUORVANE_SOURCE_DATA);
-        QFile::copy(source + QStringLiteral("/coundata.qvr"), data() + QStringLiteral("coundata.qvr"));
+        QFile::copy(source + QStringLiteral("/coundata.qvr"),
+                    data() + QStringLiteral("coundata.qvr"));
         QFile::copy(source + QStringLiteral("/enginedata/category.qvr"),
                     data() + QStringLiteral("category.qvr"));
         QByteArray lines;
         for (int i = 0; i < engines; ++i)
-            lines += "\"Engine " + QByteArray::number(i) + "\",\"UK\",\"engine\",\"N\",\"GET\","
-                "\"http://127.0.0.1:" + QByteArray::number(port) + "/submit/"
-                + QByteArray::number(i) + "\",\"url=<url>&key=<password>\"\r\n";
+            lines += "\"Engine " + QByteArray::number(i)
+                + "\",\"UK\",\"engine\",\"N\",\"GET\","
+                  "\"http://127.0.0.1:"
+                + QByteArray::number(port) + "/submit/" + QByteArray::number(i)
+                + "\",\"url=<url>&key=<password>\"\r\n";
         lines += "\"END\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
         return write(data() + QStringLiteral("engqvr.dat"), lines)
             && write(dir.filePath(QStringLiteral("config/Quorvane/Quorvane.conf")),
@@ -106,9 +111,14 @@ struct Home {
 
     QStringList arguments() const
     {
-        return {QStringLiteral("run"), session(), QStringLiteral("--engines"),
-                QStringLiteral("all"), QStringLiteral("--password-from-env"),
-                QStringLiteral("QV_BENCH_KEY"), QStringLiteral("--report-dir"), reports()};
+        return {QStringLiteral("run"),
+                session(),
+                QStringLiteral("--engines"),
+                QStringLiteral("all"),
+                QStringLiteral("--password-from-env"),
+                QStringLiteral("QV_BENCH_KEY"),
+                QStringLiteral("--report-dir"),
+                reports()};
     }
 
     QStringList environment() const
@@ -198,8 +208,8 @@ Writes writesIn(const QString &log, const QString &folder)
     QFile file(log);
     if (!file.open(QIODevice::ReadOnly))
         return out;
-    static const QRegularExpression write(
-        QStringLiteral(R"(^(?:\d+\s+)?(?:write|pwrite64|writev|pwritev2?)\(\d+<([^>]*)>.*= (\d+)$)"));
+    static const QRegularExpression write(QStringLiteral(
+        R"(^(?:\d+\s+)?(?:write|pwrite64|writev|pwritev2?)\(\d+<([^>]*)>.*= (\d+)$)"));
     static const QRegularExpression sync(
         QStringLiteral(R"(^(?:\d+\s+)?(?:fsync|fdatasync|sync_file_range|syncfs|msync)\()"));
     while (!file.atEnd()) {
@@ -229,9 +239,9 @@ void runWrites(benchmark::State &state)
         const QString log = traced.dir.filePath(QStringLiteral("strace.log"));
         int exitCode = -1;
         runAndReadIo(QStringLiteral("/usr/bin/strace"),
-                     QStringList {QStringLiteral("-f"), QStringLiteral("-qq"),
-                                  QStringLiteral("-y"), QStringLiteral("-s0"),
-                                  QStringLiteral("-o"), log, QStringLiteral("-e"),
+                     QStringList {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-y"),
+                                  QStringLiteral("-s0"), QStringLiteral("-o"), log,
+                                  QStringLiteral("-e"),
                                   QStringLiteral("trace=write,pwrite64,writev,pwritev,pwritev2,"
                                                  "fsync,fdatasync,sync_file_range,syncfs,msync"),
                                   cli}
