@@ -33,6 +33,7 @@ private Q_SLOTS:
     void notARunRecordIsRefused_data();
     void notARunRecordIsRefused();
     void stoppedAndUnsentEnginesAreRunAgain();
+    void retryFailedRunsOnlyTheFailed();
 
 private:
     Engine engine(const QString &name, const QString &path) const
@@ -156,6 +157,34 @@ void tst_RetryFailed::stoppedAndUnsentEnginesAreRunAgain()
              qPrintable(again.out));
     QCOMPARE(again.status, 1); // Gone fails again
 #endif
+}
+
+void tst_RetryFailed::retryFailedRunsOnlyTheFailed()
+{
+    m_home->writeEngines({engine(QStringLiteral("First"), QStringLiteral("/a")),
+                          engine(QStringLiteral("Second"), QStringLiteral("/later")),
+                          engine(QStringLiteral("Third"), QStringLiteral("/b")),
+                          engine(QStringLiteral("Fourth"), QStringLiteral("/later2"))});
+    m_server.setAnswer("/later", LoopbackServer::Answer::withStatus(503));
+    m_server.setAnswer("/later2", LoopbackServer::Answer::withStatus(500));
+    QCOMPARE(run({}).status, 1);
+    const QString record = m_home->records().first();
+
+    m_server.clearRequests();
+    m_server.setAnswer("/later", LoopbackServer::Answer::ok("fine now"));
+    m_server.setAnswer("/later2", LoopbackServer::Answer::ok("fine now"));
+    const Outcome retry = run({QStringLiteral("--retry-failed"), record});
+    QVERIFY2(retry.finished, qPrintable(retry.err));
+    QCOMPARE(retry.status, 0);
+    QCOMPARE(paths(), (QStringList {"/later", "/later2"}));
+    QVERIFY2(retry.out.contains(QStringLiteral(": 2 Unsuccess.\n")), qPrintable(retry.out));
+
+    // A record with no failure leaves nothing to run again.
+    m_server.clearRequests();
+    const Outcome clean = run({QStringLiteral("--retry-failed"), m_home->records().last()});
+    QCOMPARE(clean.status, 0);
+    QCOMPARE(m_server.requestCount(), 0);
+    QVERIFY(clean.out.contains(QStringLiteral("nothing to run again")));
 }
 
 QTEST_GUILESS_MAIN(tst_RetryFailed)

@@ -56,7 +56,6 @@ private Q_SLOTS:
     void ctrlCStopsTheRunAndReports();
     void killedRunLeavesItsLinesReadable();
     void previewShowsWhatTheRunSends();
-    void retryFailedRunsOnlyTheFailed();
     void passwordStaysOutOfSight();
     void promptOnATerminalDoesNotEcho();
     void helpAndVersion();
@@ -392,37 +391,6 @@ void tst_RunCommand::previewShowsWhatTheRunSends()
     QCOMPARE(shown, sent);
     QVERIFY(shown.contains(QStringLiteral(
         "body: t=Tom+%26+Jerry%27s+Site&p=*****&u=http%3A%2F%2Fwww.site.example%2F")));
-}
-
-void tst_RunCommand::retryFailedRunsOnlyTheFailed()
-{
-    m_home->writeEngines({engine(QStringLiteral("First"), QStringLiteral("/ok")),
-                          engine(QStringLiteral("Second"), QStringLiteral("/later")),
-                          engine(QStringLiteral("Third"), QStringLiteral("/ok2")),
-                          engine(QStringLiteral("Fourth"), QStringLiteral("/later2"))});
-    m_server.setAnswer("/later", LoopbackServer::Answer::withStatus(503));
-    m_server.setAnswer("/later2", LoopbackServer::Answer::withStatus(500));
-    QCOMPARE(m_home->run(runArgs(), passwordEnv()).status, 1);
-    const QString record = m_home->records().first();
-
-    m_server.clearRequests();
-    m_server.setAnswer("/later", LoopbackServer::Answer::ok("fine now"));
-    m_server.setAnswer("/later2", LoopbackServer::Answer::ok("fine now"));
-    const Outcome retry =
-        m_home->run(runArgs({QStringLiteral("--retry-failed"), record}), passwordEnv());
-    QVERIFY2(retry.finished, qPrintable(retry.err));
-    QCOMPARE(retry.status, 0);
-    QStringList paths;
-    for (const LoopbackServer::Request &r : m_server.requests())
-        paths << QString::fromUtf8(r.path());
-    QCOMPARE(paths, (QStringList {"/later", "/later2"}));
-
-    // A record with no failure leaves nothing to run again.
-    m_server.clearRequests();
-    const Outcome clean = m_home->run(
-        runArgs({QStringLiteral("--retry-failed"), m_home->records().last()}), passwordEnv());
-    QCOMPARE(clean.status, 0);
-    QCOMPARE(m_server.requestCount(), 0);
 }
 
 void tst_RunCommand::passwordStaysOutOfSight()

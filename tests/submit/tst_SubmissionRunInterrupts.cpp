@@ -260,6 +260,10 @@ void tst_SubmissionRunInterrupts::clickDuringEngine()
     }
 
     Rig rig;
+    // What the run tells of each row: added, then decided once, whoever decided it.
+    QList<int> told; // +row added, -row decided
+    connect(rig.run.get(), &SubmissionRun::statusRowAdded, this, [&](int row) { told << row; });
+    connect(rig.run.get(), &SubmissionRun::engineDecided, this, [&](int row) { told << -row; });
     const int button = click == Click::Stop ? 0 : click == Click::Skip ? 1 : 2;
     bool clicked = false;
     bool readingAtClick = false;
@@ -362,6 +366,13 @@ void tst_SubmissionRunInterrupts::clickDuringEngine()
 
     QCOMPARE(rig.statuses(), statuses);
     QVERIFY2(rig.resultsMatchRows(), qPrintable(describe(rig.run->results())));
+    for (int row = 1; row <= statuses.size(); ++row) {
+        const bool decided = statuses.at(row - 1) != kSubmitting;
+        QCOMPARE(told.count(row), 1);
+        QCOMPARE(told.count(-row), decided ? 1 : 0);
+        if (decided)
+            QVERIFY(told.indexOf(row) < told.indexOf(-row));
+    }
     QByteArrayList paths;
     for (const auto &r : server.requests())
         paths << r.path();
