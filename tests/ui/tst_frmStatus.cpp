@@ -199,8 +199,9 @@ void tst_frmStatus::welcomePage()
 void tst_frmStatus::runAndReport()
 {
     m_server->setAnswer("/alpha", Answer::ok("<html>thanks alpha</html>"));
-    // Answers closer together than a frame show only the later one: Bravo waits a little.
-    m_server->setAnswer("/bravo", Answer::ok("<html>thanks bravo</html>").delayed(100));
+    // Answers closer together than a frame show only the later one: Bravo's is kept back until
+    // Alpha's is on the pane.
+    m_server->setAnswer("/bravo", Answer::ok("<html>thanks bravo</html>").heldBack());
     m_server->setAnswer("/charlie", Answer::ok("<html>Sorry, try again</html>"));
     m_server->setAnswer("/delta", Answer::withStatus(404, "<html>thanks</html>"));
     QVERIFY(m_desk->selectEngines(
@@ -238,6 +239,8 @@ void tst_frmStatus::runAndReport()
                 + (shown(*window, "WebBrowser1_0") && !shown(*window, "WebBrowser1_2")
                        ? ""
                        : " (hidden)");
+        if (answers.last() == QLatin1String("thanks alpha"))
+            m_server->releaseHeld();
     });
     connect(run, &SubmissionRun::statusRowAdded, this, [&] { remaining << panel(*window, 2); });
 
