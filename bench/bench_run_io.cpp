@@ -230,7 +230,10 @@ void runWrites(benchmark::State &state)
     const int engines = int(state.range(0));
     PageServer server;
     keepToLoopback(server.port());
-    const QString cli = QStringLiteral(QUORVANE_CLI);
+    // Another build of the program (an older one, to compare) may be named in the environment.
+    const QString cli = qEnvironmentVariableIsSet("QUORVANE_BENCH_CLI")
+        ? qEnvironmentVariable("QUORVANE_BENCH_CLI")
+        : QStringLiteral(QUORVANE_CLI);
     for (auto _ : state) {
         // Under strace: what went to which file, and the syncs.
         Home traced;
