@@ -11,6 +11,7 @@
 #include "profile/SiteProfile.h"
 #include "record/MaskedRequest.h"
 #include "record/RunRecordEntry.h"
+#include "record/RunRecordFile.h"
 #include "record/RunRecorder.h"
 #include "submit/AnswerPage.h"
 #include "submit/SubmissionRun.h"
@@ -143,8 +144,14 @@ public:
     // could not be written.
     bool writeReports(const SiteProfile &profile, const QString &date,
                       const QString &directory) const;
-    // The engines that failed in a run record; nothing when it cannot be read.
-    static std::optional<QStringList> failedEnginesOf(const QString &recordFile);
+    // What a run again of a record takes: its engines that failed, were stopped or never sent;
+    // or why the file gives none (it cannot be read, or a line of it is no engine's).
+    struct RetryRecord {
+        RunRecordFile::Contents::Status status = RunRecordFile::Contents::Status::Read;
+        int badLine = 0;
+        RunRecordFile::RetryEngines engines;
+    };
+    static RetryRecord retryRecord(const QString &recordFile);
 
     // For the HTML view: a page file (answer page, report, help) as text, decoded as the program
     // decodes its files; empty when it cannot be read.
@@ -161,6 +168,8 @@ public:
 
 private:
     void retireRun();
+    // The rows of an engine list as values, in the order shown.
+    static QVector<EngineRecord> recordsOf(const EngineList &list);
     // Deleted later, so an object may be ended from inside one of its own signals.
     void retire(QObject *object);
 

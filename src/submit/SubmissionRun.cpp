@@ -208,6 +208,7 @@ void SubmissionRun::setSubmitStatus(int index, const QString &status)
             m_results.recordSuccess(name);
         else
             m_results.recordFailure(name);
+        later([this, index] { Q_EMIT engineDecided(index); });
     }
     m_panels[0] = status + QStringLiteral(" post to ") + name;
     m_panels[1] = QString::number(engineCount() - index) + QStringLiteral(" engines remaining");

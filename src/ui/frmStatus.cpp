@@ -282,6 +282,10 @@ void frmStatus::loadAnswer()
 {
     if (m_answerFile.isEmpty())
         return;
+    // The page is written when it is to be seen, at most once a frame.
+    AnswerPage *page = m_core.answerPage();
+    if (!page || !page->writePage())
+        return;
     m_panes->setCurrentWidget(m_answerPane);
     // The same file serves every engine: read it again.
     m_answerPane->Navigate(m_answerFile);

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <map>
@@ -63,6 +64,7 @@ public:
         QByteArray reason; // the status line's reason phrase; empty: the usual one
         bool unannounced = false; // no Content-Length: the body ends when the connection closes
         bool filler = false; // a streamed body of one repeated byte, cheap to send in bulk
+        bool held = false; // kept back until the test calls releaseHeld()
 
         static Answer ok(const QByteArray &body, const QByteArray &contentType = "text/html");
         static Answer withStatus(int status, const QByteArray &body = QByteArray());
@@ -83,6 +85,9 @@ public:
         Answer &withReason(const QByteArray &phrase);
         // Sends the body without announcing its length, closing the connection after it.
         Answer &unannouncedLength();
+        // Kept back, however long it takes, until releaseHeld(): a test that needs an answer
+        // still outstanding at some step does not depend on the machine's speed.
+        Answer &heldBack();
     };
 
     // Starts listening on 127.0.0.1 at a free port; check isListening().
@@ -105,6 +110,10 @@ public:
     void clearRequests() { m_requests.clear(); }
     // Runs the event loop until at least count requests have arrived or timeoutMs passed.
     bool waitForRequests(int count, int timeoutMs = 5000);
+    // Sends the answers kept back so far (to clients still connected) and returns how many.
+    int releaseHeld();
+    // Requests whose answer is being kept back.
+    int heldCount() const { return int(m_held.size()); }
     // Connections accepted so far.
     int connectionCount() const { return m_connectionCount; }
     // Requests taken and not yet answered in full whose client is still connected; and the
@@ -126,6 +135,7 @@ private:
     void accept();
     void readFrom(Connection &connection);
     void respond(Connection &connection, const Answer &answer);
+    void respondLater(QTcpSocket *socket, const Answer &answer);
     void drained(Connection &connection);
     void fillStream(Connection &connection);
     void finishAnswer(Connection &connection);
@@ -137,6 +147,11 @@ private:
     QHash<QByteArray, Answer> m_answers;
     Answer m_defaultAnswer;
     QList<Request> m_requests;
+    struct Held {
+        QPointer<QTcpSocket> socket;
+        Answer answer;
+    };
+    QList<Held> m_held;
     int m_connectionCount = 0;
     int m_inFlightPeak = 0;
 };

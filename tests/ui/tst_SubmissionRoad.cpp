@@ -109,7 +109,8 @@ void tst_SubmissionRoad::startKit()
 void tst_SubmissionRoad::wholeRoad()
 {
     m_server->setAnswer("/alpha", Answer::ok("<html>thanks alpha</html>"));
-    m_server->setAnswer("/bravo", Answer::ok("<html>thanks bravo</html>").delayed(100));
+    // Kept back until Alpha's answer is on the pane: answers within a frame show only the later.
+    m_server->setAnswer("/bravo", Answer::ok("<html>thanks bravo</html>").heldBack());
     m_server->setAnswer("/charlie", Answer::ok("<html>An error occurred</html>"));
     m_server->setAnswer("/delta", Answer::withStatus(404, "<html>thanks</html>"));
     m_kit->writeFile(
@@ -156,6 +157,8 @@ void tst_SubmissionRoad::wholeRoad()
     connect(answerPane, &QTextEdit::textChanged, status, [&] {
         if (shown(status, "WebBrowser1_0") && !shown(status, "WebBrowser1_2"))
             answers << answerPane->toPlainText().trimmed();
+        if (answerPane->toPlainText().trimmed() == QLatin1String("thanks alpha"))
+            m_server->releaseHeld();
     });
 
     QVERIFY(runUntil([&] { return shown(status, "Frame1_1"); }, 20000));

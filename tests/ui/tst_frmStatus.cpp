@@ -100,8 +100,9 @@ std::unique_ptr<frmStatus> tst_frmStatus::openWindow()
 void tst_frmStatus::runAndReport()
 {
     m_server->setAnswer("/alpha", Answer::ok("<html>thanks alpha</html>"));
-    // Answers closer together than a frame show only the later one: Bravo waits a little.
-    m_server->setAnswer("/bravo", Answer::ok("<html>thanks bravo</html>").delayed(100));
+    // Answers closer together than a frame show only the later one: Bravo's is kept back until
+    // Alpha's is on the pane.
+    m_server->setAnswer("/bravo", Answer::ok("<html>thanks bravo</html>").heldBack());
     m_server->setAnswer("/charlie", Answer::ok("<html>Sorry, try again</html>"));
     m_server->setAnswer("/delta", Answer::withStatus(404, "<html>thanks</html>"));
     QVERIFY(m_desk->selectEngines(
@@ -139,6 +140,8 @@ void tst_frmStatus::runAndReport()
                 + (shown(*window, "WebBrowser1_0") && !shown(*window, "WebBrowser1_2")
                        ? ""
                        : " (hidden)");
+        if (answers.last() == QLatin1String("thanks alpha"))
+            m_server->releaseHeld();
     });
     connect(run, &SubmissionRun::statusRowAdded, this, [&] { remaining << panel(*window, 2); });
 
@@ -279,7 +282,8 @@ void tst_frmStatus::sortByColumn()
 
 void tst_frmStatus::rowsAddedLaterTakeTheirSortedPlace()
 {
-    m_server->setAnswer("/slow", Answer::ok("<p>thanks</p>").delayed(200));
+    // Alpha's answer is kept back until the sorted rows have been looked at.
+    m_server->setAnswer("/slow", Answer::ok("<p>thanks</p>").heldBack());
     m_server->setDefaultAnswer(Answer::ok("<p>thanks</p>"));
     QVERIFY(m_desk->selectEngines(engineLine(QStringLiteral("Bravo"), QStringLiteral("/b"))
                                   + engineLine(QStringLiteral("Alpha"), QStringLiteral("/slow"))
@@ -298,6 +302,7 @@ void tst_frmStatus::rowsAddedLaterTakeTheirSortedPlace()
     QVERIFY(runUntil([&] { return rows(*window).size() == 2; }));
     clickHeader(*window, 0);
     QCOMPARE(rows(*window), (QStringList {"Bravo=Success", "Alpha=Submitting"}));
+    QCOMPARE(m_server->releaseHeld(), 1);
     QVERIFY(runUntil([&] { return shown(*window, "Frame1_1"); }));
     QCOMPARE(rows(*window),
              (QStringList {"Delta=Success", "Charlie=Success", "Bravo=Success", "Alpha=Success"}));

@@ -164,7 +164,8 @@ void tst_frmUpdateEngines::closedWhileAFileIsOnItsWay_data()
 void tst_frmUpdateEngines::closedWhileAFileIsOnItsWay()
 {
     QFETCH(QString, how);
-    m_server->setAnswer(kEnginePath, LoopbackServer::Answer::ok("engines").delayed(200));
+    // The answer is kept back until the window has gone.
+    m_server->setAnswer(kEnginePath, LoopbackServer::Answer::ok("engines").heldBack());
     m_server->setDefaultAnswer(LoopbackServer::Answer::ok("more"));
     frmUpdateEngines window(*m_desk->core);
     QSignalSpy closed(&window, &frmUpdateEngines::closed);
@@ -179,8 +180,10 @@ void tst_frmUpdateEngines::closedWhileAFileIsOnItsWay()
         window.close();
     QTRY_VERIFY(!window.isVisible());
     QCOMPARE(closed.count(), 1);
-    // The answer would have come by now: nothing is written and nothing more is asked for.
-    QTest::qWait(400);
+    // The answer comes after all: nothing is written and nothing more is asked for.
+    m_server->releaseHeld();
+    QTRY_COMPARE(m_server->inFlight(), 0);
+    Fixtures::flushPostedEvents();
     for (int i = 0; i < 3; ++i)
         QCOMPARE(fileIn(i), "old " + kFiles.at(i).toUtf8());
     QCOMPARE(m_server->requestCount(), 1);

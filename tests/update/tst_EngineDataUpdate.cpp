@@ -257,7 +257,7 @@ void tst_EngineDataUpdate::closingWhileWaiting()
     // The first file arrives late, after the window has gone.
     answerAll(kNewEngines, "requests", "categories");
     m_server->setAnswer(kEnginePath,
-                        LoopbackServer::Answer::ok(kNewEngines, "text/plain").delayed(300));
+                        LoopbackServer::Answer::ok(kNewEngines, "text/plain").heldBack());
     auto update = makeUpdate();
     QSignalSpy closeRequested(update.get(), &EngineDataUpdate::closeRequested);
     update->updateEngineData();
@@ -274,6 +274,7 @@ void tst_EngineDataUpdate::closingWhileWaiting()
         QVERIFY(!update->isLabel2Visible());
     QVERIFY(!update->client().StillExecuting());
     // The client has let go of the connection the late answer would come over.
+    m_server->releaseHeld();
     QTRY_COMPARE(m_server->inFlight(), 0);
     Fixtures::flushPostedEvents();
     verifyOldFiles(true, true, true);
@@ -333,7 +334,7 @@ void tst_EngineDataUpdate::busyWhileATransferRuns()
 {
     answerAll(kNewEngines, "requests", "categories");
     m_server->setAnswer(kEnginePath,
-                        LoopbackServer::Answer::ok(kNewEngines, "text/plain").delayed(300));
+                        LoopbackServer::Answer::ok(kNewEngines, "text/plain").heldBack());
     auto update = makeUpdate();
     update->updateEngineData();
     QVERIFY(m_server->waitForRequests(1));
@@ -342,6 +343,7 @@ void tst_EngineDataUpdate::busyWhileATransferRuns()
     QCOMPARE(update->label1Text(), EngineDataUpdate::busyMessage());
     QVERIFY(!update->isLabel2Visible());
     QCOMPARE(update->buttonCaption(), QStringLiteral("&Cancel"));
+    QCOMPARE(m_server->releaseHeld(), 1);
 
     // The running transfer goes on and finishes the update, without starting over.
     QTRY_COMPARE(update->label1Text(), EngineDataUpdate::successMessage());
