@@ -9,6 +9,7 @@ namespace {
 
 const QStringList kTypes = {QStringLiteral("engine"), QStringLiteral("directory"),
                             QStringLiteral("news"), QStringLiteral("freelinks")};
+constexpr int kTypeColumn = 2;
 
 } // namespace
 
@@ -72,6 +73,37 @@ std::optional<QVector<EngineRecord>> CliSession::choose(const QString &engines, 
         return std::nullopt;
     }
     return chosen;
+}
+
+bool CliSession::walk(const QString &engines, const std::function<void(const EngineRecord &)> &take,
+                      QString *error)
+{
+    const QString what = engines.trimmed();
+    const bool all = what.isEmpty() || what == QLatin1String("all");
+    if (!all && !kTypes.contains(what)) {
+        const auto chosen = choose(engines, error);
+        if (!chosen)
+            return false;
+        for (const EngineRecord &record : *chosen)
+            take(record);
+        return true;
+    }
+    const EngineList &catalogue = m_core.catalogue().list();
+    // A type no engine has is refused before any engine is handed on.
+    bool any = all && catalogue.count() > 0;
+    for (int row = 0; !any && row < catalogue.count(); ++row)
+        any = catalogue.model()->field(row, kTypeColumn) == what;
+    if (!any) {
+        *error =
+            QStringLiteral("no engine is selected: the catalogue holds none of \"%1\"").arg(what);
+        return false;
+    }
+    for (int row = 0; row < catalogue.count(); ++row) {
+        const EngineRecord record = catalogue.recordAt(row);
+        if (all || record.Type == what)
+            take(record);
+    }
+    return true;
 }
 
 std::optional<QVector<EngineRecord>> CliSession::chooseNames(const QStringList &names,
