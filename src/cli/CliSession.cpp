@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSet>
 
 namespace {
@@ -110,21 +109,18 @@ std::optional<QVector<EngineRecord>> CliSession::chooseNames(const QStringList &
                                                              QString *error)
 {
     const EngineList &catalogue = m_core.catalogue().list();
-    QHash<QString, int> rows;
-    for (int row = 0; row < catalogue.count(); ++row)
-        rows.insert(catalogue.recordAt(row).EngineName, row);
     // Every name is checked before anything runs: a typing error runs nothing.
     QVector<EngineRecord> chosen;
     QSet<QString> taken;
     for (const QString &name : names) {
-        const auto found = rows.constFind(name);
-        if (found == rows.cend()) {
+        const std::optional<EngineRecord> found = catalogue.recordNamed(name);
+        if (!found) {
             *error = QStringLiteral("unknown engine \"%1\"").arg(name);
             return std::nullopt;
         }
         if (!taken.contains(name)) {
             taken.insert(name);
-            chosen.push_back(catalogue.recordAt(*found));
+            chosen.push_back(*found);
         }
     }
     if (chosen.isEmpty()) {

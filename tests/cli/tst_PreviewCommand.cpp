@@ -15,6 +15,8 @@ private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void longPreviewComesWholeAndInOrder_data();
     void longPreviewComesWholeAndInOrder();
+    void namesPickExactlyThoseEngines_data();
+    void namesPickExactlyThoseEngines();
 };
 
 void tst_PreviewCommand::longPreviewComesWholeAndInOrder_data()
@@ -62,6 +64,49 @@ void tst_PreviewCommand::longPreviewComesWholeAndInOrder()
     QCOMPARE(shown, kEngines / step);
     QVERIFY(preview.out.endsWith(
         QStringLiteral("%1 engines, %2 requests, nothing sent.\n").arg(shown).arg(shown - 1)));
+}
+
+void tst_PreviewCommand::namesPickExactlyThoseEngines_data()
+{
+    QTest::addColumn<QString>("names");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("shown"); // the engine lines, or the error said
+    QTest::newRow("in the order given, once each")
+        << QStringLiteral("Engine 5, Engine 2,Engine 5") << 0
+        << QStringList {"[1] Engine 5", "[2] Engine 2"};
+    QTest::newRow("the last engine")
+        << QStringLiteral("Engine 9") << 0 << QStringList {"[1] Engine 9"};
+    QTest::newRow("another letter case is another name")
+        << QStringLiteral("Engine 1,engine 2") << 2 << QStringList {"unknown engine \"engine 2\""};
+}
+
+void tst_PreviewCommand::namesPickExactlyThoseEngines()
+{
+    QFETCH(QString, names);
+    QFETCH(int, status);
+    QFETCH(QStringList, shown);
+    Home home;
+    QList<Engine> list;
+    for (int i = 0; i < 10; ++i)
+        list << Engine {QStringLiteral("Engine %1").arg(i), QStringLiteral("GET"),
+                        QStringLiteral("http://127.0.0.1:9/e%1").arg(i),
+                        QStringLiteral("t=<title>")};
+    home.writeEngines(list);
+    const Outcome preview = home.run(
+        {QStringLiteral("preview"), home.writeSession(), QStringLiteral("--engines"), names});
+    QVERIFY2(preview.finished, qPrintable(preview.err));
+    QCOMPARE(preview.status, status);
+    if (status != 0) {
+        QVERIFY2(preview.err.contains(shown.first()), qPrintable(preview.err));
+        QVERIFY(preview.out.isEmpty());
+        return;
+    }
+    QStringList lines;
+    for (const QString &line : preview.out.split(u'\n')) {
+        if (line.startsWith(u'['))
+            lines << line;
+    }
+    QCOMPARE(lines, shown);
 }
 
 QTEST_GUILESS_MAIN(tst_PreviewCommand)
