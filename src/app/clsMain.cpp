@@ -1,6 +1,7 @@
 #include "app/clsMain.h"
 
 #include "core/Directories.h"
+#include "core/StaleCopies.h"
 #include "core/TextCodec.h"
 #include "profile/CategoryList.h"
 #include "profile/CountryList.h"
@@ -90,6 +91,12 @@ void clsMain::retire(QObject *object)
                     m_retired.end());
     m_retired.emplace_back(object);
     object->deleteLater();
+}
+
+void clsMain::removeStaleCopies() const
+{
+    StaleCopies::remove(defaultSessionFile());
+    StaleCopies::remove(m_store.fileName());
 }
 
 void clsMain::display()
@@ -213,6 +220,12 @@ QString clsMain::Report(const SiteProfile &profile, const QString &date)
     const QString path = htmlReportPath(m_programDirectory);
     const QString html = buildHtmlReport(date, profile, results.successNames, results.failureNames);
     return writeReportFile(path, html) ? path : QString();
+}
+
+QString clsMain::getReportHtml(const SiteProfile &profile, const QString &date) const
+{
+    const RunResults results = m_run ? m_run->results() : RunResults();
+    return buildHtmlReport(date, profile, results.successNames, results.failureNames);
 }
 
 QString clsMain::getReportText(const SiteProfile &profile, const QString &date) const

@@ -61,6 +61,12 @@ public:
     // The installation's own files: the first page of the help manual (Help > Contents).
     static QString helpFile();
 
+    // Start-up of the window program, once it holds its data directory: removes the temporary
+    // copies a killed save left beside the default session and the preferences.
+    void removeStaleCopies() const;
+    // The file the window program locks so that one runs per data directory.
+    QString lockFile() const { return dataFile(QStringLiteral("quorvane.lock")); }
+
     // Start-up: applies the preferences to the main client.
     void display();
 
@@ -113,6 +119,8 @@ public:
     // Writes report.html; returns its path, or the empty text when it could not be written.
     QString Report(const SiteProfile &profile, const QString &date);
     QString getReportText(const SiteProfile &profile, const QString &date) const;
+    // The HTML report as Report writes it, for a window to show when it could not be written.
+    QString getReportHtml(const SiteProfile &profile, const QString &date) const;
     // Writes report.txt; returns its path, or the empty text when it could not be written.
     QString saveTextReport(const QString &text) const;
 

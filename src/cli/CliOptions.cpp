@@ -25,6 +25,12 @@ const QList<CommandName> &commands()
         {"check-key", CliOptions::Command::CheckKey, 1, {QStringLiteral("key-from-env")}},
         {"check-catalogue", CliOptions::Command::CheckCatalogue, 0, {QStringLiteral("jobs")}},
         {"update", CliOptions::Command::Update, 0, {}},
+        {"pages",
+         CliOptions::Command::Pages,
+         1,
+         {QStringLiteral("sitemap"), QStringLiteral("list"), QStringLiteral("changed"),
+          QStringLiteral("json")}},
+        {"new-key", CliOptions::Command::NewKey, 0, {QStringLiteral("save-to")}},
     };
     return list;
 }
@@ -48,6 +54,8 @@ QString CliOptions::helpText()
         "  check-key SITE-URL     check that SITE-URL/<key>.txt holds exactly the key\n"
         "  check-catalogue        ask every engine's server whether it still answers\n"
         "  update                 download fresh engine data from the update server\n"
+        "  pages SESSION.qvr      list the site's pages from its sitemap or URL list\n"
+        "  new-key                make a random IndexNow key\n"
         "\n"
         "Options of run and preview:\n"
         "  --engines all|random|TYPE|NAME,...\n"
@@ -67,6 +75,14 @@ QString CliOptions::helpText()
         "  --key-from-env VAR     take the key from VAR; without it the key is asked for\n"
         "Options of check-catalogue:\n"
         "  --jobs N               servers asked at once (default 8)\n"
+        "Options of pages:\n"
+        "  --sitemap URL          read this sitemap (http, https, file: or a path) instead\n"
+        "                         of the session's; without either, robots.txt, sitemap.xml\n"
+        "  --list FILE            read this file of one address a line instead\n"
+        "  --changed              only the pages changed since an engine accepted them\n"
+        "  --json                 print the pages as one JSON object\n"
+        "Options of new-key:\n"
+        "  --save-to DIR          also write DIR/<key>.txt holding the key, for upload\n"
         "General options:\n"
         "  -h, --help             show this help\n"
         "  -v, --version          show the version\n"
@@ -104,8 +120,13 @@ CliOptions CliOptions::parse(const QStringList &arguments, QString *error)
     const QCommandLineOption retry(QStringLiteral("retry-failed"), QString(),
                                    QStringLiteral("RUN"));
     const QCommandLineOption jobs(QStringLiteral("jobs"), QString(), QStringLiteral("N"));
-    parser.addOptions(
-        {help, version, engines, category, webType, passwordEnv, keyEnv, reportDir, retry, jobs});
+    const QCommandLineOption sitemap(QStringLiteral("sitemap"), QString(), QStringLiteral("URL"));
+    const QCommandLineOption list(QStringLiteral("list"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption changed(QStringLiteral("changed"));
+    const QCommandLineOption json(QStringLiteral("json"));
+    const QCommandLineOption saveTo(QStringLiteral("save-to"), QString(), QStringLiteral("DIR"));
+    parser.addOptions({help, version, engines, category, webType, passwordEnv, keyEnv, reportDir,
+                       retry, jobs, sitemap, list, changed, json, saveTo});
 
     QStringList all {QStringLiteral("quorvane-cli")};
     all += arguments;
@@ -175,6 +196,19 @@ CliOptions CliOptions::parse(const QStringList &arguments, QString *error)
         return fail(QStringLiteral("--retry-failed needs a run record"));
     if (parser.isSet(retry) && parser.isSet(engines))
         return fail(QStringLiteral("--retry-failed and --engines cannot be given together"));
+    out.sitemap = parser.value(sitemap).trimmed();
+    out.list = parser.value(list);
+    if (parser.isSet(sitemap) && out.sitemap.isEmpty())
+        return fail(QStringLiteral("--sitemap needs a sitemap's address"));
+    if (parser.isSet(list) && out.list.isEmpty())
+        return fail(QStringLiteral("--list needs a file"));
+    if (parser.isSet(sitemap) && parser.isSet(list))
+        return fail(QStringLiteral("--sitemap and --list cannot be given together"));
+    out.changed = parser.isSet(changed);
+    out.json = parser.isSet(json);
+    out.saveTo = parser.value(saveTo);
+    if (parser.isSet(saveTo) && out.saveTo.isEmpty())
+        return fail(QStringLiteral("--save-to needs a folder"));
     if (parser.isSet(jobs)) {
         bool ok = false;
         out.jobs = parser.value(jobs).toInt(&ok);

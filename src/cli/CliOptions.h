@@ -7,7 +7,18 @@
 
 // What the command line asks for, checked against what each command takes.
 struct CliOptions {
-    enum class Command { None, Help, Version, Run, Preview, CheckKey, CheckCatalogue, Update };
+    enum class Command {
+        None,
+        Help,
+        Version,
+        Run,
+        Preview,
+        CheckKey,
+        CheckCatalogue,
+        Update,
+        Pages,
+        NewKey
+    };
 
     Command command = Command::None;
     QString session; // run, preview
@@ -19,6 +30,11 @@ struct CliOptions {
     QString retryFailed; // a run record whose failed engines are run again
     QString siteUrl; // check-key
     int jobs = 8; // check-catalogue
+    QString sitemap; // pages: instead of the session's source
+    QString list;
+    bool changed = false;
+    bool json = false;
+    QString saveTo; // new-key
 
     // Parses the arguments after the program's name; the one line for standard error when
     // they are not a valid command.

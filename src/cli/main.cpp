@@ -4,6 +4,8 @@
 #include "cli/CliConsole.h"
 #include "cli/CliInterrupt.h"
 #include "cli/CliOptions.h"
+#include "cli/NewKeyCommand.h"
+#include "cli/PagesCommand.h"
 #include "cli/PreviewCommand.h"
 #include "cli/RunCommand.h"
 #include "cli/UpdateCommand.h"
@@ -29,6 +31,10 @@ std::unique_ptr<CliCommand> makeCommand(const CliOptions &options, clsMain &core
         return std::make_unique<CheckCatalogueCommand>(core, console, options);
     case CliOptions::Command::Update:
         return std::make_unique<UpdateCommand>(core, console);
+    case CliOptions::Command::Pages:
+        return std::make_unique<PagesCommand>(core, console, options);
+    case CliOptions::Command::NewKey:
+        return std::make_unique<NewKeyCommand>(core, console, options);
     default:
         return nullptr;
     }

@@ -167,6 +167,14 @@ LoopbackServer::Answer LoopbackServer::Answer::resetAfterHeaders()
     return answer;
 }
 
+LoopbackServer::Answer LoopbackServer::Answer::closeUnannounced(const QByteArray &body)
+{
+    Answer answer;
+    answer.behaviour = Behaviour::CloseUnannounced;
+    answer.body = body;
+    return answer;
+}
+
 LoopbackServer::Answer LoopbackServer::Answer::closeMidBody(qint64 announcedLength,
                                                             const QByteArray &partSent)
 {
@@ -390,7 +398,8 @@ void LoopbackServer::respond(Connection &connection, const Answer &answer)
         + reasonPhrase(answer.status) + "\r\n";
     for (const auto &[name, value] : answer.headers)
         head += name + ": " + value + "\r\n";
-    if (!hasHeader(answer.headers, "Content-Length"))
+    if (!hasHeader(answer.headers, "Content-Length")
+        && answer.behaviour != Behaviour::CloseUnannounced)
         head += "Content-Length: " + QByteArray::number(announced) + "\r\n";
     if (connection.closeAfterAnswer && !hasHeader(answer.headers, "Connection"))
         head += "Connection: close\r\n";
@@ -402,6 +411,7 @@ void LoopbackServer::respond(Connection &connection, const Answer &answer)
         connection.resetWhenDrained = true;
         break;
     case Behaviour::CloseMidBody:
+    case Behaviour::CloseUnannounced:
         connection.socket->write(answer.body);
         connection.closeWhenDrained = true;
         break;

@@ -240,7 +240,8 @@ void tst_SubmissionRoad::updateFromTheFileMenu()
     QFETCH(bool, secondFound);
     m_server->setAnswer(
         kEnginePath,
-        Answer::ok("\"New\",\"UK\",\"engine\",\"N\",\"GET\",\"http://127.0.0.1:9/\",\"u=<url>\""));
+        Answer::ok("\"New\",\"UK\",\"engine\",\"N\",\"GET\",\"http://127.0.0.1:9/\",\"u=<url>\"\r\n"
+                   "END,,,,,,"));
     m_server->setAnswer(kRequestPath,
                         secondFound ? Answer::ok("[New]\r\nOther=1")
                                     : Answer::ok("<h1>The file was Not Found on this server</h1>"));
@@ -279,7 +280,9 @@ void tst_SubmissionRoad::updateFromTheFileMenu()
         QCOMPARE(readBytes(m_kit->data + QStringLiteral("catqvr.dat")), QByteArray("old requests"));
         QCOMPARE(readBytes(m_kit->data + QStringLiteral("category.qvr")), oldCategories);
     }
-    QVERIFY(readBytes(m_kit->data + QStringLiteral("engqvr.dat")).startsWith("\"New\""));
+    // Put in place with the other two, or not at all.
+    QCOMPARE(readBytes(m_kit->data + QStringLiteral("engqvr.dat")).startsWith("\"New\""),
+             secondFound);
     QVERIFY(!main->isVisible());
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(main->isVisible());
@@ -308,7 +311,8 @@ void tst_SubmissionRoad::firstStartUpdate()
 {
     m_server->setAnswer(
         kEnginePath,
-        Answer::ok("\"New\",\"UK\",\"engine\",\"N\",\"GET\",\"http://127.0.0.1:9/\",\"u=<url>\""));
+        Answer::ok("\"New\",\"UK\",\"engine\",\"N\",\"GET\",\"http://127.0.0.1:9/\",\"u=<url>\"\r\n"
+                   "END,,,,,,"));
     m_server->setAnswer(kRequestPath, Answer::ok("[New]\r\nOther=1"));
     m_server->setAnswer(kCategoryPath, Answer::ok("Arts\r\nBusiness\r\nOther"));
     m_kit->writeFullSession();

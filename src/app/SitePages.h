@@ -1,0 +1,26 @@
+#pragma once
+
+#include "pages/ChangedRule.h"
+#include "pages/IndexNowKey.h"
+#include "pages/PagesReader.h"
+#include "profile/SessionPages.h"
+
+#include <memory>
+
+class clsMain;
+
+// The front ends' door to the site's pages: readers on clients that follow the preferences,
+// and the session's choice of where the pages come from.
+namespace SitePages {
+
+std::unique_ptr<PagesReader> newReader(const clsMain &core);
+
+// Starts the reading the source names: the sitemap, the list, or robots.txt and then
+// <URL>/sitemap.xml.
+void start(PagesReader &reader, const QString &siteUrl, const SessionPages &source);
+
+// The last acceptances of the pages. Until submissions are recorded there are none, so every
+// page counts as changed.
+AcceptanceLookup acceptances(const clsMain &core);
+
+} // namespace SitePages

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// Where a session's pages come from, kept in section "Pages" of the session file: a sitemap's
+// address, or a local file of one address a line. With neither the site's robots.txt is asked,
+// then <URL>/sitemap.xml. A file without the section reads as neither.
+struct SessionPages {
+    QString sitemap;
+    QString list;
+
+    friend bool operator==(const SessionPages &, const SessionPages &) = default;
+};
+
+// Sitemap= wins when a file holds both keys.
+SessionPages loadSessionPages(const QString &sFileName);
+
+// Writes the one source given and removes the other key; with neither, removes both, and a
+// file without the section keeps every byte. Everything else in the file stays. False when the
+// file could not be written, or a value is longer than a session value can be read back.
+bool saveSessionPages(const QString &sFileName, const SessionPages &pages);
