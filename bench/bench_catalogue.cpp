@@ -1,15 +1,14 @@
-// Loading a catalogue of 10,000 engines against the plain cost of reading its two files.
+// Where the time and memory of a catalogue load go: the engine file's share and the request-data
+// file's (its parse and one look-up per engine), and the peak memory of a load. The load against
+// a fixed floor is bench_catalogue_floor's.
 #include "catalogue/EngineCatalogue.h"
-#include "core/FieldReader.h"
 #include "core/ProfileFile.h"
-#include "core/TextCodec.h"
 
 #include "Median.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QFile>
-#include <QStringList>
 #include <QTemporaryDir>
 
 #include <QFileInfo>
@@ -17,8 +16,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <vector>
 
 namespace {
@@ -68,12 +65,6 @@ Files &files()
     return f;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Argument 0: the real request-data file; 1: a missing one, which leaves the engine file's share.
 void BM_LoadEngines(benchmark::State &state)
 {
@@ -108,70 +99,6 @@ void BM_RequestDataLookups(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RequestDataLookups)->Arg(1)->Arg(kEngines)->Unit(benchmark::kMillisecond);
-
-// The floor: both files read and decoded, the engine file cut into fields, the request-data
-// file into lines, and all of it let go again, as a load lets go of the catalogue before it.
-void readAndSplit(const Files &f)
-{
-    const QString engines = TextCodec::decode(readAll(f.engines));
-    const QString requests = TextCodec::decode(readAll(f.requests));
-    QStringList fields;
-    fields.reserve(kEngines * 7 + 7);
-    FieldReader reader(engines);
-    while (auto field = reader.next())
-        fields.append(std::move(*field));
-    const QStringList lines = requests.split(QStringLiteral("\r\n"));
-    benchmark::DoNotOptimize(fields.size());
-    benchmark::DoNotOptimize(lines.size());
-}
-
-void BM_ReadAndSplit(benchmark::State &state)
-{
-    Files &f = files();
-    for (auto _ : state)
-        readAndSplit(f);
-}
-BENCHMARK(BM_ReadAndSplit)->Unit(benchmark::kMillisecond);
-
-// The load and the floor taking turns, each timed whole (the load's clearing of the catalogue
-// before it, the floor's letting go of its strings); ratio is the median of the rounds' load
-// over floor, the goal at most 1.3.
-void BM_LoadToFloorRatio(benchmark::State &state)
-{
-    Files &f = files();
-    EngineCatalogue catalogue;
-    // The list's sorted view, as the main window has it once its engine tab has shown.
-    catalogue.list().proxy();
-    std::vector<double> ratios;
-    using Clock = std::chrono::steady_clock;
-    for (auto _ : state) {
-        const bool floorFirst = ratios.size() % 2 == 1;
-        double load = 0;
-        double floor = 0;
-        for (int side = 0; side < 2; ++side) {
-            const auto t0 = Clock::now();
-            if ((side == 0) == floorFirst) {
-                readAndSplit(f);
-                floor = std::chrono::duration<double>(Clock::now() - t0).count();
-            } else {
-                clearProfileCache();
-                if (!catalogue.loadEngines(f.engines, f.requests, QStringLiteral("Arts"),
-                                           QStringLiteral("Business Site"))
-                    || catalogue.catalogueCount() != kEngines) {
-                    state.SkipWithError(
-                        qPrintable(QStringLiteral("the load gave %1 engines, %2 expected")
-                                       .arg(catalogue.catalogueCount())
-                                       .arg(kEngines)));
-                    return;
-                }
-                load = std::chrono::duration<double>(Clock::now() - t0).count();
-            }
-        }
-        ratios.push_back(floor > 0 ? load / floor : 0);
-    }
-    state.counters["ratio"] = median(ratios);
-}
-BENCHMARK(BM_LoadToFloorRatio)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Kilobytes of the process's peak resident memory; writing 5 to clear_refs starts it afresh.
 long residentKb(const char *field)

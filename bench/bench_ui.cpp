@@ -1,7 +1,7 @@
-// The main window's speed, each as a ratio of two sides taking turns in one run: start-up to
-// the main window shown against a bare Qt program showing one empty main window (goal 1.5);
-// the forward step that loads 10,000 engines into ListView1 against loadEngines alone (goal
-// 1.5); ">>" over those 10,000 engines against the same load (goal 1).
+// The main window's speed, each as a ratio of two sides taking turns in one run (start-up is
+// bench_startup's, as whole processes): the forward step that loads 10,000 engines into ListView1
+// against loadEngines alone (goal 1.5); ">>" over those 10,000 engines against the same load (goal
+// 1).
 #include "Median.h"
 #include "app/clsMain.h"
 #include "core/ProfileFile.h"
@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -80,51 +79,6 @@ Home &home()
     static Home h;
     return h;
 }
-
-// Seconds from starting the child to its end; negative when it failed.
-double runChild(const QString &mode)
-{
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home().dir.filePath(QStringLiteral("share")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home().dir.filePath(QStringLiteral("config")));
-    child.setProcessEnvironment(env);
-    QElapsedTimer timer;
-    timer.start();
-    child.start(QStringLiteral(QUORVANE_STARTUP_CHILD), {mode});
-    if (!child.waitForFinished(30000) || child.exitStatus() != QProcess::NormalExit
-        || child.exitCode() != 0)
-        return -1;
-    return timer.nsecsElapsed() / 1e9;
-}
-
-void BM_StartupToBareWindowRatio(benchmark::State &state)
-{
-    std::vector<double> ratios;
-    std::vector<double> programs;
-    std::vector<double> bares;
-    for (auto _ : state) {
-        const bool bareFirst = ratios.size() % 2 == 1;
-        const double first =
-            runChild(bareFirst ? QStringLiteral("bare") : QStringLiteral("program"));
-        const double second =
-            runChild(bareFirst ? QStringLiteral("program") : QStringLiteral("bare"));
-        const double program = bareFirst ? second : first;
-        const double bare = bareFirst ? first : second;
-        if (program < 0 || bare < 0) {
-            state.SkipWithError("a child did not start and end cleanly");
-            return;
-        }
-        ratios.push_back(program / bare);
-        programs.push_back(program * 1e3);
-        bares.push_back(bare * 1e3);
-    }
-    state.counters["ratio"] = median(ratios);
-    state.counters["program_ms"] = median(programs);
-    state.counters["bare_ms"] = median(bares);
-}
-BENCHMARK(BM_StartupToBareWindowRatio)->Unit(benchmark::kMillisecond)->Iterations(21);
 
 // The program started in this process over the home's data directory, on its engine tab.
 struct Window {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QSettings>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -23,5 +24,8 @@ int main(int argc, char *argv[])
     // each window first).
     QObject::connect(startup.mainWindow(), &frmMain::ended, &app,
                      [] { QCoreApplication::exit(0); });
+    // For the start-up benches: end at the event loop's first turn, the main window shown.
+    if (qEnvironmentVariableIsSet("QUORVANE_EXIT_WHEN_SHOWN"))
+        QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     return QApplication::exec();
 }

@@ -260,6 +260,14 @@ QByteArray clsMain::previewText(const SiteProfile &profile, const QVector<Engine
     return ::previewText(engines, setWebDetails(profile), files, unsendable);
 }
 
+PreviewWriter clsMain::previewWriter(const SiteProfile &profile) const
+{
+    SubmitDataFiles files;
+    files.requestDataFile = requestDataFile();
+    files.countryFile = countryFile();
+    return PreviewWriter(setWebDetails(profile), files);
+}
+
 void clsMain::applyPreferencesTo(Inet &client) const
 {
     ::applyPreferences(m_preferences, client);

@@ -10,6 +10,7 @@
 #include "prefs/Preferences.h"
 #include "profile/SiteProfile.h"
 #include "record/MaskedRequest.h"
+#include "record/PreviewWriter.h"
 #include "record/RunRecordEntry.h"
 #include "record/RunRecordFile.h"
 #include "record/RunRecorder.h"
@@ -134,6 +135,8 @@ public:
     // would build it, with the password masked; *unsendable gets the engines without a request.
     QByteArray previewText(const SiteProfile &profile, const QVector<EngineRecord> &engines,
                            int *unsendable) const;
+    // The same text engine by engine, for a preview too long to hold at once.
+    PreviewWriter previewWriter(const SiteProfile &profile) const;
     // Gives another client the main client's preferences.
     void applyPreferencesTo(Inet &client) const;
     // A key-file check and a check of every catalogue engine's server, on clients that follow

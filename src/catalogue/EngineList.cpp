@@ -29,6 +29,14 @@ EngineRecord EngineList::recordAt(int displayRow) const
     return m_model.record(source.row());
 }
 
+std::optional<EngineRecord> EngineList::recordNamed(const QString &engineName) const
+{
+    const int row = m_model.rowOf(engineName);
+    if (row < 0 || row >= m_model.rowCount() || m_model.field(row, 0) != engineName)
+        return std::nullopt;
+    return m_model.record(row);
+}
+
 int EngineList::appendRecords(QVector<EngineRecord> records)
 {
     return m_model.appendRecords(records);

@@ -7,6 +7,7 @@
 #include <QList>
 
 #include <memory>
+#include <optional>
 
 // One engine list as the user sees it: the rows and the sorted view over them. Display rows
 // are rows of proxy(), the order shown and the order a run walks.
@@ -26,6 +27,8 @@ public:
     int count() const { return m_model.rowCount(); }
     EngineRecord recordAt(int displayRow) const;
     bool contains(const QString &engineName) const { return m_model.contains(engineName); }
+    // The engine of exactly this name, letter case included; nothing when there is none.
+    std::optional<EngineRecord> recordNamed(const QString &engineName) const;
 
     bool append(const EngineRecord &record) { return m_model.append(record); }
     int appendRecords(QVector<EngineRecord> records);

@@ -157,11 +157,11 @@ QVector<EngineRecord> EngineListModel::records() const
     return out;
 }
 
-bool EngineListModel::contains(const QString &engineName) const
+int EngineListModel::rowOf(const QString &engineName) const
 {
     if (m_table.empty())
-        return false;
-    return m_table[slotOf(engineName, foldedHash(engineName))] != 0;
+        return -1;
+    return int(m_table[slotOf(engineName, foldedHash(engineName))]) - 1;
 }
 
 size_t EngineListModel::slotOf(QStringView name, size_t hash) const

@@ -30,7 +30,9 @@ public:
                         int role = Qt::DisplayRole) const override;
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
 
-    bool contains(const QString &engineName) const;
+    bool contains(const QString &engineName) const { return rowOf(engineName) >= 0; }
+    // The row of the name, letter case aside; -1 when there is none.
+    int rowOf(const QString &engineName) const;
     EngineRecord record(int row) const;
     QString field(int row, int column) const;
     QVector<EngineRecord> records() const;

@@ -2,13 +2,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSet>
 
 namespace {
 
 const QStringList kTypes = {QStringLiteral("engine"), QStringLiteral("directory"),
                             QStringLiteral("news"), QStringLiteral("freelinks")};
+constexpr int kTypeColumn = 2;
 
 } // namespace
 
@@ -74,25 +74,53 @@ std::optional<QVector<EngineRecord>> CliSession::choose(const QString &engines, 
     return chosen;
 }
 
+bool CliSession::walk(const QString &engines, const std::function<void(const EngineRecord &)> &take,
+                      QString *error)
+{
+    const QString what = engines.trimmed();
+    const bool all = what.isEmpty() || what == QLatin1String("all");
+    if (!all && !kTypes.contains(what)) {
+        const auto chosen = choose(engines, error);
+        if (!chosen)
+            return false;
+        for (const EngineRecord &record : *chosen)
+            take(record);
+        return true;
+    }
+    const EngineList &catalogue = m_core.catalogue().list();
+    // A type no engine has is refused before any engine is handed on.
+    bool any = all && catalogue.count() > 0;
+    for (int row = 0; !any && row < catalogue.count(); ++row)
+        any = catalogue.model()->field(row, kTypeColumn) == what;
+    if (!any) {
+        *error =
+            QStringLiteral("no engine is selected: the catalogue holds none of \"%1\"").arg(what);
+        return false;
+    }
+    for (int row = 0; row < catalogue.count(); ++row) {
+        const EngineRecord record = catalogue.recordAt(row);
+        if (all || record.Type == what)
+            take(record);
+    }
+    return true;
+}
+
 std::optional<QVector<EngineRecord>> CliSession::chooseNames(const QStringList &names,
                                                              QString *error)
 {
     const EngineList &catalogue = m_core.catalogue().list();
-    QHash<QString, int> rows;
-    for (int row = 0; row < catalogue.count(); ++row)
-        rows.insert(catalogue.recordAt(row).EngineName, row);
     // Every name is checked before anything runs: a typing error runs nothing.
     QVector<EngineRecord> chosen;
     QSet<QString> taken;
     for (const QString &name : names) {
-        const auto found = rows.constFind(name);
-        if (found == rows.cend()) {
+        const std::optional<EngineRecord> found = catalogue.recordNamed(name);
+        if (!found) {
             *error = QStringLiteral("unknown engine \"%1\"").arg(name);
             return std::nullopt;
         }
         if (!taken.contains(name)) {
             taken.insert(name);
-            chosen.push_back(catalogue.recordAt(*found));
+            chosen.push_back(*found);
         }
     }
     if (chosen.isEmpty()) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 // What run and preview share: the session read as the wizard reads it, the catalogue loaded for
@@ -22,6 +23,11 @@ public:
     // The engines --engines names, in catalogue order (every engine without it); nothing, with
     // the line for the user, for an unknown engine or when none is left.
     std::optional<QVector<EngineRecord>> choose(const QString &engines, QString *error);
+    // The same engines handed to `take` one at a time, without a list of them all: a whole
+    // catalogue costs one record at a time. False, with the line for the user, as choose(),
+    // and then `take` has seen none.
+    bool walk(const QString &engines, const std::function<void(const EngineRecord &)> &take,
+              QString *error);
     // These engines by name, in the order given; nothing for an unknown name.
     std::optional<QVector<EngineRecord>> chooseNames(const QStringList &names, QString *error);
     // Makes the chosen engines the selection a run walks.

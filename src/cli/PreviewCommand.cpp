@@ -15,9 +15,6 @@ void PreviewCommand::start()
     QString error;
     if (!session.load(m_options, &error))
         return refuse(error);
-    const auto engines = session.choose(m_options.engines, &error);
-    if (!engines)
-        return refuse(error);
     // The password is never needed to show where it goes.
     if (session.profile().Password.isEmpty())
         session.profile().Password = MaskedRequest::kMask;
@@ -26,7 +23,18 @@ void PreviewCommand::start()
         return refuse(QStringLiteral("the session leaves these fields empty: %1")
                           .arg(empty.join(QStringLiteral(", "))));
 
-    int unsendable = 0;
-    m_console.write(m_core.previewText(session.profile(), *engines, &unsendable));
-    end(unsendable == 0 ? Succeeded : Failed);
+    // Written in pieces as it is built: a preview of a whole catalogue never holds its text.
+    constexpr qsizetype kPiece = 64 * 1024;
+    PreviewWriter writer = m_core.previewWriter(session.profile());
+    const bool walked = session.walk(
+        m_options.engines,
+        [&](const EngineRecord &engine) {
+            writer.add(engine);
+            m_console.write(writer.take(kPiece));
+        },
+        &error);
+    if (!walked)
+        return refuse(error);
+    m_console.write(writer.finish());
+    end(writer.unsendable() == 0 ? Succeeded : Failed);
 }

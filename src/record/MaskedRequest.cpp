@@ -1,6 +1,7 @@
 #include "record/MaskedRequest.h"
 
 #include "core/SecretMask.h"
+#include "record/PreviewWriter.h"
 
 const QString MaskedRequest::kMask = QStringLiteral("*****");
 
@@ -53,57 +54,11 @@ MaskedRequest previewRequest(const EngineRecord &engine, const EncodedProfile &m
 QByteArray previewText(const QVector<EngineRecord> &engines, const EncodedProfile &profile,
                        const SubmitDataFiles &files, int *unsendable)
 {
-    const EncodedProfile masked = maskedProfile(profile);
-    const QString password =
-        profile.password == MaskedRequest::kMask ? QString() : profile.password;
-    QString out;
-    out.reserve(engines.size() * 160 + 64);
-    int missing = 0;
-    for (qsizetype i = 0; i < engines.size(); ++i) {
-        const EngineRecord &engine = engines.at(i);
-        out.append(u'[')
-            .append(QString::number(i + 1))
-            .append(u"] ")
-            .append(engine.EngineName)
-            .append(u'\n');
-        const bool post = isPost(engine.Method);
-        if (password.isEmpty()) {
-            // The request as buildSubmitRequest() forms it, filled straight into the text.
-            const qsizetype mark = out.size();
-            if (!engine.Action.isEmpty()) {
-                if (post)
-                    out.append(u"    POST ").append(engine.Action).append(u"\n    body: ");
-                else
-                    out.append(u"    GET ").append(engine.Action).append(u'?');
-                if (appendSubmitData(out, engine, masked, files)) {
-                    out.append(u'\n');
-                    continue;
-                }
-                out.truncate(mark);
-            }
-            ++missing;
-            out.append(u"    not sent: no request built\n");
-            continue;
-        }
-        const QString data = getSubmitData(engine, masked, files);
-        if (!isSendable(engine.Action, data)) {
-            ++missing;
-            out.append(u"    not sent: no request built\n");
-            continue;
-        }
-        const SubmitRequest request = buildSubmitRequest(engine.Method, engine.Action, data);
-        out.append(u"    ")
-            .append(request.operation)
-            .append(u' ')
-            .append(maskPassword(request.url, password))
-            .append(u'\n');
-        if (post)
-            out.append(u"    body: ").append(maskPassword(request.body, password)).append(u'\n');
-    }
-    out.append(QStringLiteral("%1 engines, %2 requests, nothing sent.\n")
-                   .arg(engines.size())
-                   .arg(engines.size() - missing));
+    PreviewWriter writer(profile, files);
+    for (const EngineRecord &engine : engines)
+        writer.add(engine);
+    QByteArray out = writer.finish();
     if (unsendable)
-        *unsendable = missing;
-    return out.toUtf8();
+        *unsendable = writer.unsendable();
+    return out;
 }

@@ -1,0 +1,145 @@
+#pragma once
+
+// A virtual X display of the bench's own (Xvfb, no window manager) and a watch on its root
+// window: the time from a child's fork to the first ordinary top-level window it maps, a
+// splash passed over.
+
+#include "ProcessPairs.h"
+
+#include <xcb/xcb.h>
+
+#include <poll.h>
+
+#include <string>
+
+class XvfbWatch
+{
+public:
+    XvfbWatch()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_server = fork();
+        if (m_server == 0) {
+            close(fds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[16] = {};
+        pollfd p {fds[0], POLLIN, 0};
+        if (poll(&p, 1, 10000) > 0 && read(fds[0], number, sizeof number - 1) > 0)
+            m_display.assign(1, ':').append(number, std::strcspn(number, "\n"));
+        close(fds[0]);
+        if (m_display.empty())
+            return;
+        m_connection = xcb_connect(m_display.c_str(), nullptr);
+        if (xcb_connection_has_error(m_connection))
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        m_windowType = atom("_NET_WM_WINDOW_TYPE");
+        m_normal = atom("_NET_WM_WINDOW_TYPE_NORMAL");
+        xcb_flush(m_connection);
+    }
+
+    ~XvfbWatch()
+    {
+        if (m_connection)
+            xcb_disconnect(m_connection);
+        if (m_server > 0) {
+            kill(m_server, SIGTERM);
+            waitpid(m_server, nullptr, 0);
+        }
+    }
+
+    bool ready() const { return m_connection && !xcb_connection_has_error(m_connection); }
+    const std::string &display() const { return m_display; }
+
+    // Seconds from the fork to the child's main window mapped; the child is then waited for
+    // (it ends by itself at its event loop's first turn) or, after 20 s, killed.
+    double forkToMapped(ProcessPairs::Child child, std::string &fault)
+    {
+        child.env["DISPLAY"] = m_display;
+        child.env["QT_QPA_PLATFORM"] = "xcb";
+        drain();
+        const auto started = std::chrono::steady_clock::now();
+        const pid_t pid = ProcessPairs::start(child);
+        double mapped = -1;
+        const auto deadline = started + std::chrono::seconds(20);
+        while (mapped < 0 && std::chrono::steady_clock::now() < deadline) {
+            xcb_generic_event_t *event = xcb_poll_for_event(m_connection);
+            if (!event) {
+                pollfd p {xcb_get_file_descriptor(m_connection), POLLIN, 0};
+                poll(&p, 1, 5);
+                continue;
+            }
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+                const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
+                const auto now = std::chrono::steady_clock::now();
+                if (!map->override_redirect && isNormal(map->window))
+                    mapped = std::chrono::duration<double>(now - started).count();
+            }
+            free(event);
+        }
+        if (mapped < 0)
+            kill(pid, SIGKILL);
+        const ProcessPairs::Outcome out = ProcessPairs::finish(child, pid, started);
+        fault = out.fault;
+        if (mapped < 0) {
+            std::string said = child.argv[0];
+            said.append(" mapped no main window in 20 s on ").append(m_display);
+            if (!out.fault.empty())
+                said.append("; ").append(out.fault);
+            fault = said;
+        }
+        return mapped;
+    }
+
+private:
+    xcb_atom_t atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return a;
+    }
+
+    // A window the program calls an ordinary one: not its splash.
+    bool isNormal(xcb_window_t window)
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, window, m_windowType, XCB_ATOM_ATOM, 0, 16), nullptr);
+        bool normal = false;
+        if (reply) {
+            const auto *types = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+            const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
+            normal = count == 0 || types[0] == m_normal;
+            free(reply);
+        }
+        return normal;
+    }
+
+    void drain()
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection))
+            free(event);
+    }
+
+    pid_t m_server = -1;
+    std::string m_display;
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_windowType = XCB_ATOM_NONE;
+    xcb_atom_t m_normal = XCB_ATOM_NONE;
+};
