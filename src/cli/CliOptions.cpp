@@ -25,6 +25,11 @@ const QList<CommandName> &commands()
         {"check-key", CliOptions::Command::CheckKey, 1, {QStringLiteral("key-from-env")}},
         {"check-catalogue", CliOptions::Command::CheckCatalogue, 0, {QStringLiteral("jobs")}},
         {"update", CliOptions::Command::Update, 0, {}},
+        {"history",
+         CliOptions::Command::History,
+         0,
+         {QStringLiteral("url"), QStringLiteral("engine"), QStringLiteral("run"),
+          QStringLiteral("json")}},
     };
     return list;
 }
@@ -48,6 +53,7 @@ QString CliOptions::helpText()
         "  check-key SITE-URL     check that SITE-URL/<key>.txt holds exactly the key\n"
         "  check-catalogue        ask every engine's server whether it still answers\n"
         "  update                 download fresh engine data from the update server\n"
+        "  history                list past runs, or what each engine said (see below)\n"
         "\n"
         "Options of run and preview:\n"
         "  --engines all|random|TYPE|NAME,...\n"
@@ -61,17 +67,25 @@ QString CliOptions::helpText()
         "                         it the session's password is used, or asked for on a terminal\n"
         "  --report-dir DIR       write report.html and report.txt into DIR\n"
         "                         (default: the data directory)\n"
-        "  --retry-failed RUN.jsonl\n"
-        "                         run exactly the engines that failed in that run record\n"
+        "  --retry-failed RUN.jsonl|RUN-ID\n"
+        "                         run exactly the engines that failed in that run record, or\n"
+        "                         those that failed, stopped or were not sent in that run of\n"
+        "                         the history\n"
         "Options of check-key:\n"
         "  --key-from-env VAR     take the key from VAR; without it the key is asked for\n"
         "Options of check-catalogue:\n"
         "  --jobs N               servers asked at once (default 8)\n"
+        "Options of history:\n"
+        "  --url URL              every time URL was submitted, newest first\n"
+        "  --engine NAME          every submission to the engine NAME, newest first\n"
+        "  --run ID               the engines of run ID in the order decided\n"
+        "  --json                 print a JSON array instead of lines\n"
         "General options:\n"
         "  -h, --help             show this help\n"
         "  -v, --version          show the version\n"
         "\n"
-        "Every run appends its record to runs/<start time>.jsonl in the data directory.\n"
+        "Every run appends its record to runs/<start time>.jsonl in the data directory\n"
+        "and is kept in the history (ledger.sqlite there).\n"
         "Ctrl+C stops a run: the report of the engines decided so far is written.\n"
         "Exit status: 0 all went well, 1 an engine failed or a check found a fault,\n"
         "2 a usage or input error.\n");
@@ -104,8 +118,12 @@ CliOptions CliOptions::parse(const QStringList &arguments, QString *error)
     const QCommandLineOption retry(QStringLiteral("retry-failed"), QString(),
                                    QStringLiteral("RUN"));
     const QCommandLineOption jobs(QStringLiteral("jobs"), QString(), QStringLiteral("N"));
-    parser.addOptions(
-        {help, version, engines, category, webType, passwordEnv, keyEnv, reportDir, retry, jobs});
+    const QCommandLineOption url(QStringLiteral("url"), QString(), QStringLiteral("URL"));
+    const QCommandLineOption engine(QStringLiteral("engine"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption run(QStringLiteral("run"), QString(), QStringLiteral("ID"));
+    const QCommandLineOption json(QStringLiteral("json"));
+    parser.addOptions({help, version, engines, category, webType, passwordEnv, keyEnv, reportDir,
+                       retry, jobs, url, engine, run, json});
 
     QStringList all {QStringLiteral("quorvane-cli")};
     all += arguments;
@@ -181,5 +199,17 @@ CliOptions CliOptions::parse(const QStringList &arguments, QString *error)
         if (!ok || out.jobs < 1 || out.jobs > 256)
             return fail(QStringLiteral("--jobs needs a whole number from 1 to 256"));
     }
+    out.historyUrl = parser.value(url);
+    out.historyEngine = parser.value(engine);
+    if ((parser.isSet(url) && out.historyUrl.isEmpty())
+        || (parser.isSet(engine) && out.historyEngine.isEmpty()))
+        return fail(QStringLiteral("--url and --engine need a value"));
+    if (parser.isSet(run)) {
+        bool ok = false;
+        out.historyRun = parser.value(run).toLongLong(&ok);
+        if (!ok || out.historyRun < 1)
+            return fail(QStringLiteral("--run needs a run number of the history"));
+    }
+    out.json = parser.isSet(json);
     return out;
 }

@@ -7,7 +7,8 @@
 
 // What the command line asks for, checked against what each command takes.
 struct CliOptions {
-    enum class Command { None, Help, Version, Run, Preview, CheckKey, CheckCatalogue, Update };
+    enum class Command { None, Help, Version, Run, Preview, CheckKey, CheckCatalogue, Update,
+                         History };
 
     Command command = Command::None;
     QString session; // run, preview
@@ -19,6 +20,10 @@ struct CliOptions {
     QString retryFailed; // a run record whose failed engines are run again
     QString siteUrl; // check-key
     int jobs = 8; // check-catalogue
+    QString historyUrl; // history: --url
+    QString historyEngine; // history: --engine
+    qint64 historyRun = 0; // history: --run
+    bool json = false; // history
 
     // Parses the arguments after the program's name; the one line for standard error when
     // they are not a valid command.

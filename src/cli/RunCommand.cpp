@@ -69,10 +69,15 @@ void RunCommand::start()
         return refuse(error);
     std::optional<QVector<EngineRecord>> engines;
     if (!m_options.retryFailed.isEmpty()) {
-        const auto failed = clsMain::failedEnginesOf(m_options.retryFailed);
+        // A number is a run of the history; anything else a run record file.
+        bool isRunId = false;
+        const qint64 runId = m_options.retryFailed.toLongLong(&isRunId);
+        const auto failed = isRunId ? m_core.enginesToRetry(runId)
+                                    : clsMain::failedEnginesOf(m_options.retryFailed);
         if (!failed)
-            return refuse(
-                QStringLiteral("the run record %1 cannot be read").arg(m_options.retryFailed));
+            return refuse(isRunId ? QStringLiteral("run %1 is not in the history").arg(runId)
+                                  : QStringLiteral("the run record %1 cannot be read")
+                                        .arg(m_options.retryFailed));
         if (failed->isEmpty()) {
             m_console.line(QStringLiteral("No engine failed in %1: nothing to run again.")
                                .arg(m_options.retryFailed));
@@ -97,7 +102,10 @@ void RunCommand::start()
         return refuse(QStringLiteral("the report directory %1 cannot be made").arg(reportDir));
 
     m_elapsed.start();
-    SubmissionRun &run = m_core.startRun(m_session.profile());
+    connect(&m_core, &clsMain::historyNotKept, this,
+            [this](const QString &message) { m_console.error(QStringLiteral("quorvane-cli: ") + message); });
+    SubmissionRun &run = m_core.startRun(m_session.profile(),
+                                         QFileInfo(m_options.session).absoluteFilePath());
     m_run = &run;
     if (RunRecorder *recorder = m_core.runRecorder()) {
         connect(recorder, &RunRecorder::recorded, this, [this](const RunRecordEntry &entry) {

@@ -4,6 +4,7 @@
 #include "cli/CliConsole.h"
 #include "cli/CliInterrupt.h"
 #include "cli/CliOptions.h"
+#include "cli/HistoryCommand.h"
 #include "cli/PreviewCommand.h"
 #include "cli/RunCommand.h"
 #include "cli/UpdateCommand.h"
@@ -29,6 +30,8 @@ std::unique_ptr<CliCommand> makeCommand(const CliOptions &options, clsMain &core
         return std::make_unique<CheckCatalogueCommand>(core, console, options);
     case CliOptions::Command::Update:
         return std::make_unique<UpdateCommand>(core, console);
+    case CliOptions::Command::History:
+        return std::make_unique<HistoryCommand>(core, console, options);
     default:
         return nullptr;
     }
@@ -64,6 +67,7 @@ int main(int argc, char *argv[])
     CliInterrupt interrupt;
     QSettings settings;
     clsMain core(clsMain::getDataDirectory(), settings);
+    core.setFrontEnd(QStringLiteral("cli"));
     if (const auto message = core.readPreferences())
         console.error(QStringLiteral("quorvane-cli: ") + *message);
     core.display();

@@ -1,0 +1,238 @@
+#include "ledger/Ledger.h"
+
+#include "ledger/LedgerImport.h"
+#include "ledger/LedgerSchema.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+// SQLite's result codes for a file that is no database, or a damaged one.
+const QString kNotADatabase = QStringLiteral("26");
+const QString kCorrupt = QStringLiteral("11");
+
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("quorvane-ledger-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+QVariant msOrNull(const QDateTime &time)
+{
+    return time.isValid() ? QVariant(time.toMSecsSinceEpoch()) : QVariant(QMetaType::fromType<qint64>());
+}
+
+bool execSql(QSqlDatabase &db, const QString &sql, QString *error)
+{
+    QSqlQuery query(db);
+    if (query.exec(sql))
+        return true;
+    if (error)
+        *error = query.lastError().text();
+    return false;
+}
+
+} // namespace
+
+Ledger::Ledger(const QString &dataDirectory)
+    : m_dataDirectory(dataDirectory)
+    , m_path(dataDirectory + fileName())
+    , m_connection(nextConnectionName())
+{
+    QString error;
+    QString code;
+    Found found = open(false, &error, &code);
+    QString note;
+    if (found == Found::Failed && (code == kNotADatabase || code == kCorrupt)) {
+        setAside();
+        note = QStringLiteral("The history file was damaged: it was set aside and a new one "
+                              "begun.");
+        found = open(false, &error, &code);
+    }
+    if (found == Found::Newer) {
+        found = open(true, &error, &code);
+        note = QStringLiteral("The history file was written by a newer version of Quorvane: "
+                              "it is shown, but no run is added to it.");
+    }
+    if (found == Found::Failed) {
+        close();
+        m_opened = {State::Unavailable,
+                    QStringLiteral("The history could not be kept: %1").arg(error)};
+        return;
+    }
+    m_opened.message = note;
+    if (m_opened.state == State::Writable)
+        LedgerImport::importRecords(database(), m_dataDirectory);
+}
+
+Ledger::~Ledger()
+{
+    close();
+}
+
+QSqlDatabase Ledger::database() const
+{
+    return QSqlDatabase::database(m_connection, false);
+}
+
+Ledger::Found Ledger::open(bool readOnly, QString *error, QString *nativeCode)
+{
+    close();
+    m_opened = {};
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(m_path);
+    // A lock held by another program is waited for briefly: the run must not stall on it.
+    db.setConnectOptions(readOnly
+                             ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=250;QSQLITE_OPEN_READONLY")
+                             : QStringLiteral("QSQLITE_BUSY_TIMEOUT=250"));
+    const auto failed = [&](const QSqlError &sqlError) {
+        *error = sqlError.text();
+        *nativeCode = sqlError.nativeErrorCode();
+        return Found::Failed;
+    };
+    if (!db.open())
+        return failed(db.lastError());
+    const int version = LedgerSchema::version(db, error, nativeCode);
+    if (version < 0)
+        return Found::Failed;
+    if (readOnly) {
+        m_opened.state = State::ReadOnly;
+        return Found::Ok;
+    }
+    if (version > LedgerSchema::kVersion)
+        return Found::Newer;
+    {
+        QSqlQuery wal(db);
+        if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+            return failed(wal.lastError());
+    }
+    // In WAL mode NORMAL keeps every committed batch through a crash of the program.
+    execSql(db, QStringLiteral("PRAGMA synchronous=NORMAL"), nullptr);
+    execSql(db, QStringLiteral("PRAGMA foreign_keys=ON"), nullptr);
+    if (version < LedgerSchema::kVersion && !LedgerSchema::migrate(db, error)) {
+        nativeCode->clear();
+        return Found::Failed;
+    }
+    m_opened.state = State::Writable;
+    return Found::Ok;
+}
+
+void Ledger::close()
+{
+    if (!QSqlDatabase::contains(m_connection))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+void Ledger::setAside()
+{
+    close();
+    const QString aside =
+        m_path + QStringLiteral(".corrupt-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    QFile::rename(m_path, aside);
+    // The log and index belong to the file set aside, not to the new one.
+    QFile::rename(m_path + QStringLiteral("-wal"), aside + QStringLiteral("-wal"));
+    QFile::remove(m_path + QStringLiteral("-shm"));
+}
+
+std::optional<qint64> Ledger::beginRun(const LedgerRun &run, QString *error)
+{
+    if (!isWritable()) {
+        if (error)
+            *error = m_opened.message;
+        return std::nullopt;
+    }
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral(
+        "INSERT INTO runs (started_at, ended_at, front_end, session_file, site_url, record_file,"
+        " engine_count, success_count, failure_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    query.addBindValue(run.startedAt.toMSecsSinceEpoch());
+    query.addBindValue(msOrNull(run.endedAt));
+    query.addBindValue(ledgerText(run.frontEnd));
+    query.addBindValue(ledgerText(run.sessionFile));
+    query.addBindValue(ledgerText(run.siteUrl));
+    query.addBindValue(run.recordFile.isEmpty() ? QVariant(QMetaType::fromType<QString>())
+                                                : QVariant(run.recordFile));
+    query.addBindValue(run.engineCount);
+    query.addBindValue(run.successCount);
+    query.addBindValue(run.failureCount);
+    if (!query.exec()) {
+        if (error)
+            *error = query.lastError().text();
+        return std::nullopt;
+    }
+    return query.lastInsertId().toLongLong();
+}
+
+bool Ledger::write(const LedgerRun &run, const QVector<LedgerSubmission> &rows, QString *error)
+{
+    if (!isWritable()) {
+        if (error)
+            *error = m_opened.message;
+        return false;
+    }
+    QSqlDatabase db = database();
+    if (!db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    bool ok = true;
+    {
+        QSqlQuery insert(db);
+        ok = insert.prepare(QStringLiteral(
+            "INSERT INTO submissions (run_id, engine, method, address, url, lastmod, batch_size,"
+            " outcome, http_status, reason, failure, time_ms, body_size, answer_size, decided_at)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (int i = 0; ok && i < rows.size(); ++i) {
+            const LedgerSubmission &row = rows.at(i);
+            insert.bindValue(0, run.id);
+            insert.bindValue(1, ledgerText(row.engine));
+            insert.bindValue(2, ledgerText(row.method));
+            insert.bindValue(3, ledgerText(row.address));
+            insert.bindValue(4, ledgerText(row.url));
+            insert.bindValue(5, ledgerText(row.lastmod));
+            insert.bindValue(6, row.batchSize);
+            insert.bindValue(7, ledgerText(row.outcome));
+            insert.bindValue(8, row.httpStatus);
+            insert.bindValue(9, ledgerText(row.reason));
+            insert.bindValue(10, ledgerText(row.failure));
+            insert.bindValue(11, row.timeMs);
+            insert.bindValue(12, row.bodySize);
+            insert.bindValue(13, row.answerSize);
+            insert.bindValue(14, row.decidedAt.toMSecsSinceEpoch());
+            ok = insert.exec();
+        }
+        if (!ok && error)
+            *error = insert.lastError().text();
+        if (ok) {
+            QSqlQuery update(db);
+            update.prepare(QStringLiteral("UPDATE runs SET ended_at = ?, engine_count = ?,"
+                                          " success_count = ?, failure_count = ? WHERE id = ?"));
+            update.addBindValue(msOrNull(run.endedAt));
+            update.addBindValue(run.engineCount);
+            update.addBindValue(run.successCount);
+            update.addBindValue(run.failureCount);
+            update.addBindValue(run.id);
+            ok = update.exec();
+            if (!ok && error)
+                *error = update.lastError().text();
+        }
+    }
+    if (ok && db.commit())
+        return true;
+    if (ok && error)
+        *error = db.lastError().text();
+    db.rollback();
+    return false;
+}
