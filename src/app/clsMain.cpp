@@ -181,7 +181,8 @@ SubmissionRun &clsMain::startRun(const SiteProfile &profile, const QString &sess
     m_recorder = std::make_unique<RunRecorder>(RunRecordFile::pathFor(m_dataDirectory, started),
                                                *m_run, m_inet, engines, encoded, files);
     m_ledgerWriter = std::make_unique<LedgerWriter>(
-        ledger(), runOfLedger(started, m_frontEnd, sessionFile, profile.URL, *m_recorder, engines.size()));
+        ledger(),
+        runOfLedger(started, m_frontEnd, sessionFile, profile.URL, *m_recorder, engines.size()));
     connect(m_ledgerWriter.get(), &LedgerWriter::failed, this, &clsMain::historyProblem);
     connect(m_recorder.get(), &RunRecorder::recorded, m_ledgerWriter.get(), &LedgerWriter::add);
     m_run->start(engines, encoded, files);

@@ -7,8 +7,17 @@
 
 // What the command line asks for, checked against what each command takes.
 struct CliOptions {
-    enum class Command { None, Help, Version, Run, Preview, CheckKey, CheckCatalogue, Update,
-                         History };
+    enum class Command {
+        None,
+        Help,
+        Version,
+        Run,
+        Preview,
+        CheckKey,
+        CheckCatalogue,
+        Update,
+        History
+    };
 
     Command command = Command::None;
     QString session; // run, preview

@@ -126,18 +126,18 @@ void HistoryCommand::start()
                 continue;
             }
             const QString line = RunCommand::engineLine(entryOf(row));
-            m_console.line(oneRun ? line
-                                  : QStringLiteral("%1  run %2  %3  %4")
-                                        .arg(timeText(row.decidedAt))
-                                        .arg(row.runId)
-                                        .arg(row.url.isEmpty() ? QStringLiteral("-") : row.url,
-                                             line));
+            m_console.line(oneRun
+                               ? line
+                               : QStringLiteral("%1  run %2  %3  %4")
+                                     .arg(timeText(row.decidedAt))
+                                     .arg(row.runId)
+                                     .arg(row.url.isEmpty() ? QStringLiteral("-") : row.url, line));
         }
         if (rows.isEmpty() && !m_options.json)
             m_console.line(QStringLiteral("No submission in the history matches."));
     }
     if (m_options.json)
-        m_console.line(QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented))
-                           .trimmed());
+        m_console.line(
+            QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented)).trimmed());
     end(Succeeded);
 }

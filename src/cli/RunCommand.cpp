@@ -102,10 +102,11 @@ void RunCommand::start()
         return refuse(QStringLiteral("the report directory %1 cannot be made").arg(reportDir));
 
     m_elapsed.start();
-    connect(&m_core, &clsMain::historyNotKept, this,
-            [this](const QString &message) { m_console.error(QStringLiteral("quorvane-cli: ") + message); });
-    SubmissionRun &run = m_core.startRun(m_session.profile(),
-                                         QFileInfo(m_options.session).absoluteFilePath());
+    connect(&m_core, &clsMain::historyNotKept, this, [this](const QString &message) {
+        m_console.error(QStringLiteral("quorvane-cli: ") + message);
+    });
+    SubmissionRun &run =
+        m_core.startRun(m_session.profile(), QFileInfo(m_options.session).absoluteFilePath());
     m_run = &run;
     if (RunRecorder *recorder = m_core.runRecorder()) {
         connect(recorder, &RunRecorder::recorded, this, [this](const RunRecordEntry &entry) {

@@ -24,7 +24,8 @@ QString nextConnectionName()
 
 QVariant msOrNull(const QDateTime &time)
 {
-    return time.isValid() ? QVariant(time.toMSecsSinceEpoch()) : QVariant(QMetaType::fromType<qint64>());
+    return time.isValid() ? QVariant(time.toMSecsSinceEpoch())
+                          : QVariant(QMetaType::fromType<qint64>());
 }
 
 bool execSql(QSqlDatabase &db, const QString &sql, QString *error)
@@ -87,9 +88,8 @@ Ledger::Found Ledger::open(bool readOnly, QString *error, QString *nativeCode)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
     // A lock held by another program is waited for briefly: the run must not stall on it.
-    db.setConnectOptions(readOnly
-                             ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=250;QSQLITE_OPEN_READONLY")
-                             : QStringLiteral("QSQLITE_BUSY_TIMEOUT=250"));
+    db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=250;QSQLITE_OPEN_READONLY")
+                                  : QStringLiteral("QSQLITE_BUSY_TIMEOUT=250"));
     const auto failed = [&](const QSqlError &sqlError) {
         *error = sqlError.text();
         *nativeCode = sqlError.nativeErrorCode();
@@ -136,8 +136,7 @@ void Ledger::close()
 void Ledger::setAside()
 {
     close();
-    const QString aside =
-        m_path + QStringLiteral(".corrupt-")
+    const QString aside = m_path + QStringLiteral(".corrupt-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     QFile::rename(m_path, aside);
     // The log and index belong to the file set aside, not to the new one.

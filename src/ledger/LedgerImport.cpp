@@ -38,8 +38,8 @@ QString pageOf(const QString &address)
 bool importOne(QSqlDatabase &db, const QFileInfo &file, const QVector<RunRecordEntry> &entries)
 {
     // The record's name is its run's local start time.
-    QDateTime started = QDateTime::fromString(file.completeBaseName(),
-                                              QStringLiteral("yyyy-MM-ddTHH-mm-ss.zzz"));
+    QDateTime started =
+        QDateTime::fromString(file.completeBaseName(), QStringLiteral("yyyy-MM-ddTHH-mm-ss.zzz"));
     const QDateTime ended = file.lastModified();
     if (!started.isValid())
         started = ended;
@@ -67,15 +67,26 @@ bool importOne(QSqlDatabase &db, const QFileInfo &file, const QVector<RunRecordE
             " reason, failure, time_ms, body_size, answer_size, decided_at)"
             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (int i = 0; ok && i < entries.size(); ++i) {
-        const LedgerSubmission row = submissionOf(entries.at(i), pageOf(entries.at(i).address), ended);
-        const QVariantList values = {runId,         row.engine,     row.method,   row.address,
-                                     row.url,       row.outcome,    row.httpStatus, row.reason,
-                                     row.failure,   row.timeMs,     row.bodySize, row.answerSize,
+        const LedgerSubmission row =
+            submissionOf(entries.at(i), pageOf(entries.at(i).address), ended);
+        const QVariantList values = {runId,
+                                     row.engine,
+                                     row.method,
+                                     row.address,
+                                     row.url,
+                                     row.outcome,
+                                     row.httpStatus,
+                                     row.reason,
+                                     row.failure,
+                                     row.timeMs,
+                                     row.bodySize,
+                                     row.answerSize,
                                      row.decidedAt.toMSecsSinceEpoch()};
         for (int v = 0; v < values.size(); ++v)
-            insert.bindValue(v, values.at(v).typeId() == QMetaType::QString
-                                    ? ledgerText(values.at(v).toString())
-                                    : values.at(v));
+            insert.bindValue(v,
+                             values.at(v).typeId() == QMetaType::QString
+                                 ? ledgerText(values.at(v).toString())
+                                 : values.at(v));
         ok = insert.exec();
     }
     if (ok && db.commit())

@@ -26,8 +26,7 @@ public:
 
     // run holds the start, front end, session, site and record file; the ledger outlives the
     // writer.
-    LedgerWriter(Ledger &ledger, const LedgerRun &run, QObject *parent = nullptr,
-                 Clock clock = {});
+    LedgerWriter(Ledger &ledger, const LedgerRun &run, QObject *parent = nullptr, Clock clock = {});
     ~LedgerWriter() override;
 
     // One engine decided.

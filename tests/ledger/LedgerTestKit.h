@@ -19,10 +19,12 @@ inline RunRecordEntry entry(const QString &engine, const QString &outcome, int s
     RunRecordEntry e;
     e.engine = engine;
     e.method = QStringLiteral("GET");
-    e.address = QStringLiteral("http://127.0.0.1/indexnow?url=http%3A%2F%2Fsite.example%2F&key=*****");
+    e.address =
+        QStringLiteral("http://127.0.0.1/indexnow?url=http%3A%2F%2Fsite.example%2F&key=*****");
     e.outcome = outcome;
     e.httpStatus = status;
-    e.reason = outcome == RunRecordEntry::kSuccess ? QStringLiteral("OK") : QStringLiteral("Forbidden");
+    e.reason =
+        outcome == RunRecordEntry::kSuccess ? QStringLiteral("OK") : QStringLiteral("Forbidden");
     e.failure = outcome == RunRecordEntry::kSuccess ? QString() : QStringLiteral("HTTP status");
     e.timeMs = 12;
     e.answerSize = 5;

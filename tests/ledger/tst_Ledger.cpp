@@ -74,8 +74,9 @@ void tst_Ledger::newFileHasTheSchemaInWalMode()
     }
     QCOMPARE(ask(file(), QStringLiteral("PRAGMA user_version")).toInt(), 1);
     QCOMPARE(ask(file(), QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
-    const QString indexes = ask(file(), QStringLiteral("SELECT group_concat(name) FROM sqlite_master "
-                                                       "WHERE type = 'index' ORDER BY name"))
+    const QString indexes = ask(file(),
+                                QStringLiteral("SELECT group_concat(name) FROM sqlite_master "
+                                               "WHERE type = 'index' ORDER BY name"))
                                 .toString();
     for (const char *index : {"submissions_by_url", "submissions_by_engine", "submissions_by_run"})
         QVERIFY2(indexes.contains(QLatin1String(index)), index);
@@ -193,7 +194,8 @@ void tst_Ledger::lockedByAnotherProgramTheRunGoesOn()
     writer.finish();
     QCOMPARE(failed.size(), 1);
     QVERIFY(writer.runId() > 0);
-    const auto rows = LedgerHistory::submissions(ledger.database(), {QString(), QString(), writer.runId()});
+    const auto rows =
+        LedgerHistory::submissions(ledger.database(), {QString(), QString(), writer.runId()});
     QCOMPARE(rows.size(), LedgerWriter::kBatchRows + 6);
     QCOMPARE(LedgerHistory::run(ledger.database(), writer.runId())->failureCount,
              LedgerWriter::kBatchRows + 6);
@@ -221,10 +223,10 @@ void tst_Ledger::fullDiskReportsFailureAndKeepsWhatWasWritten()
                  .toInt(),
              5);
     // Nothing half written: the batches that went in went in whole.
-    QCOMPARE(ask(file(), QStringLiteral("SELECT count(*) FROM submissions WHERE engine = 'Big'"))
-                     .toInt()
-                 % LedgerWriter::kBatchRows,
-             0);
+    QCOMPARE(
+        ask(file(), QStringLiteral("SELECT count(*) FROM submissions WHERE engine = 'Big'")).toInt()
+            % LedgerWriter::kBatchRows,
+        0);
     // And the next run, with room again, is kept.
     QVERIFY(writeRun(1) > 0);
 }
@@ -260,9 +262,11 @@ void tst_Ledger::killDuringABatchLeavesTheFileWhole()
     Ledger ledger(dir());
     QCOMPARE(ledger.opened().state, Ledger::State::Writable);
     QVERIFY(ledger.opened().message.isEmpty());
-    QCOMPARE(ask(file(), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
-    const int killed = ask(file(), QStringLiteral("SELECT count(*) FROM submissions WHERE engine "
-                                                  "LIKE 'K%'"))
+    QCOMPARE(ask(file(), QStringLiteral("PRAGMA integrity_check")).toString(),
+             QStringLiteral("ok"));
+    const int killed = ask(file(),
+                           QStringLiteral("SELECT count(*) FROM submissions WHERE engine "
+                                          "LIKE 'K%'"))
                            .toInt();
     QVERIFY(killed >= LedgerWriter::kBatchRows);
     QCOMPARE(killed % LedgerWriter::kBatchRows, 0);
