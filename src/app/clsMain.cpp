@@ -185,6 +185,10 @@ SubmissionRun &clsMain::startRun(const SiteProfile &profile, const QString &sess
         runOfLedger(started, m_frontEnd, sessionFile, profile.URL, *m_recorder, engines.size()));
     connect(m_ledgerWriter.get(), &LedgerWriter::failed, this, &clsMain::historyProblem);
     connect(m_recorder.get(), &RunRecorder::recorded, m_ledgerWriter.get(), &LedgerWriter::add);
+    // Queued: the engines decided with the end are recorded first.
+    for (auto ended : {&SubmissionRun::runEnded, &SubmissionRun::runStopped})
+        connect(m_run.get(), ended, m_ledgerWriter.get(), &LedgerWriter::writePending,
+                Qt::QueuedConnection);
     m_run->start(engines, encoded, files);
     return *m_run;
 }

@@ -31,6 +31,9 @@ public:
 
     // One engine decided.
     void add(const RunRecordEntry &entry);
+    // Writes the rows gathered so far now (the run has ended or stopped); false when they
+    // could not be written and wait for the next batch.
+    bool writePending() { return flush(); }
     // The run is over: its end and the rows still waiting are written now; nothing after.
     void finish();
 
