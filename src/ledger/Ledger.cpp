@@ -124,6 +124,8 @@ Ledger::Found Ledger::open(bool readOnly, QString *error, QString *nativeCode)
 
 void Ledger::close()
 {
+    m_insert.reset();
+    m_update.reset();
     if (!QSqlDatabase::contains(m_connection))
         return;
     {
@@ -186,47 +188,75 @@ bool Ledger::write(const LedgerRun &run, const QVector<LedgerSubmission> &rows, 
             *error = db.lastError().text();
         return false;
     }
+    if (!m_insert) {
+        m_insert = std::make_unique<QSqlQuery>(db);
+        m_update = std::make_unique<QSqlQuery>(db);
+        if (!m_insert->prepare(QStringLiteral(
+                "INSERT INTO submissions (run_id, engine, method, address, url, lastmod,"
+                " batch_size, outcome, http_status, reason, failure, time_ms, body_size,"
+                " answer_size, decided_at) VALUES (:run, :engine, :method, :address, :url,"
+                " :lastmod, :batch, :outcome, :status, :reason, :failure, :time, :body, :answer,"
+                " :decided)"))
+            || !m_update->prepare(QStringLiteral(
+                "UPDATE runs SET ended_at = ?, engine_count = ?, success_count = ?,"
+                " failure_count = ? WHERE id = ?"))) {
+            if (error)
+                *error = m_insert->lastError().text();
+            m_insert.reset();
+            m_update.reset();
+            db.rollback();
+            return false;
+        }
+    }
+    // Bound by name: a bind by position builds the position's name anew each time.
+    static const QString kRun = QStringLiteral(":run");
+    static const QString kEngine = QStringLiteral(":engine");
+    static const QString kMethod = QStringLiteral(":method");
+    static const QString kAddress = QStringLiteral(":address");
+    static const QString kUrl = QStringLiteral(":url");
+    static const QString kLastmod = QStringLiteral(":lastmod");
+    static const QString kBatch = QStringLiteral(":batch");
+    static const QString kOutcome = QStringLiteral(":outcome");
+    static const QString kStatus = QStringLiteral(":status");
+    static const QString kReason = QStringLiteral(":reason");
+    static const QString kFailure = QStringLiteral(":failure");
+    static const QString kTime = QStringLiteral(":time");
+    static const QString kBody = QStringLiteral(":body");
+    static const QString kAnswer = QStringLiteral(":answer");
+    static const QString kDecided = QStringLiteral(":decided");
+    QSqlQuery &insert = *m_insert;
     bool ok = true;
-    {
-        QSqlQuery insert(db);
-        ok = insert.prepare(QStringLiteral(
-            "INSERT INTO submissions (run_id, engine, method, address, url, lastmod, batch_size,"
-            " outcome, http_status, reason, failure, time_ms, body_size, answer_size, decided_at)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (int i = 0; ok && i < rows.size(); ++i) {
-            const LedgerSubmission &row = rows.at(i);
-            insert.bindValue(0, run.id);
-            insert.bindValue(1, ledgerText(row.engine));
-            insert.bindValue(2, ledgerText(row.method));
-            insert.bindValue(3, ledgerText(row.address));
-            insert.bindValue(4, ledgerText(row.url));
-            insert.bindValue(5, ledgerText(row.lastmod));
-            insert.bindValue(6, row.batchSize);
-            insert.bindValue(7, ledgerText(row.outcome));
-            insert.bindValue(8, row.httpStatus);
-            insert.bindValue(9, ledgerText(row.reason));
-            insert.bindValue(10, ledgerText(row.failure));
-            insert.bindValue(11, row.timeMs);
-            insert.bindValue(12, row.bodySize);
-            insert.bindValue(13, row.answerSize);
-            insert.bindValue(14, row.decidedAt.toMSecsSinceEpoch());
-            ok = insert.exec();
-        }
+    for (int i = 0; ok && i < rows.size(); ++i) {
+        const LedgerSubmission &row = rows.at(i);
+        insert.bindValue(kRun, run.id);
+        insert.bindValue(kEngine, ledgerText(row.engine));
+        insert.bindValue(kMethod, ledgerText(row.method));
+        insert.bindValue(kAddress, ledgerText(row.address));
+        insert.bindValue(kUrl, ledgerText(row.url));
+        insert.bindValue(kLastmod, ledgerText(row.lastmod));
+        insert.bindValue(kBatch, row.batchSize);
+        insert.bindValue(kOutcome, ledgerText(row.outcome));
+        insert.bindValue(kStatus, row.httpStatus);
+        insert.bindValue(kReason, ledgerText(row.reason));
+        insert.bindValue(kFailure, ledgerText(row.failure));
+        insert.bindValue(kTime, row.timeMs);
+        insert.bindValue(kBody, row.bodySize);
+        insert.bindValue(kAnswer, row.answerSize);
+        insert.bindValue(kDecided, row.decidedAt.toMSecsSinceEpoch());
+        ok = insert.exec();
+    }
+    if (!ok && error)
+        *error = insert.lastError().text();
+    if (ok) {
+        QSqlQuery &update = *m_update;
+        update.bindValue(0, msOrNull(run.endedAt));
+        update.bindValue(1, run.engineCount);
+        update.bindValue(2, run.successCount);
+        update.bindValue(3, run.failureCount);
+        update.bindValue(4, run.id);
+        ok = update.exec();
         if (!ok && error)
-            *error = insert.lastError().text();
-        if (ok) {
-            QSqlQuery update(db);
-            update.prepare(QStringLiteral("UPDATE runs SET ended_at = ?, engine_count = ?,"
-                                          " success_count = ?, failure_count = ? WHERE id = ?"));
-            update.addBindValue(msOrNull(run.endedAt));
-            update.addBindValue(run.engineCount);
-            update.addBindValue(run.successCount);
-            update.addBindValue(run.failureCount);
-            update.addBindValue(run.id);
-            ok = update.exec();
-            if (!ok && error)
-                *error = update.lastError().text();
-        }
+            *error = update.lastError().text();
     }
     if (ok && db.commit())
         return true;

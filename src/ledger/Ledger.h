@@ -6,7 +6,10 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
 #include <optional>
+
+class QSqlQuery;
 
 // The SQLite file of every run and submission (ledger.sqlite in the data directory). Opening
 // it never fails a caller: a garbage file is set aside and started afresh, a file of a newer
@@ -54,4 +57,7 @@ private:
     QString m_path;
     QString m_connection;
     Opened m_opened;
+    // The statements of every batch, prepared once.
+    std::unique_ptr<QSqlQuery> m_insert;
+    std::unique_ptr<QSqlQuery> m_update;
 };
