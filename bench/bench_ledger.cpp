@@ -45,8 +45,9 @@ double timeOne(const QString &program)
     QProcess process;
     QElapsedTimer clock;
     clock.start();
-    process.start(QStringLiteral("taskset"),
-                  {QStringLiteral("-c"), pinnedCore(), program, dir.path(), QString::number(kRows)});
+    process.start(
+        QStringLiteral("taskset"),
+        {QStringLiteral("-c"), pinnedCore(), program, dir.path(), QString::number(kRows)});
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0)
         qFatal("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());

@@ -56,8 +56,9 @@ int main(int argc, char *argv[])
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
         return 1;
     sqlite3_busy_timeout(db, 250);
-    bool good = ok(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                                    " PRAGMA foreign_keys=ON;",
+    bool good = ok(sqlite3_exec(db,
+                                "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                                " PRAGMA foreign_keys=ON;",
                                 nullptr, nullptr, nullptr))
         && ok(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr))
         && ok(sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr))

@@ -197,9 +197,9 @@ bool Ledger::write(const LedgerRun &run, const QVector<LedgerSubmission> &rows, 
                 " answer_size, decided_at) VALUES (:run, :engine, :method, :address, :url,"
                 " :lastmod, :batch, :outcome, :status, :reason, :failure, :time, :body, :answer,"
                 " :decided)"))
-            || !m_update->prepare(QStringLiteral(
-                "UPDATE runs SET ended_at = ?, engine_count = ?, success_count = ?,"
-                " failure_count = ? WHERE id = ?"))) {
+            || !m_update->prepare(
+                QStringLiteral("UPDATE runs SET ended_at = ?, engine_count = ?, success_count = ?,"
+                               " failure_count = ? WHERE id = ?"))) {
             if (error)
                 *error = m_insert->lastError().text();
             m_insert.reset();

@@ -9,7 +9,9 @@
 #include "ui/ProfileTab.h"
 #include "ui/Prompt.h"
 #include "ui/frmAbout.h"
+#include "ui/frmHistory.h"
 #include "ui/frmPreference.h"
+#include "ui/frmPreview.h"
 #include "ui/frmSplash.h"
 #include "ui/frmStatus.h"
 #include "ui/frmUpdateEngines.h"
@@ -132,6 +134,16 @@ void frmMain::buildMenus()
         connect(item, &QAction::triggered, this, [this, i] { mnuFileItems_Click(i); });
         mnuFileItems[i] = item;
     }
+
+    // History and the preview stand beside the menu's own items, before the last separator.
+    QAction *history = new QAction(QStringLiteral("&History"), mnuFile);
+    history->setObjectName(QStringLiteral("mnuHistory"));
+    connect(history, &QAction::triggered, this, [this] { (new frmHistory(m_core, this))->show(); });
+    QAction *preview = new QAction(QStringLiteral("Pre&view"), mnuFile);
+    preview->setObjectName(QStringLiteral("mnuPreview"));
+    connect(preview, &QAction::triggered, this,
+            [this] { (new frmPreview(m_core, profile(), this))->show(); });
+    mnuFile->insertActions(mnuFileItems[6], {history, preview});
 
     QMenu *mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));

@@ -45,7 +45,9 @@ frmStatus::frmStatus(clsMain &core, QWidget *parent)
     // that found it.
     connect(
         &core, &clsMain::historyNotKept, this,
-        [this](const QString &message) { Prompt::message(this, message, Prompt::Icon::Exclamation); },
+        [this](const QString &message) {
+            Prompt::message(this, message, Prompt::Icon::Exclamation);
+        },
         Qt::QueuedConnection);
     m_reportView = new StatusReportView(core, this);
     connect(m_reportView, &StatusReportView::closeClicked, this, &QWidget::close);

@@ -90,17 +90,19 @@ void tst_HistoryCommand::historyAnswersFromTheLedger()
     QVERIFY(first.out.contains(QLatin1String("Success   Alpha (HTTP 200")));
     QVERIFY2(first.out.contains(QLatin1String("Unsuccess Beta (HTTP 403")), qPrintable(first.out));
 
-    const Outcome beta = history({QStringLiteral("--engine"), QStringLiteral("Beta"),
-                                  QStringLiteral("--json")});
+    const Outcome beta =
+        history({QStringLiteral("--engine"), QStringLiteral("Beta"), QStringLiteral("--json")});
     QCOMPARE(beta.status, 0);
     const QJsonArray rows = QJsonDocument::fromJson(beta.out.toUtf8()).array();
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.at(0)[QStringLiteral("run")].toInt(), 2); // newest first
     QCOMPARE(rows.at(0)[QStringLiteral("outcome")].toString(), QStringLiteral("Success"));
     QCOMPARE(rows.at(1)[QStringLiteral("httpStatus")].toInt(), 403);
-    QCOMPARE(rows.at(1)[QStringLiteral("url")].toString(), QStringLiteral("http://www.site.example/"));
+    QCOMPARE(rows.at(1)[QStringLiteral("url")].toString(),
+             QStringLiteral("http://www.site.example/"));
 
-    const Outcome page = history({QStringLiteral("--url"), QStringLiteral("http://www.site.example/")});
+    const Outcome page =
+        history({QStringLiteral("--url"), QStringLiteral("http://www.site.example/")});
     QCOMPARE(page.out.trimmed().split(u'\n').size(), 4);
     // The key was masked before it reached the ledger.
     for (const QString &name : QDir(m_home->dataDirectory()).entryList({"ledger.sqlite*"}))
@@ -128,12 +130,12 @@ void tst_HistoryCommand::badQuestionsAreRefused_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
-    QTest::newRow("run not in the history") << QStringList {"history", "--run", "99"}
-                                            << "run 99 is not in the history";
+    QTest::newRow("run not in the history")
+        << QStringList {"history", "--run", "99"} << "run 99 is not in the history";
     QTest::newRow("run is no number") << QStringList {"history", "--run", "x"} << "--run needs";
     QTest::newRow("empty URL") << QStringList {"history", "--url", ""} << "need a value";
-    QTest::newRow("history takes no session") << QStringList {"history", "a.qvr"}
-                                              << "takes no argument";
+    QTest::newRow("history takes no session")
+        << QStringList {"history", "a.qvr"} << "takes no argument";
     QTest::newRow("retry of a run not in the history")
         << QStringList {"run", "@session", "--retry-failed", "42", "--password-from-env", "QV"}
         << "run 42 is not in the history";

@@ -146,12 +146,11 @@ void tst_LedgerWriter::recordsAreImportedOnce()
         Ledger ledger(data);
         const auto runs = LedgerHistory::runs(ledger.database());
         QCOMPARE(runs.size(), 2);
-        QCOMPARE(runs.last().startedAt,
-                 QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6)));
+        QCOMPARE(runs.last().startedAt, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6)));
         QCOMPARE(runs.last().successCount, 1);
         QCOMPARE(runs.last().failureCount, 1);
-        const auto rows =
-            LedgerHistory::submissions(ledger.database(), {QStringLiteral("http://site.example/"), {}, 0});
+        const auto rows = LedgerHistory::submissions(
+            ledger.database(), {QStringLiteral("http://site.example/"), {}, 0});
         QCOMPARE(rows.size(), 3); // the page is read from the address's url=
         QCOMPARE(rows.last().address, one.address);
     }
@@ -169,14 +168,16 @@ void tst_LedgerWriter::historyQuestions_data()
 
     QTest::newRow("a run, in the order decided")
         << QString() << QString() << true << QStringList {"A@a", "B@a", "C@a"};
-    QTest::newRow("a URL, newest first") << "http://b.example/" << QString() << false
-                                         << QStringList {"C@b", "A@b"};
+    QTest::newRow("a URL, newest first")
+        << "http://b.example/" << QString() << false << QStringList {"C@b", "A@b"};
     QTest::newRow("an engine, newest first")
         << QString() << "A" << false << QStringList {"A@b", "A@a"};
-    QTest::newRow("URL and engine") << "http://a.example/" << "B" << false << QStringList {"B@a"};
-    QTest::newRow("a URL never sent") << "http://c.example/" << QString() << false << QStringList {};
-    QTest::newRow("SQL in the search is text") << "' OR '1'='1" << QString() << false
-                                               << QStringList {};
+    QTest::newRow("URL and engine") << "http://a.example/"
+                                    << "B" << false << QStringList {"B@a"};
+    QTest::newRow("a URL never sent")
+        << "http://c.example/" << QString() << false << QStringList {};
+    QTest::newRow("SQL in the search is text")
+        << "' OR '1'='1" << QString() << false << QStringList {};
     QTest::newRow("SQL in the engine is text")
         << QString() << "A' OR 1=1; DROP TABLE runs; --" << false << QStringList {};
 }

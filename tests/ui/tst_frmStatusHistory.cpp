@@ -35,7 +35,8 @@ void tst_frmStatusHistory::damagedHistoryIsToldOnceAndTheRunGoesOn()
     frmStatus window(*desk.core);
     showActive(window);
     window.startRun(siteProfile());
-    QVERIFY(runUntil([&] { return !window.findChild<QWidget *>(QStringLiteral("Frame1_1"))->isHidden(); }));
+    QVERIFY(runUntil(
+        [&] { return !window.findChild<QWidget *>(QStringLiteral("Frame1_1"))->isHidden(); }));
     QCOMPARE(boxes.texts().size(), 2);
     QVERIFY2(boxes.texts().first().contains(QLatin1String("set aside")),
              qPrintable(boxes.texts().first()));
