@@ -40,16 +40,16 @@ frmHistory::frmHistory(clsMain &core, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto *lblRuns = new QLabel(QStringLiteral("&Runs:"), this);
-    lstRuns = newList(this, QStringLiteral("lstRuns"),
-                      {QStringLiteral("Run"), QStringLiteral("Date"), QStringLiteral("From"),
-                       QStringLiteral("Site"), QStringLiteral("Success"),
-                       QStringLiteral("Unsuccess")});
+    lstRuns =
+        newList(this, QStringLiteral("lstRuns"),
+                {QStringLiteral("Run"), QStringLiteral("Date"), QStringLiteral("From"),
+                 QStringLiteral("Site"), QStringLiteral("Success"), QStringLiteral("Unsuccess")});
     lblRuns->setBuddy(lstRuns);
     auto *lblSubmissions = new QLabel(QStringLiteral("&Engines:"), this);
-    lstSubmissions = newList(this, QStringLiteral("lstSubmissions"),
-                             {QStringLiteral("Engine"), QStringLiteral("Outcome"),
-                              QStringLiteral("Reason"), QStringLiteral("Date"),
-                              QStringLiteral("Run"), QStringLiteral("URL")});
+    lstSubmissions =
+        newList(this, QStringLiteral("lstSubmissions"),
+                {QStringLiteral("Engine"), QStringLiteral("Outcome"), QStringLiteral("Reason"),
+                 QStringLiteral("Date"), QStringLiteral("Run"), QStringLiteral("URL")});
     lblSubmissions->setBuddy(lstSubmissions);
     auto *lblSearch = new QLabel(QStringLiteral("&URL:"), this);
     txtSearchURL = new QLineEdit(this);
@@ -101,9 +101,9 @@ void frmHistory::showRuns()
     lstRuns->clear();
     for (const LedgerRun &run : m_core.historyRuns()) {
         auto *item = new QTreeWidgetItem(
-            lstRuns, {QString::number(run.id), timeText(run.startedAt), run.frontEnd,
-                      run.siteUrl, QString::number(run.successCount),
-                      QString::number(run.failureCount)});
+            lstRuns,
+            {QString::number(run.id), timeText(run.startedAt), run.frontEnd, run.siteUrl,
+             QString::number(run.successCount), QString::number(run.failureCount)});
         item->setData(0, Qt::UserRole, run.id);
     }
 }

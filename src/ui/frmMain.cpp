@@ -6,6 +6,7 @@
 #include "ui/EngineTab.h"
 #include "ui/FieldHints.h"
 #include "ui/IconFrames.h"
+#include "ui/KeyQuestion.h"
 #include "ui/ProfileTab.h"
 #include "ui/Prompt.h"
 #include "ui/frmAbout.h"
@@ -94,6 +95,7 @@ frmMain::frmMain(clsMain &core, QWidget *parent)
     m_hintLine->setObjectName(QStringLiteral("StatusBar1_Panel1"));
     bar->addWidget(m_hintLine, 1);
 
+    m_keyQuestion = new KeyQuestion(m_core, this);
     buildMenus();
     buildHints();
 
@@ -345,8 +347,18 @@ void frmMain::startRun()
         QStringLiteral(
             "Please make sure you have connected to the internet and press 'Yes' button.")
         + kCrLf + kCrLf + QStringLiteral("Do you want to continue ?");
-    if (!Prompt::ask(this, question))
+    if (!m_keySettled && !Prompt::ask(this, question))
         return;
+    // A selection with IndexNow engines has its key file checked first; the run starts once
+    // that is settled.
+    if (!m_keySettled && KeyQuestion::needed(m_core)) {
+        m_keyQuestion->start(profile(), [this] {
+            m_keySettled = true;
+            startRun();
+        });
+        return;
+    }
+    m_keySettled = false;
     BusyPointer::show();
 
     auto *status = new frmStatus(m_core, this);

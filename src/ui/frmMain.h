@@ -9,6 +9,7 @@
 class clsMain;
 class EngineTab;
 class FieldHints;
+class KeyQuestion;
 class ProfileTab;
 class QAction;
 class QLabel;
@@ -79,5 +80,7 @@ private:
     QString sLastWebType;
     bool m_showingTab = false;
     QPointer<frmStatus> m_status;
+    KeyQuestion *m_keyQuestion = nullptr;
+    bool m_keySettled = false; // the key file was checked, or the user chose to go on
     QPointer<frmUpdateEngines> m_update;
 };

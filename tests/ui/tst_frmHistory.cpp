@@ -145,11 +145,12 @@ void tst_frmHistory::historyShowsRunsReasonsAndSearch()
 void tst_frmHistory::previewMasksThePasswordAndCopies()
 {
     // A template that carries the password, as the IndexNow engines' key.
-    m_kit->writeFile(QStringLiteral("engqvr.dat"),
-                     "\"Key Engine\",\"UK\",\"engine\",\"N\",\"GET\",\"http://127.0.0.1:9/indexnow\","
-                     "\"url=<url>&key=<password>\"\r\n\"END\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
-    QVERIFY(m_kit->core().loadEngines(QStringLiteral("Business"),
-                                      QStringLiteral("General Interest")));
+    m_kit->writeFile(
+        QStringLiteral("engqvr.dat"),
+        "\"Key Engine\",\"UK\",\"engine\",\"N\",\"GET\",\"http://127.0.0.1:9/indexnow\","
+        "\"url=<url>&key=<password>\"\r\n\"END\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
+    QVERIFY(
+        m_kit->core().loadEngines(QStringLiteral("Business"), QStringLiteral("General Interest")));
     m_kit->core().selection().selectAllEngines();
     item("mnuPreview")->trigger();
     auto *window = opened<frmPreview>("frmPreview");
