@@ -7,6 +7,7 @@
 #include "core/Inet.h"
 #include "ledger/Ledger.h"
 #include "ledger/LedgerWriter.h"
+#include "ledger/SubmissionsModel.h"
 #include "prefs/PreferenceDialogModel.h"
 #include "prefs/PreferenceStore.h"
 #include "prefs/Preferences.h"
@@ -132,6 +133,11 @@ public:
     std::optional<LedgerRun> historyRun(qint64 id);
     QVector<LedgerSubmission> history(const HistoryFilter &filter);
     std::optional<QStringList> enginesToRetry(qint64 runId);
+    // Fills a window's list with the submissions the filter asks for.
+    void askHistory(SubmissionsModel &model, const HistoryFilter &filter)
+    {
+        model.ask(ledger().database(), filter);
+    }
     // The wizard's check that every profile field holds some text.
     static bool isValidFields(const SiteProfile &profile);
     // What quorvane-cli preview prints for these engines: each one's request as a run started now

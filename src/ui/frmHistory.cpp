@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -46,10 +47,12 @@ frmHistory::frmHistory(clsMain &core, QWidget *parent)
                  QStringLiteral("Site"), QStringLiteral("Success"), QStringLiteral("Unsuccess")});
     lblRuns->setBuddy(lstRuns);
     auto *lblSubmissions = new QLabel(QStringLiteral("&Engines:"), this);
-    lstSubmissions =
-        newList(this, QStringLiteral("lstSubmissions"),
-                {QStringLiteral("Engine"), QStringLiteral("Outcome"), QStringLiteral("Reason"),
-                 QStringLiteral("Date"), QStringLiteral("Run"), QStringLiteral("URL")});
+    m_submissions = new SubmissionsModel(this);
+    lstSubmissions = new QTreeView(this);
+    lstSubmissions->setObjectName(QStringLiteral("lstSubmissions"));
+    lstSubmissions->setRootIsDecorated(false);
+    lstSubmissions->setUniformRowHeights(true);
+    lstSubmissions->setModel(m_submissions);
     lblSubmissions->setBuddy(lstSubmissions);
     auto *lblSearch = new QLabel(QStringLiteral("&URL:"), this);
     txtSearchURL = new QLineEdit(this);
@@ -87,15 +90,6 @@ frmHistory::frmHistory(clsMain &core, QWidget *parent)
     showRuns();
 }
 
-QString frmHistory::reasonText(const LedgerSubmission &row)
-{
-    if (row.httpStatus > 0)
-        return QStringLiteral("%1 %2").arg(row.httpStatus).arg(row.reason).trimmed();
-    if (row.failure.isEmpty())
-        return row.reason;
-    return row.reason.isEmpty() ? row.failure : row.failure + QStringLiteral(": ") + row.reason;
-}
-
 void frmHistory::showRuns()
 {
     lstRuns->clear();
@@ -111,15 +105,11 @@ void frmHistory::showRuns()
 void frmHistory::showRun()
 {
     const QTreeWidgetItem *item = lstRuns->currentItem();
-    lstSubmissions->clear();
     if (!item)
         return;
     HistoryFilter filter;
     filter.runId = item->data(0, Qt::UserRole).toLongLong();
-    for (const LedgerSubmission &row : m_core.history(filter))
-        new QTreeWidgetItem(lstSubmissions,
-                            {row.engine, row.outcome, reasonText(row), timeText(row.decidedAt),
-                             QString::number(row.runId), row.url});
+    m_core.askHistory(*m_submissions, filter);
 }
 
 void frmHistory::search()
@@ -130,9 +120,5 @@ void frmHistory::search()
     if (filter.url.isEmpty())
         return;
     lstRuns->setCurrentItem(nullptr);
-    lstSubmissions->clear();
-    for (const LedgerSubmission &row : m_core.history(filter))
-        new QTreeWidgetItem(lstSubmissions,
-                            {row.engine, row.outcome, reasonText(row), timeText(row.decidedAt),
-                             QString::number(row.runId), row.url});
+    m_core.askHistory(*m_submissions, filter);
 }

@@ -5,8 +5,9 @@
 class clsMain;
 class QLineEdit;
 class QPushButton;
+class QTreeView;
 class QTreeWidget;
-struct LedgerSubmission;
+class SubmissionsModel;
 
 // File > History: past runs newest first; a run's engines with their outcome and reason; and
 // every time a URL was submitted, with what each engine said.
@@ -16,9 +17,6 @@ class frmHistory : public QWidget
 public:
     explicit frmHistory(clsMain &core, QWidget *parent = nullptr);
 
-    // The reason shown for a submission: the HTTP status and its phrase, or what went wrong.
-    static QString reasonText(const LedgerSubmission &row);
-
 private:
     void showRuns();
     void showRun();
@@ -26,7 +24,8 @@ private:
 
     clsMain &m_core;
     QTreeWidget *lstRuns;
-    QTreeWidget *lstSubmissions;
+    SubmissionsModel *m_submissions;
+    QTreeView *lstSubmissions;
     QLineEdit *txtSearchURL;
     QPushButton *cmdSearch;
     QPushButton *cmdClose;

@@ -7,6 +7,7 @@
 #include "ui/frmHistory.h"
 #include "ui/frmPreview.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 
 class tst_frmHistory : public QObject
@@ -118,25 +120,30 @@ void tst_frmHistory::historyShowsRunsReasonsAndSearch()
     auto *window = opened<frmHistory>("frmHistory");
     QVERIFY(window);
     auto *runs = window->findChild<QTreeWidget *>(QStringLiteral("lstRuns"));
-    auto *rows = window->findChild<QTreeWidget *>(QStringLiteral("lstSubmissions"));
+    QAbstractItemModel *rows =
+        window->findChild<QTreeView *>(QStringLiteral("lstSubmissions"))->model();
+    QAbstractItemModelTester tester(rows);
+    const auto cell = [rows](int row, int column) {
+        return rows->index(row, column).data().toString();
+    };
     QCOMPARE(runs->topLevelItemCount(), 2);
     QCOMPARE(runs->topLevelItem(0)->text(2), QStringLiteral("window")); // newest first
     QCOMPARE(runs->topLevelItem(1)->text(5), QStringLiteral("1"));
 
     runs->setCurrentItem(runs->topLevelItem(1));
-    QCOMPARE(rows->topLevelItemCount(), 2);
-    QCOMPARE(rows->topLevelItem(0)->text(2), QStringLiteral("202 Accepted"));
-    QCOMPARE(rows->topLevelItem(1)->text(0), QStringLiteral("Bing"));
-    QCOMPARE(rows->topLevelItem(1)->text(1), QStringLiteral("Unsuccess"));
-    QCOMPARE(rows->topLevelItem(1)->text(2), QStringLiteral("403 Forbidden"));
+    QCOMPARE(rows->rowCount(), 2);
+    QCOMPARE(cell(0, 2), QStringLiteral("202 Accepted"));
+    QCOMPARE(cell(1, 0), QStringLiteral("Bing"));
+    QCOMPARE(cell(1, 1), QStringLiteral("Unsuccess"));
+    QCOMPARE(cell(1, 2), QStringLiteral("403 Forbidden"));
 
     auto *search = window->findChild<QLineEdit *>(QStringLiteral("txtSearchURL"));
     search->setText(QStringLiteral("http://site.example/"));
     QTest::keyClick(search, Qt::Key_Return);
-    QCOMPARE(rows->topLevelItemCount(), 4);
+    QCOMPARE(rows->rowCount(), 4);
     search->setText(QStringLiteral("x' OR '1'='1"));
     window->findChild<QPushButton *>(QStringLiteral("cmdSearch"))->click();
-    QCOMPARE(rows->topLevelItemCount(), 0);
+    QCOMPARE(rows->rowCount(), 0);
     QCOMPARE(m_kit->core().historyRuns().size(), 2);
     window->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
     QTRY_VERIFY(!opened<frmHistory>("frmHistory"));
