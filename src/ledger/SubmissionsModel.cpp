@@ -29,12 +29,12 @@ void SubmissionsModel::ask(const QSqlDatabase &db, const HistoryFilter &filter)
         return;
     }
     // The reason as the windows show it: the status and its phrase, or what went wrong.
-    QString sql = QStringLiteral(
-        "SELECT engine, outcome,"
-        " CASE WHEN http_status > 0 THEN trim(http_status || ' ' || reason)"
-        " WHEN failure = '' THEN reason WHEN reason = '' THEN failure"
-        " ELSE failure || ': ' || reason END,"
-        " decided_at, run_id, url FROM submissions WHERE ");
+    QString sql =
+        QStringLiteral("SELECT engine, outcome,"
+                       " CASE WHEN http_status > 0 THEN trim(http_status || ' ' || reason)"
+                       " WHEN failure = '' THEN reason WHEN reason = '' THEN failure"
+                       " ELSE failure || ': ' || reason END,"
+                       " decided_at, run_id, url FROM submissions WHERE ");
     sql += where.join(QStringLiteral(" AND "));
     sql += filter.runId != 0 && filter.url.isEmpty() && filter.engine.isEmpty()
         ? QStringLiteral(" ORDER BY id")
@@ -46,8 +46,11 @@ void SubmissionsModel::ask(const QSqlDatabase &db, const HistoryFilter &filter)
         query.addBindValue(value);
     query.exec();
     setQuery(std::move(query));
-    for (const auto &[column, title] : {std::pair {Engine, "Engine"}, {Outcome, "Outcome"},
-                                        {Reason, "Reason"}, {Decided, "Date"}, {Run, "Run"},
+    for (const auto &[column, title] : {std::pair {Engine, "Engine"},
+                                        {Outcome, "Outcome"},
+                                        {Reason, "Reason"},
+                                        {Decided, "Date"},
+                                        {Run, "Run"},
                                         {Url, "URL"}})
         setHeaderData(column, Qt::Horizontal, QString::fromLatin1(title));
 }

@@ -46,11 +46,11 @@ void tst_KeyQuestion::keyFileIsCheckedBeforeTheRun_data()
     QTest::addColumn<bool>("runs");
 
     QTest::newRow("key in place") << 200 << kKey + "\n" << QString() << QMessageBox::Yes << true;
-    QTest::newRow("missing, cancelled") << 404 << QByteArray("no") << "is missing"
-                                        << QMessageBox::Cancel << false;
-    QTest::newRow("other key, go on") << 200 << QByteArray("someone else's key")
-                                      << "holds something other than the key" << QMessageBox::Yes
-                                      << true;
+    QTest::newRow("missing, cancelled")
+        << 404 << QByteArray("no") << "is missing" << QMessageBox::Cancel << false;
+    QTest::newRow("other key, go on")
+        << 200 << QByteArray("someone else's key") << "holds something other than the key"
+        << QMessageBox::Yes << true;
 }
 
 void tst_KeyQuestion::keyFileIsCheckedBeforeTheRun()
