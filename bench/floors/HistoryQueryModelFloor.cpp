@@ -19,13 +19,13 @@ int main(int argc, char *argv[])
         if (!db.open())
             return 1;
         QSqlQuery query(db);
-        query.prepare(QStringLiteral(
-            "SELECT engine, outcome,"
-            " CASE WHEN http_status > 0 THEN trim(http_status || ' ' || reason)"
-            " WHEN failure = '' THEN reason WHEN reason = '' THEN failure"
-            " ELSE failure || ': ' || reason END,"
-            " decided_at, run_id, url FROM submissions WHERE url = ?"
-            " ORDER BY decided_at DESC, id DESC"));
+        query.prepare(
+            QStringLiteral("SELECT engine, outcome,"
+                           " CASE WHEN http_status > 0 THEN trim(http_status || ' ' || reason)"
+                           " WHEN failure = '' THEN reason WHEN reason = '' THEN failure"
+                           " ELSE failure || ': ' || reason END,"
+                           " decided_at, run_id, url FROM submissions WHERE url = ?"
+                           " ORDER BY decided_at DESC, id DESC"));
         query.addBindValue(QString::fromLocal8Bit(argv[2]));
         query.exec();
         auto *model = new QSqlQueryModel;

@@ -27,7 +27,8 @@ int main(int argc, char *argv[])
     // Quitting closes the window, which goes when it closes.
     QTimer::singleShot(0, &app, [window, &rows] {
         window->repaint();
-        rows = window->findChild<QTreeView *>(QStringLiteral("lstSubmissions"))->model()->rowCount();
+        rows =
+            window->findChild<QTreeView *>(QStringLiteral("lstSubmissions"))->model()->rowCount();
         QApplication::quit();
     });
     const int status = QApplication::exec();

@@ -22,6 +22,21 @@ bool KeyQuestion::needed(clsMain &core)
     return false;
 }
 
+bool KeyQuestion::holdsBack(const SiteProfile &profile, std::function<void()> again)
+{
+    if (m_settled) {
+        m_settled = false;
+        return false;
+    }
+    if (!needed(m_core))
+        return false;
+    start(profile, [this, again = std::move(again)] {
+        m_settled = true;
+        again();
+    });
+    return true;
+}
+
 void KeyQuestion::start(const SiteProfile &profile, std::function<void()> go)
 {
     if (m_check)

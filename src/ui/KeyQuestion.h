@@ -27,6 +27,13 @@ public:
     // continue. Nothing happens while a check is still under way.
     void start(const SiteProfile &profile, std::function<void()> go);
 
+    // For a start that goes through here twice: true when the key file was settled for the
+    // start now under way (the check found it, or the user chose to go on).
+    bool settled() const { return m_settled; }
+    // True when the start waits for the check (start() was called; again runs after it); false
+    // when the selection needs none or it is settled, which is then used up.
+    bool holdsBack(const SiteProfile &profile, std::function<void()> again);
+
 private:
     void checked();
 
@@ -34,4 +41,5 @@ private:
     QPointer<QWidget> m_window;
     std::unique_ptr<KeyFileCheck> m_check;
     std::function<void()> m_go;
+    bool m_settled = false;
 };

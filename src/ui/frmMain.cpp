@@ -5,14 +5,13 @@
 #include "ui/CentreWindow.h"
 #include "ui/EngineTab.h"
 #include "ui/FieldHints.h"
+#include "ui/HistoryItems.h"
 #include "ui/IconFrames.h"
 #include "ui/KeyQuestion.h"
 #include "ui/ProfileTab.h"
 #include "ui/Prompt.h"
 #include "ui/frmAbout.h"
-#include "ui/frmHistory.h"
 #include "ui/frmPreference.h"
-#include "ui/frmPreview.h"
 #include "ui/frmSplash.h"
 #include "ui/frmStatus.h"
 #include "ui/frmUpdateEngines.h"
@@ -137,15 +136,8 @@ void frmMain::buildMenus()
         mnuFileItems[i] = item;
     }
 
-    // History and the preview stand beside the menu's own items, before the last separator.
-    QAction *history = new QAction(QStringLiteral("&History"), mnuFile);
-    history->setObjectName(QStringLiteral("mnuHistory"));
-    connect(history, &QAction::triggered, this, [this] { (new frmHistory(m_core, this))->show(); });
-    QAction *preview = new QAction(QStringLiteral("Pre&view"), mnuFile);
-    preview->setObjectName(QStringLiteral("mnuPreview"));
-    connect(preview, &QAction::triggered, this,
-            [this] { (new frmPreview(m_core, profile(), this))->show(); });
-    mnuFile->insertActions(mnuFileItems[6], {history, preview});
+    // History and Preview stand beside the menu's own items, before the last separator.
+    HistoryItems::add(mnuFile, mnuFileItems[6], *this, m_core);
 
     QMenu *mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
@@ -347,18 +339,11 @@ void frmMain::startRun()
         QStringLiteral(
             "Please make sure you have connected to the internet and press 'Yes' button.")
         + kCrLf + kCrLf + QStringLiteral("Do you want to continue ?");
-    if (!m_keySettled && !Prompt::ask(this, question))
+    if (!m_keyQuestion->settled() && !Prompt::ask(this, question))
         return;
-    // A selection with IndexNow engines has its key file checked first; the run starts once
-    // that is settled.
-    if (!m_keySettled && KeyQuestion::needed(m_core)) {
-        m_keyQuestion->start(profile(), [this] {
-            m_keySettled = true;
-            startRun();
-        });
+    // A selection with IndexNow engines has its key file checked first.
+    if (m_keyQuestion->holdsBack(profile(), [this] { startRun(); }))
         return;
-    }
-    m_keySettled = false;
     BusyPointer::show();
 
     auto *status = new frmStatus(m_core, this);

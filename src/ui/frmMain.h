@@ -81,6 +81,5 @@ private:
     bool m_showingTab = false;
     QPointer<frmStatus> m_status;
     KeyQuestion *m_keyQuestion = nullptr;
-    bool m_keySettled = false; // the key file was checked, or the user chose to go on
     QPointer<frmUpdateEngines> m_update;
 };
