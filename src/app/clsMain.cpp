@@ -3,6 +3,7 @@
 #include "core/Directories.h"
 #include "core/StaleCopies.h"
 #include "core/TextCodec.h"
+#include "ledger/LedgerHistory.h"
 #include "profile/CategoryList.h"
 #include "profile/CountryList.h"
 #include "profile/ProfileCheck.h"
@@ -20,6 +21,23 @@
 
 #include <algorithm>
 
+namespace {
+
+LedgerRun runOfLedger(const QDateTime &started, const QString &frontEnd, const QString &session,
+                      const QString &siteUrl, const RunRecorder &recorder, qsizetype engines)
+{
+    LedgerRun run;
+    run.startedAt = started;
+    run.frontEnd = frontEnd;
+    run.sessionFile = session;
+    run.siteUrl = siteUrl;
+    run.recordFile = QFileInfo(recorder.path()).fileName();
+    run.engineCount = int(engines);
+    return run;
+}
+
+} // namespace
+
 clsMain::clsMain(const QString &dataDirectory, QSettings &settings, QObject *parent)
     : QObject(parent)
     , m_dataDirectory(dataDirectory)
@@ -33,6 +51,7 @@ clsMain::~clsMain()
     // The run and its answer reader talk to the client: they go first, after the record that
     // watches the run.
     m_recorder.reset();
+    m_ledgerWriter.reset();
     m_run.reset();
     m_answerPage.reset();
     m_update.reset();
@@ -143,7 +162,7 @@ bool clsMain::loadEngines(const QString &sCategory, const QString &webType)
     return m_catalogue.loadEngines(engineFile(), requestDataFile(), sCategory, webType);
 }
 
-SubmissionRun &clsMain::startRun(const SiteProfile &profile)
+SubmissionRun &clsMain::startRun(const SiteProfile &profile, const QString &sessionFile)
 {
     // A run still open is ended without touching the selection: this start takes it as it is.
     retireRun();
@@ -162,9 +181,18 @@ SubmissionRun &clsMain::startRun(const SiteProfile &profile)
     files.countryFile = countryFile();
     const EncodedProfile encoded = setWebDetails(profile);
     // Every run keeps a record, the windows' as the command line's; it watches from the start.
-    m_recorder = std::make_unique<RunRecorder>(
-        RunRecordFile::pathFor(m_dataDirectory, QDateTime::currentDateTime()), *m_run, m_inet,
-        engines, encoded, files);
+    const QDateTime started = QDateTime::currentDateTime();
+    m_recorder = std::make_unique<RunRecorder>(RunRecordFile::pathFor(m_dataDirectory, started),
+                                               *m_run, m_inet, engines, encoded, files);
+    m_ledgerWriter = std::make_unique<LedgerWriter>(
+        ledger(),
+        runOfLedger(started, m_frontEnd, sessionFile, profile.URL, *m_recorder, engines.size()));
+    connect(m_ledgerWriter.get(), &LedgerWriter::failed, this, &clsMain::historyProblem);
+    connect(m_recorder.get(), &RunRecorder::recorded, m_ledgerWriter.get(), &LedgerWriter::add);
+    // Queued: the engines decided with the end are recorded first.
+    for (auto ended : {&SubmissionRun::runEnded, &SubmissionRun::runStopped})
+        connect(m_run.get(), ended, m_ledgerWriter.get(), &LedgerWriter::writePending,
+                Qt::QueuedConnection);
     m_run->start(engines, encoded, files);
     return *m_run;
 }
@@ -200,6 +228,8 @@ void clsMain::retireRun()
         m_recorder->disconnect();
         retire(m_recorder.release());
     }
+    if (m_ledgerWriter)
+        retire(m_ledgerWriter.release()); // written out when it goes
     m_run->disconnect();
     m_answerPage->disconnect();
     // The next engine may already be queued to go out: a run still going is stopped, and with
@@ -296,6 +326,55 @@ bool clsMain::writeReports(const SiteProfile &profile, const QString &date,
     const QString text = getReportText(profile, date);
     const bool htmlWritten = writeReportFile(htmlReportPath(directory), html);
     return writeReportFile(textReportPath(directory), text) && htmlWritten;
+}
+
+Ledger &clsMain::ledger()
+{
+    if (!m_ledger) {
+        m_ledger = std::make_unique<Ledger>(m_dataDirectory);
+        if (!m_ledger->opened().message.isEmpty())
+            historyProblem(m_ledger->opened().message);
+    }
+    return *m_ledger;
+}
+
+QVector<LedgerRun> clsMain::historyRuns()
+{
+    return LedgerHistory::runs(ledger().database());
+}
+
+std::optional<LedgerRun> clsMain::historyRun(qint64 id)
+{
+    return LedgerHistory::run(ledger().database(), id);
+}
+
+QVector<LedgerSubmission> clsMain::history(const HistoryFilter &filter)
+{
+    return LedgerHistory::submissions(ledger().database(), filter);
+}
+
+std::optional<RunRecordFile::RetryEngines> clsMain::enginesToRetry(qint64 runId)
+{
+    if (!historyRun(runId))
+        return std::nullopt;
+    // Told apart as a record's lines are, so both kinds of retry say the same.
+    QVector<RunRecordEntry> decided;
+    for (const LedgerSubmission &row : history({{}, {}, runId})) {
+        RunRecordEntry entry;
+        entry.engine = row.engine;
+        entry.outcome = row.outcome;
+        entry.failure = row.failure;
+        decided << entry;
+    }
+    return RunRecordFile::retryEngines(decided);
+}
+
+void clsMain::historyProblem(const QString &message)
+{
+    if (m_historyToldOnce)
+        return;
+    m_historyToldOnce = true;
+    Q_EMIT historyNotKept(message);
 }
 
 clsMain::RetryRecord clsMain::retryRecord(const QString &recordFile)

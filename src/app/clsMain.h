@@ -5,6 +5,9 @@
 #include "check/CatalogueCheck.h"
 #include "check/KeyFileCheck.h"
 #include "core/Inet.h"
+#include "ledger/Ledger.h"
+#include "ledger/LedgerWriter.h"
+#include "ledger/SubmissionsModel.h"
 #include "prefs/PreferenceDialogModel.h"
 #include "prefs/PreferenceStore.h"
 #include "prefs/Preferences.h"
@@ -106,7 +109,8 @@ public:
     // A run: fills an empty selection at random, takes the encoded profile and starts the
     // engines of the selection as it stands, in the order shown. The run lives until the next
     // one starts or endRun().
-    SubmissionRun &startRun(const SiteProfile &profile);
+    // sessionFile is what the ledger notes as the run's session (may be empty).
+    SubmissionRun &startRun(const SiteProfile &profile, const QString &sessionFile = QString());
     SubmissionRun *run() { return m_run.get(); }
     const SubmissionRun *run() const { return m_run.get(); }
     AnswerPage *answerPage() { return m_answerPage.get(); }
@@ -129,6 +133,21 @@ public:
     // The record of the last run (runs/<start time>.jsonl in the data directory); nullptr
     // before the first run.
     RunRecorder *runRecorder() { return m_recorder.get(); }
+    // The ledger of every run, opened at the first use; "window" or "cli" names the front end
+    // its runs are noted with.
+    Ledger &ledger();
+    void setFrontEnd(const QString &frontEnd) { m_frontEnd = frontEnd; }
+    // What the ledger answers: runs newest first, one run, the submissions a filter asks for,
+    // and the engines of a run that did not succeed (nothing when the run is not there).
+    QVector<LedgerRun> historyRuns();
+    std::optional<LedgerRun> historyRun(qint64 id);
+    QVector<LedgerSubmission> history(const HistoryFilter &filter);
+    std::optional<RunRecordFile::RetryEngines> enginesToRetry(qint64 runId);
+    // Fills a window's list with the submissions the filter asks for.
+    void askHistory(SubmissionsModel &model, const HistoryFilter &filter)
+    {
+        model.ask(ledger().database(), filter);
+    }
     // The wizard's check that every profile field holds some text.
     static bool isValidFields(const SiteProfile &profile);
     // What quorvane-cli preview prints for these engines: each one's request as a run started now
@@ -169,10 +188,15 @@ public:
     QString welcomePageFile() const { return dataFile(QStringLiteral("defqvo.html")); }
     bool ensureWelcomePage() const;
 
+Q_SIGNALS:
+    // The ledger could not be opened or written: said once per program, the run goes on.
+    void historyNotKept(const QString &message);
+
 private:
     void retireRun();
     // The rows of an engine list as values, in the order shown.
     static QVector<EngineRecord> recordsOf(const EngineList &list);
+    void historyProblem(const QString &message);
     // Deleted later, so an object may be ended from inside one of its own signals.
     void retire(QObject *object);
 
@@ -186,6 +210,10 @@ private:
     std::unique_ptr<AnswerPage> m_answerPage;
     std::unique_ptr<SubmissionRun> m_run;
     std::unique_ptr<RunRecorder> m_recorder;
+    std::unique_ptr<Ledger> m_ledger;
+    std::unique_ptr<LedgerWriter> m_ledgerWriter;
+    QString m_frontEnd = QStringLiteral("window");
+    bool m_historyToldOnce = false;
     std::unique_ptr<EngineDataUpdate> m_update;
     // Objects handed to deleteLater that may still wait for the event loop; the ones left are
     // deleted first when the core goes, before the client they use.

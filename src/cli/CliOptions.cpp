@@ -31,6 +31,11 @@ const QList<CommandName> &commands()
          {QStringLiteral("sitemap"), QStringLiteral("list"), QStringLiteral("changed"),
           QStringLiteral("json")}},
         {"new-key", CliOptions::Command::NewKey, 0, {QStringLiteral("save-to")}},
+        {"history",
+         CliOptions::Command::History,
+         0,
+         {QStringLiteral("url"), QStringLiteral("engine"), QStringLiteral("run"),
+          QStringLiteral("json")}},
     };
     return list;
 }
@@ -56,6 +61,7 @@ QString CliOptions::helpText()
         "  update                 download fresh engine data from the update server\n"
         "  pages SESSION.qvr      list the site's pages from its sitemap or URL list\n"
         "  new-key                make a random IndexNow key\n"
+        "  history                list past runs, or what each engine said (see below)\n"
         "\n"
         "Options of run and preview:\n"
         "  --engines all|random|TYPE|NAME,...\n"
@@ -69,9 +75,9 @@ QString CliOptions::helpText()
         "                         it the session's password is used, or asked for on a terminal\n"
         "  --report-dir DIR       write report.html and report.txt into DIR\n"
         "                         (default: the data directory)\n"
-        "  --retry-failed RUN.jsonl\n"
+        "  --retry-failed RUN.jsonl|RUN-ID\n"
         "                         run again the engines that failed, were stopped or were\n"
-        "                         not sent in that run record\n"
+        "                         not sent in that run record, or in that run of the history\n"
         "Options of check-key:\n"
         "  --key-from-env VAR     take the key from VAR; without it the key is asked for\n"
         "Options of check-catalogue:\n"
@@ -84,11 +90,17 @@ QString CliOptions::helpText()
         "  --json                 print the pages as one JSON object\n"
         "Options of new-key:\n"
         "  --save-to DIR          also write DIR/<key>.txt holding the key, for upload\n"
+        "Options of history:\n"
+        "  --url URL              every time URL was submitted, newest first\n"
+        "  --engine NAME          every submission to the engine NAME, newest first\n"
+        "  --run ID               the engines of run ID in the order decided\n"
+        "  --json                 print a JSON array instead of lines\n"
         "General options:\n"
         "  -h, --help             show this help\n"
         "  -v, --version          show the version\n"
         "\n"
-        "Every run appends its record to runs/<start time>.jsonl in the data directory.\n"
+        "Every run appends its record to runs/<start time>.jsonl in the data directory\n"
+        "and is kept in the history (ledger.sqlite there).\n"
         "Ctrl+C stops a run: the report of the engines decided so far is written.\n"
         "Exit status: 0 all went well, 1 an engine failed or a check found a fault,\n"
         "2 a usage or input error.\n");
@@ -126,8 +138,11 @@ CliOptions CliOptions::parse(const QStringList &arguments, QString *error)
     const QCommandLineOption changed(QStringLiteral("changed"));
     const QCommandLineOption json(QStringLiteral("json"));
     const QCommandLineOption saveTo(QStringLiteral("save-to"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption url(QStringLiteral("url"), QString(), QStringLiteral("URL"));
+    const QCommandLineOption engine(QStringLiteral("engine"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption run(QStringLiteral("run"), QString(), QStringLiteral("ID"));
     parser.addOptions({help, version, engines, category, webType, passwordEnv, keyEnv, reportDir,
-                       retry, jobs, sitemap, list, changed, json, saveTo});
+                       retry, jobs, sitemap, list, changed, json, saveTo, url, engine, run});
 
     QStringList all {QStringLiteral("quorvane-cli")};
     all += arguments;
@@ -214,6 +229,17 @@ CliOptions CliOptions::parse(const QStringList &arguments, QString *error)
         out.jobs = parser.value(jobs).toInt(&ok);
         if (!ok || out.jobs < 1 || out.jobs > 256)
             return fail(QStringLiteral("--jobs needs a whole number from 1 to 256"));
+    }
+    out.historyUrl = parser.value(url);
+    out.historyEngine = parser.value(engine);
+    if ((parser.isSet(url) && out.historyUrl.isEmpty())
+        || (parser.isSet(engine) && out.historyEngine.isEmpty()))
+        return fail(QStringLiteral("--url and --engine need a value"));
+    if (parser.isSet(run)) {
+        bool ok = false;
+        out.historyRun = parser.value(run).toLongLong(&ok);
+        if (!ok || out.historyRun < 1)
+            return fail(QStringLiteral("--run needs a run number of the history"));
     }
     return out;
 }

@@ -17,7 +17,8 @@ struct CliOptions {
         CheckCatalogue,
         Update,
         Pages,
-        NewKey
+        NewKey,
+        History
     };
 
     Command command = Command::None;
@@ -33,8 +34,11 @@ struct CliOptions {
     QString sitemap; // pages: instead of the session's source
     QString list;
     bool changed = false;
-    bool json = false;
+    bool json = false; // pages, history
     QString saveTo; // new-key
+    QString historyUrl; // history: --url
+    QString historyEngine; // history: --engine
+    qint64 historyRun = 0; // history: --run
 
     // Parses the arguments after the program's name; the one line for standard error when
     // they are not a valid command.

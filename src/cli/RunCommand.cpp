@@ -82,21 +82,33 @@ void RunCommand::start()
         return refuse(error);
     std::optional<QVector<EngineRecord>> engines;
     if (!m_options.retryFailed.isEmpty()) {
-        const clsMain::RetryRecord retry = clsMain::retryRecord(m_options.retryFailed);
-        using Status = RunRecordFile::Contents::Status;
-        if (retry.status == Status::Unreadable)
-            return refuse(
-                QStringLiteral("the run record %1 cannot be read").arg(m_options.retryFailed));
-        if (retry.status == Status::NotARecord)
-            return refuse(m_options.retryFailed
-                          + QStringLiteral(": not a run record (line %1)").arg(retry.badLine));
-        if (retry.engines.names.isEmpty()) {
+        // A number is a run of the history; anything else a run record file.
+        bool isRunId = false;
+        const qint64 runId = m_options.retryFailed.toLongLong(&isRunId);
+        RunRecordFile::RetryEngines retry;
+        if (isRunId) {
+            const auto fromHistory = m_core.enginesToRetry(runId);
+            if (!fromHistory)
+                return refuse(QStringLiteral("run %1 is not in the history").arg(runId));
+            retry = *fromHistory;
+        } else {
+            const clsMain::RetryRecord record = clsMain::retryRecord(m_options.retryFailed);
+            using Status = RunRecordFile::Contents::Status;
+            if (record.status == Status::Unreadable)
+                return refuse(
+                    QStringLiteral("the run record %1 cannot be read").arg(m_options.retryFailed));
+            if (record.status == Status::NotARecord)
+                return refuse(m_options.retryFailed
+                              + QStringLiteral(": not a run record (line %1)").arg(record.badLine));
+            retry = record.engines;
+        }
+        if (retry.names.isEmpty()) {
             m_console.line(QStringLiteral("No engine failed in ") + m_options.retryFailed
                            + QStringLiteral(": nothing to run again."));
             return end(Succeeded);
         }
-        m_console.line(retryLine(m_options.retryFailed, retry.engines));
-        engines = m_session.chooseNames(retry.engines.names, &error);
+        m_console.line(retryLine(m_options.retryFailed, retry));
+        engines = m_session.chooseNames(retry.names, &error);
     } else {
         engines = m_session.choose(m_options.engines, &error);
     }
@@ -114,7 +126,11 @@ void RunCommand::start()
         return refuse(QStringLiteral("the report directory %1 cannot be made").arg(m_reportDir));
 
     m_elapsed.start();
-    SubmissionRun &run = m_core.startRun(m_session.profile());
+    connect(&m_core, &clsMain::historyNotKept, this, [this](const QString &message) {
+        m_console.error(QStringLiteral("quorvane-cli: ") + message);
+    });
+    SubmissionRun &run =
+        m_core.startRun(m_session.profile(), QFileInfo(m_options.session).absoluteFilePath());
     m_run = &run;
     if (RunRecorder *recorder = m_core.runRecorder()) {
         connect(recorder, &RunRecorder::recorded, this, [this](const RunRecordEntry &entry) {

@@ -7,6 +7,7 @@
 #include "cli/CliOptions.h"
 #include "cli/NewKeyCommand.h"
 #include "cli/PagesCommand.h"
+#include "cli/HistoryCommand.h"
 #include "cli/PreviewCommand.h"
 #include "cli/RunCommand.h"
 #include "cli/UpdateCommand.h"
@@ -36,6 +37,8 @@ std::unique_ptr<CliCommand> makeCommand(const CliOptions &options, clsMain &core
         return std::make_unique<PagesCommand>(core, console, options);
     case CliOptions::Command::NewKey:
         return std::make_unique<NewKeyCommand>(core, console, options);
+    case CliOptions::Command::History:
+        return std::make_unique<HistoryCommand>(core, console, options);
     default:
         return nullptr;
     }
@@ -72,6 +75,7 @@ int main(int argc, char *argv[])
     CliInterrupt interrupt;
     QSettings settings;
     clsMain core(clsMain::getDataDirectory(), settings);
+    core.setFrontEnd(QStringLiteral("cli"));
     if (const auto message = core.readPreferences())
         console.error(QStringLiteral("quorvane-cli: ") + *message);
     core.display();

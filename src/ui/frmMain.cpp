@@ -6,6 +6,7 @@
 #include "ui/EngineTab.h"
 #include "ui/FieldHints.h"
 #include "ui/IconFrames.h"
+#include "ui/KeyQuestion.h"
 #include "ui/ProfileTab.h"
 #include "ui/Prompt.h"
 #include "ui/frmSplash.h"
@@ -87,6 +88,7 @@ frmMain::frmMain(clsMain &core, QWidget *parent)
     m_hintLine->setObjectName(QStringLiteral("StatusBar1_Panel1"));
     bar->addWidget(m_hintLine, 1);
 
+    m_keyQuestion = new KeyQuestion(m_core, this);
     buildMenus();
     buildHints();
 
@@ -306,7 +308,10 @@ void frmMain::startRun()
         QStringLiteral(
             "Please make sure you have connected to the internet and press 'Yes' button.")
         + kCrLf + kCrLf + QStringLiteral("Do you want to continue ?");
-    if (!Prompt::ask(this, question))
+    if (!m_keyQuestion->settled() && !Prompt::ask(this, question))
+        return;
+    // A selection with IndexNow engines has its key file checked first.
+    if (m_keyQuestion->holdsBack(profile(), [this] { startRun(); }))
         return;
     BusyPointer::show();
 

@@ -9,6 +9,7 @@
 class clsMain;
 class EngineTab;
 class FieldHints;
+class KeyQuestion;
 class ProfileTab;
 class QAction;
 class QLabel;
@@ -79,5 +80,6 @@ private:
     QString sLastWebType;
     bool m_showingTab = false;
     QPointer<frmStatus> m_status;
+    KeyQuestion *m_keyQuestion = nullptr;
     QPointer<frmUpdateEngines> m_update;
 };

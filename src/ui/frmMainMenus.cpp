@@ -2,6 +2,7 @@
 
 #include "app/clsMain.h"
 #include "ui/BusyPointer.h"
+#include "ui/HistoryItems.h"
 #include "ui/ProfileTab.h"
 #include "ui/Prompt.h"
 #include "ui/frmAbout.h"
@@ -46,6 +47,9 @@ void frmMain::buildMenus()
         connect(item, &QAction::triggered, this, [this, i] { mnuFileItems_Click(i); });
         mnuFileItems[i] = item;
     }
+
+    // History and Preview stand beside the menu's own items, before the last separator.
+    HistoryItems::add(mnuFile, mnuFileItems[6], *this, m_core);
 
     QMenu *mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));

@@ -41,6 +41,14 @@ frmStatus::frmStatus(clsMain &core, QWidget *parent)
     setObjectName(QStringLiteral("frmStatus"));
     setWindowTitle(QStringLiteral("Submission Status"));
 
+    // A history that could not be kept never stops the run: it is said once, after the step
+    // that found it.
+    connect(
+        &core, &clsMain::historyNotKept, this,
+        [this](const QString &message) {
+            Prompt::message(this, message, Prompt::Icon::Exclamation);
+        },
+        Qt::QueuedConnection);
     m_reportView = new StatusReportView(core, this);
     connect(m_reportView, &StatusReportView::closeClicked, this, &QWidget::close);
 

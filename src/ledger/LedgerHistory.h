@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ledger/LedgerRows.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+// The questions asked of the ledger: past runs, what each engine said, and what to send again.
+// Every value asked for is a bound parameter.
+namespace LedgerHistory {
+
+// Every run, newest first.
+QVector<LedgerRun> runs(QSqlDatabase db);
+std::optional<LedgerRun> run(QSqlDatabase db, qint64 id);
+
+// The submissions the filter asks for: a run's in the order decided, others newest first.
+QVector<LedgerSubmission> submissions(QSqlDatabase db, const HistoryFilter &filter);
+
+// The engines of a run that did not succeed (failed, stopped or not sent), each once, in the
+// order decided; nothing when the run is not in the ledger.
+std::optional<QStringList> enginesToRetry(QSqlDatabase db, qint64 runId);
+
+} // namespace LedgerHistory
