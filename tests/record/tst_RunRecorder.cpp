@@ -204,6 +204,8 @@ void tst_RunRecorder::recordIsAppendedNotRewritten()
         engines += "\"E" + QByteArray::number(i) + "\",\"UK\",\"engine\",\"N\",\"GET\",\""
             + (i == count ? held : ok) + "\",\"t=<title>\"\r\n";
     auto c = makeCore(engines);
+    // The history is made when first opened; its own writes are not the record's.
+    c->core->ledger();
     const int syncs = SyncCounter::count();
     SubmissionRun &run = c->core->startRun(profile());
     const QString path = c->core->runRecorder()->path();
