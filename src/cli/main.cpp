@@ -70,6 +70,7 @@ int main(int argc, char *argv[])
     CliInterrupt interrupt;
     QSettings settings;
     clsMain core(clsMain::getDataDirectory(), settings);
+    core.finishEngineDataUpdate();
     if (const auto message = core.readPreferences())
         console.error(QStringLiteral("quorvane-cli: ") + *message);
     core.display();
