@@ -14,6 +14,7 @@
 #include "report/RightsLine.h"
 #include "report/WelcomePage.h"
 #include "submit/EncodedProfile.h"
+#include "update/DataFileSet.h"
 #include "update/UpdateSource.h"
 
 #include <QDate>
@@ -115,6 +116,11 @@ void clsMain::removeStaleCopies() const
 {
     StaleCopies::remove(defaultSessionFile());
     StaleCopies::remove(m_store.fileName());
+}
+
+void clsMain::finishEngineDataUpdate() const
+{
+    DataFileSet::finish(m_dataDirectory);
 }
 
 void clsMain::display()

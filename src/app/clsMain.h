@@ -68,6 +68,9 @@ public:
     // Start-up of the window program, once it holds its data directory: removes the temporary
     // copies a killed save left beside the default session and the preferences.
     void removeStaleCopies() const;
+    // Start-up of either program, before the catalogue is read: finishes putting in place the
+    // data files of an update killed half-way, or drops what it left before the set was whole.
+    void finishEngineDataUpdate() const;
     // The file the window program locks so that one runs per data directory.
     QString lockFile() const { return dataFile(QStringLiteral("quorvane.lock")); }
 

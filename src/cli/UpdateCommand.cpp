@@ -26,9 +26,12 @@ void UpdateCommand::changed()
     if (message == EngineDataUpdate::successMessage()) {
         m_console.line(message);
         end(Succeeded);
-    } else if (message == EngineDataUpdate::errorMessage()
+    } else if (message.startsWith(EngineDataUpdate::errorMessage())
                || message == EngineDataUpdate::busyMessage()) {
-        m_console.error(message);
+        // A refusal's reason follows on the next line, as in the window.
+        m_console.error(message.startsWith(EngineDataUpdate::errorMessage())
+                            ? EngineDataUpdate::errorMessage()
+                            : message);
         if (!m_update->failureReason().isEmpty())
             m_console.error(QStringLiteral("quorvane-cli: ") + m_update->failureReason());
         end(Failed);

@@ -76,6 +76,7 @@ int main(int argc, char *argv[])
     QSettings settings;
     clsMain core(clsMain::getDataDirectory(), settings);
     core.setFrontEnd(QStringLiteral("cli"));
+    core.finishEngineDataUpdate();
     if (const auto message = core.readPreferences())
         console.error(QStringLiteral("quorvane-cli: ") + *message);
     core.display();

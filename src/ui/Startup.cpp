@@ -58,6 +58,7 @@ std::optional<int> Startup::start()
             return 1;
         }
         m_core->removeStaleCopies();
+        m_core->finishEngineDataUpdate();
         if (const std::optional<QString> message = m_core->readPreferences())
             Prompt::message(nullptr, *message, Prompt::Icon::Exclamation);
 

@@ -1,43 +1,8 @@
 #include "update/DownloadedFile.h"
 
-#include "core/AtomicFile.h"
 #include "update/EngineDataCheck.h"
 
-#include <QFile>
-#include <QSaveFile>
-
-#include <memory>
 #include <optional>
-#include <vector>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
-namespace {
-
-// Flushed and on the disk: what is left to do for the file is its rename.
-bool writtenOut(QSaveFile &file, const QByteArray &text)
-{
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush())
-        return false;
-#ifdef Q_OS_UNIX
-    // A disk that fills up at the sync (delayed allocation) fails here, before any rename.
-    if (::fsync(file.handle()) != 0)
-        return false;
-#endif
-    return true;
-}
-
-std::optional<QByteArray> oldCopy(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
-}
-
-} // namespace
 
 namespace DownloadedFile {
 
@@ -88,34 +53,6 @@ Judged judge(int step, QByteArrayView joinedBody)
     if (judged.refusal.isEmpty())
         judged.text = text + "\r\n";
     return judged;
-}
-
-bool saveSet(const QString &dataDirectory, const Set &texts)
-{
-    std::vector<std::unique_ptr<QSaveFile>> files;
-    for (int step = 0; step < UpdateSource::kStepCount; ++step) {
-        files.push_back(std::make_unique<QSaveFile>(dataDirectory + UpdateSource::fileName(step)));
-        if (!writtenOut(*files.back(), texts[std::size_t(step)]))
-            return false; // the files not committed are dropped with their objects
-    }
-    // Only renames are left: should one still fail, the files already replaced get their old
-    // contents back.
-    std::vector<std::optional<QByteArray>> old;
-    for (int step = 0; step < UpdateSource::kStepCount; ++step)
-        old.push_back(oldCopy(files[std::size_t(step)]->fileName()));
-    for (std::size_t done = 0; done < files.size(); ++done) {
-        if (files[done]->commit())
-            continue;
-        for (std::size_t back = 0; back < done; ++back) {
-            const QString path = files[back]->fileName();
-            if (old[back])
-                AtomicFile::write(path, *old[back]);
-            else
-                QFile::remove(path);
-        }
-        return false;
-    }
-    return true;
 }
 
 } // namespace DownloadedFile

@@ -10,7 +10,7 @@
 
 // How a downloaded data file is judged and written: spaces trimmed at both ends, an answer
 // that says "not found" refused, the engine data file read as one, the bytes kept as they came
-// and ended with one CR LF; the three files of an update put in place together.
+// and ended with one CR LF.
 namespace DownloadedFile {
 
 // The bytes without the ' ' characters at the very start and the very end.
@@ -32,10 +32,5 @@ Judged judge(int step, QByteArrayView joinedBody);
 
 // The texts of the three steps, by step.
 using Set = std::array<QByteArray, UpdateSource::kStepCount>;
-
-// Writes the set into the data directory (ending in a separator): every file is written out
-// beside its old copy and checked before the first one replaces its old copy. True when all
-// three now hold their text; otherwise the old files are left (or put back) as they were.
-bool saveSet(const QString &dataDirectory, const Set &texts);
 
 } // namespace DownloadedFile

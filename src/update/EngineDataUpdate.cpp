@@ -2,6 +2,7 @@
 
 #include "core/Directories.h"
 #include "core/Inet.h"
+#include "update/DataFileSet.h"
 #include "update/UpdateSource.h"
 
 #include <QDir>
@@ -175,7 +176,7 @@ void EngineDataUpdate::onBodyRead()
         fetch(m_step + 1);
         return;
     }
-    if (!DownloadedFile::saveSet(m_dataDirectory, m_texts)) {
+    if (!DataFileSet::save(m_dataDirectory, m_texts)) {
         refuse(QStringLiteral("The engine data files could not be written in ")
                + QDir::toNativeSeparators(m_dataDirectory) + u'.');
         return;
@@ -189,7 +190,8 @@ void EngineDataUpdate::refuse(const QString &reason)
     m_texts = {};
     m_failureReason = reason;
     m_phase = Phase::Refused;
-    m_label1 = errorMessage();
+    // The reason on a line of its own after the message, which stays as it always read.
+    m_label1 = errorMessage() + u'\n' + reason;
     m_label2.clear();
     m_label2Visible = true;
     Q_EMIT changed();

@@ -46,7 +46,7 @@ public:
     // The update server's host as the labels name it.
     QString hostName() const { return m_host; }
     // Why the update failed: the client's ResponseInfo, or why a file was refused or not
-    // written; not shown by the window.
+    // written; a refusal's reason also shows in label1Text() after the error message.
     QString failureReason() const { return m_failureReason; }
     Inet &client() { return *m_client; }
 

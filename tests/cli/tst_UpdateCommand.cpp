@@ -1,7 +1,9 @@
 // quorvane-cli update as a process against a loopback update server.
 #include "CliTestKit.h"
 
+#include "KilledChild.h"
 #include "app/clsMain.h"
+#include "update/DataFileSet.h"
 
 #include <QStandardPaths>
 
@@ -15,6 +17,7 @@ private Q_SLOTS:
     void initTestCase();
     void update_data();
     void update();
+    void killedUpdateFinishedAtStart();
 
 private:
     LoopbackServer m_server;
@@ -77,6 +80,42 @@ void tst_UpdateCommand::update()
     QCOMPARE(Home::read(home.dataDirectory() + QStringLiteral("engqvr.dat")).startsWith("\"A\""),
              exitStatus == 0);
     QCOMPARE(Home::read(home.dataDirectory() + QStringLiteral("catqvr.dat")), requestData);
+}
+
+void tst_UpdateCommand::killedUpdateFinishedAtStart()
+{
+    Home home;
+    QVERIFY(home.isValid());
+    const QString get = QStringLiteral("GET");
+    home.writeEngines({{QStringLiteral("Old"), get, m_server.url(QStringLiteral("/old")),
+                        QStringLiteral("q=<url>")}});
+    m_server.setAnswer("/new", LoopbackServer::Answer::ok("hello"));
+    const QString data = home.dataDirectory();
+    const DownloadedFile::Set set = {"\"New\",\"UK\",\"engine\",\"N\",\"GET\",\""
+                                         + m_server.url(QStringLiteral("/new")).toUtf8()
+                                         + "\",\"q=<url>\"\r\nEND,,,,,,\r\n",
+                                     "[New]\r\nOther=x\r\n", "Arts\r\n"};
+    // An update killed once its set was committed, before any file took its place.
+    const KilledChild::End end = KilledChild::run([&] {
+        return DataFileSet::save(data, set, [](DataFileSet::Stage stage, int) {
+            if (stage == DataFileSet::Stage::Committed)
+                KilledChild::killHere();
+        });
+    });
+    if (end == KilledChild::End::Unsupported)
+        QSKIP("no child processes on this system");
+    QCOMPARE(end, KilledChild::End::Killed);
+    QCOMPARE(Home::read(data + QStringLiteral("catqvr.dat")), QByteArray());
+
+    // The next start finishes the set before it reads the catalogue.
+    const Outcome outcome = home.run({QStringLiteral("check-catalogue")});
+    QVERIFY2(outcome.finished, qPrintable(outcome.err));
+    QCOMPARE(outcome.status, 0);
+    QVERIFY2(outcome.out.startsWith(QStringLiteral("answering New (HTTP 200)")),
+             qPrintable(outcome.out));
+    QCOMPARE(Home::read(data + QStringLiteral("catqvr.dat")), set[1]);
+    QCOMPARE(Home::read(data + QStringLiteral("category.qvr")), set[2]);
+    QVERIFY(!QFile::exists(DataFileSet::journalPath(data)));
 }
 
 QTEST_GUILESS_MAIN(tst_UpdateCommand)

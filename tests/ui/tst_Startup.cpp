@@ -1,9 +1,11 @@
 // The program's start-up through the real windows: its order, the first-run question, the
 // messages of missing lists and a bad stored preference, and the error trap.
+#include "KilledChild.h"
 #include "MainWindowKit.h"
 
 #include "ui/frmSplash.h"
 #include "ui/frmUpdateEngines.h"
+#include "update/DataFileSet.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -33,6 +35,7 @@ private Q_SLOTS:
     void missingLists_data();
     void missingLists();
     void badStoredPreference();
+    void killedFirstUpdateFinishedAtStart();
     void splashTimerDuringBox();
     void failureEndsWithStatus();
     void nothingCutOffAtLargerFont_data();
@@ -264,6 +267,36 @@ void tst_Startup::missingLists()
     // Start-up went on.
     QVERIFY(kit.window()->isVisible());
     QCOMPARE(kit.find<QComboBox>(QStringLiteral("cboWebType"))->count(), 4);
+}
+
+void tst_Startup::killedFirstUpdateFinishedAtStart()
+{
+    // The first update was killed once its set was committed, before the engine data file took
+    // its place: the start finishes it instead of asking for a first download.
+    MainWindowKit kit;
+    kit.writeEngines(4);
+    DownloadedFile::Set set;
+    for (int step = 0; step < UpdateSource::kStepCount; ++step)
+        set[std::size_t(step)] = Fixtures::readBytes(kit.data + UpdateSource::fileName(step));
+    QVERIFY(QFile::remove(kit.data + UpdateSource::fileName(0)));
+    const KilledChild::End end = KilledChild::run([&] {
+        return DataFileSet::save(kit.data, set, [](DataFileSet::Stage stage, int) {
+            if (stage == DataFileSet::Stage::Committed)
+                KilledChild::killHere();
+        });
+    });
+    if (end == KilledChild::End::Unsupported)
+        QSKIP("no child processes on this system");
+    QCOMPARE(end, KilledChild::End::Killed);
+    QVERIFY(!QFile::exists(kit.data + UpdateSource::fileName(0)));
+
+    BoxLog log;
+    QCOMPARE(kit.start(), std::nullopt);
+    QCOMPARE(log.texts(), QStringList());
+    QVERIFY(kit.window()->isVisible());
+    QCOMPARE(kit.find<QComboBox>(QStringLiteral("cboWebType"))->count(), 4);
+    QCOMPARE(Fixtures::readBytes(kit.data + UpdateSource::fileName(0)), set[0]);
+    QVERIFY(!QFile::exists(DataFileSet::journalPath(kit.data)));
 }
 
 void tst_Startup::badStoredPreference()

@@ -106,14 +106,18 @@ void tst_frmUpdateEngines::fullUpdate()
 void tst_frmUpdateEngines::refusedSecondFile_data()
 {
     QTest::addColumn<LoopbackServer::Answer>("answer");
+    QTest::addColumn<QString>("reason");
     QTest::newRow("page saying not found")
-        << LoopbackServer::Answer::ok("<html>The file was Not Found</html>");
-    QTest::newRow("HTTP 404") << LoopbackServer::Answer::withStatus(404, "<html>Gone</html>");
+        << LoopbackServer::Answer::ok("<html>The file was Not Found</html>")
+        << QStringLiteral("catqvr.dat: the server says it was not found");
+    QTest::newRow("HTTP 404") << LoopbackServer::Answer::withStatus(404, "<html>Gone</html>")
+                              << QStringLiteral("catqvr.dat: the server has no such file (404");
 }
 
 void tst_frmUpdateEngines::refusedSecondFile()
 {
     QFETCH(LoopbackServer::Answer, answer);
+    QFETCH(QString, reason);
     m_server->setAnswer(kEnginePath, LoopbackServer::Answer::ok(kEngines));
     m_server->setAnswer(kRequestPath, answer);
     m_server->setAnswer(kCategoryPath, LoopbackServer::Answer::ok("Arts"));
@@ -123,7 +127,15 @@ void tst_frmUpdateEngines::refusedSecondFile()
     const QString error = QStringLiteral(
         "Error occur when update engine data, please try again later. "
         "If you still have problem to update the engine data. please contact us for this problem.");
-    QVERIFY(runUntil([&] { return label(window, "Label1")->text() == error; }));
+    QLabel *message = label(window, "Label1");
+    QVERIFY(runUntil([&] { return message->text().startsWith(error); }));
+    // The message as it always read, the reason on its own line after it, all of it in view.
+    const QStringList lines = message->text().split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0), error);
+    QVERIFY2(lines.at(1).startsWith(reason), qPrintable(lines.at(1)));
+    QTRY_VERIFY(message->height() >= message->heightForWidth(message->width()));
+    QVERIFY(window.rect().contains(message->geometry()));
     QCOMPARE(label(window, "Label2")->text(), QString());
     QVERIFY(label(window, "Label2")->isVisible());
     QCOMPARE(button(window)->text(), QStringLiteral("&Cancel"));

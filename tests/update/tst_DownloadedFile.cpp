@@ -1,10 +1,7 @@
 #include "Fixtures.h"
-#include "FullDisk.h"
 #include "update/DownloadedFile.h"
 
-#include <QDir>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 // A downloaded data file written over the one the user has.
@@ -14,35 +11,6 @@ class TestDownloadedFile : public QObject
 
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-
-    void fullDisk_data() { FullDisk::addRows(); }
-
-    void fullDisk()
-    {
-        QFETCH(qint64, limit);
-        QFETCH(int, size);
-        QFETCH(FullDisk::Outcome, outcome);
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString data = dir.path() + u'/';
-        const DownloadedFile::Set old = {"\"Old engine\",\"US\"\r\n", "[Old]\r\n", "Old\r\n"};
-        for (int step = 0; step < UpdateSource::kStepCount; ++step)
-            QVERIFY(Fixtures::writeBytes(data + UpdateSource::fileName(step), old[step]));
-        // The last file is the one that does not fit: the two before it are not put in place.
-        const DownloadedFile::Set texts = {"engines\r\n", "requests\r\n", QByteArray(size, 'c')};
-
-        const FullDisk::Outcome got =
-            FullDisk::run(limit, [&] { return DownloadedFile::saveSet(data, texts); });
-        if (got == FullDisk::Outcome::Unsupported)
-            QSKIP("no file size limit on this system");
-        QCOMPARE(got, outcome);
-        const bool written = outcome == FullDisk::Outcome::ReportedSuccess;
-        for (int step = 0; step < UpdateSource::kStepCount; ++step)
-            QCOMPARE(Fixtures::readBytes(data + UpdateSource::fileName(step)),
-                     written ? texts[step] : old[step]);
-        QDir folder(dir.path());
-        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden).size(), 3);
-    }
 
     void judge_data()
     {

@@ -234,7 +234,8 @@ void tst_EngineDataUpdate::writeFailureKeepsCancel()
     EngineDataUpdate update(QUrl(m_server->url(QString())),
                             m_data->filePath(QStringLiteral("missing/folder")));
     update.updateEngineData();
-    QTRY_COMPARE(update.label1Text(), EngineDataUpdate::errorMessage());
+    QTRY_COMPARE(update.label1Text(),
+                 EngineDataUpdate::errorMessage() + u'\n' + update.failureReason());
     QCOMPARE(update.buttonCaption(), QStringLiteral("&Cancel"));
     QCOMPARE(update.label2Text(), QString());
     QVERIFY(update.isLabel2Visible());

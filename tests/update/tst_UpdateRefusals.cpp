@@ -64,7 +64,9 @@ void tst_UpdateRefusals::missingFileAnswerStopsTheUpdate()
               refusedStep == 2 ? answer : QByteArray("categories"));
     EngineDataUpdate update(QUrl(m_server.url(QString())), m_data.path());
     update.updateEngineData();
-    QTRY_COMPARE(update.label1Text(), EngineDataUpdate::errorMessage());
+    // The message as it always read, and the reason on its own line after it.
+    QTRY_COMPARE(update.label1Text(),
+                 EngineDataUpdate::errorMessage() + u'\n' + update.failureReason());
 
     QCOMPARE(m_server.requestCount(), refusedStep + 1);
     // The set stays whole: the files that arrived before are not put in place either.
@@ -121,7 +123,9 @@ void tst_UpdateRefusals::refusedAnswer()
                        answer);
     EngineDataUpdate update(QUrl(m_server.url(QString())), m_data.path());
     update.updateEngineData();
-    QTRY_COMPARE(update.label1Text(), EngineDataUpdate::errorMessage());
+    // The message as it always read, and the reason on its own line after it.
+    QTRY_COMPARE(update.label1Text(),
+                 EngineDataUpdate::errorMessage() + u'\n' + update.failureReason());
 
     QCOMPARE(update.buttonCaption(), QStringLiteral("&Cancel"));
     QCOMPARE(update.label2Text(), QString());
