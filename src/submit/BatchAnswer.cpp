@@ -3,7 +3,6 @@
 #include <QLocale>
 #include <QTimeZone>
 
-
 namespace {
 
 // Longer than any budget, so a huge number cannot overflow the arithmetic below.
@@ -73,9 +72,11 @@ BatchAnswer::Verdict BatchAnswer::judge(const Answer &answer, const Attempt &att
     case 200:
         return {Outcome::Accepted, 0, QStringLiteral("Accepted (200).")};
     case 202:
-        return {Outcome::Accepted, 0, QStringLiteral("Received, the key is still to be checked (202).")};
+        return {Outcome::Accepted, 0,
+                QStringLiteral("Received, the key is still to be checked (202).")};
     case 400:
-        return {Outcome::EndEngine, 0, QStringLiteral("Bad request (400): the engine could not read the batch.")};
+        return {Outcome::EndEngine, 0,
+                QStringLiteral("Bad request (400): the engine could not read the batch.")};
     case 403:
         return {Outcome::EndEngine, 0,
                 QStringLiteral("Key not valid (403): the key file was not found at its location "

@@ -43,7 +43,8 @@ public:
     static constexpr int kTitleLimit = 50;
     static constexpr int kKeywordLimit = 100;
     static constexpr int kDescriptionLimit = 200;
-    static constexpr int kPasswordLimit = 10;
+    // Room for an IndexNow key, which may be 8 to 128 characters.
+    static constexpr int kPasswordLimit = 128;
 
 private:
     void limitDescription();

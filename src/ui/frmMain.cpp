@@ -100,6 +100,7 @@ frmMain::frmMain(clsMain &core, QWidget *parent)
             wizardStep();
     });
     connect(m_engineTab, &EngineTab::selectionUpdated, this, &frmMain::onSelectionUpdated);
+    connect(m_engineTab, &EngineTab::pagesRequested, this, &frmMain::showPages);
 
     Timer1_0.setParent(this);
     Timer1_0.setObjectName(QStringLiteral("Timer1_0"));
@@ -132,6 +133,10 @@ void frmMain::buildMenus()
         connect(item, &QAction::triggered, this, [this, i] { mnuFileItems_Click(i); });
         mnuFileItems[i] = item;
     }
+    QAction *mnuFilePages = new QAction(QStringLiteral("&Pages..."), mnuFile);
+    mnuFilePages->setObjectName(QStringLiteral("mnuFilePages"));
+    mnuFile->insertAction(mnuFileItems[3], mnuFilePages);
+    connect(mnuFilePages, &QAction::triggered, this, &frmMain::showPages);
 
     QMenu *mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));

@@ -16,6 +16,7 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 class frmSplash;
+class frmPages;
 class frmStatus;
 class frmUpdateEngines;
 struct SiteProfile;
@@ -63,6 +64,7 @@ private:
     void saveSessionTo(const QString &path);
     void sessionNotSaved(const QString &path);
     void onSelectionUpdated(bool startEnabled);
+    void showPages();
 
     clsMain &m_core;
     QTabWidget *SSTab1 = nullptr;
@@ -80,4 +82,5 @@ private:
     bool m_showingTab = false;
     QPointer<frmStatus> m_status;
     QPointer<frmUpdateEngines> m_update;
+    QPointer<frmPages> m_pages;
 };

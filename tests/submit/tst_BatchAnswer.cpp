@@ -64,9 +64,9 @@ private Q_SLOTS:
         QTest::newRow("429 with an asctime date")
             << 429 << QByteArray("Sat Dec 19 05:00:04 2026") << QByteArray() << 1 << minute
             << Outcome::Retry << qint64(4000) << "waiting 4 s";
-        QTest::newRow("429 with a past date") << 429 << QByteArray("Sat, 19 Dec 2026 04:00:00 GMT")
-                                              << QByteArray() << 1 << minute << Outcome::Retry
-                                              << qint64(0) << "waiting 0 s";
+        QTest::newRow("429 with a past date")
+            << 429 << QByteArray("Sat, 19 Dec 2026 04:00:00 GMT") << QByteArray() << 1 << minute
+            << Outcome::Retry << qint64(0) << "waiting 0 s";
         QTest::newRow("429 without Retry-After")
             << 429 << QByteArray() << QByteArray() << 1 << minute << Outcome::Retry
             << kDefaultWaitMs << "no Retry-After";
@@ -81,8 +81,9 @@ private Q_SLOTS:
         QTest::newRow("default wait past the budget")
             << 503 << QByteArray() << QByteArray() << 1 << qint64(1000) << Outcome::GiveUp
             << qint64(0) << "Service unavailable (503)";
-        QTest::newRow("429 on the third try") << 429 << QByteArray("1") << QByteArray() << 3 << minute
-                                              << Outcome::GiveUp << qint64(0) << "after 3 tries";
+        QTest::newRow("429 on the third try")
+            << 429 << QByteArray("1") << QByteArray() << 3 << minute << Outcome::GiveUp << qint64(0)
+            << "after 3 tries";
         QTest::newRow("500") << 500 << QByteArray("1") << QByteArray() << 1 << minute
                              << Outcome::BatchFailed << qint64(0) << "Unexpected answer (500)";
         QTest::newRow("no answer") << 0 << QByteArray() << QByteArray() << 1 << minute
@@ -99,7 +100,8 @@ private Q_SLOTS:
         QFETCH(Outcome, outcome);
         QFETCH(qint64, waitMs);
         QFETCH(QString, reasonHas);
-        const Verdict verdict = BatchAnswer::judge({status, retryAfter, date}, {tries, budgetMs, kNow});
+        const Verdict verdict =
+            BatchAnswer::judge({status, retryAfter, date}, {tries, budgetMs, kNow});
         QCOMPARE(verdict.outcome, outcome);
         QCOMPARE(verdict.waitMs, waitMs);
         QVERIFY2(verdict.reason.contains(reasonHas), qPrintable(verdict.reason));

@@ -10,8 +10,8 @@
 
 namespace {
 
-const QString kBody = QStringLiteral(
-    "{\"host\": <host>, \"key\": <password>, \"keyLocation\": <keylocation>, \"urlList\": [<urllist>]}");
+const QString kBody = QStringLiteral("{\"host\": <host>, \"key\": <password>, \"keyLocation\": "
+                                     "<keylocation>, \"urlList\": [<urllist>]}");
 const QString kStarterRequestData = QStringLiteral(QUORVANE_SOURCE_DATA "/enginedata/catqvr.dat");
 
 } // namespace
@@ -26,11 +26,12 @@ private Q_SLOTS:
 
     void bodyIsTheProtocolsJson()
     {
-        const BatchValues values{QStringLiteral("www.example.org"), QStringLiteral("a1B2c3-D4e"),
-                                 QStringLiteral("https://www.example.org/a1B2c3-D4e.txt"),
-                                 {QStringLiteral("https://www.example.org/a"),
-                                  QStringLiteral("https://www.example.org/q?x=\"1\"&y=\\"),
-                                  QStringLiteral("https://www.example.org/<host>")}};
+        const BatchValues values {QStringLiteral("www.example.org"),
+                                  QStringLiteral("a1B2c3-D4e"),
+                                  QStringLiteral("https://www.example.org/a1B2c3-D4e.txt"),
+                                  {QStringLiteral("https://www.example.org/a"),
+                                   QStringLiteral("https://www.example.org/q?x=\"1\"&y=\\"),
+                                   QStringLiteral("https://www.example.org/<host>")}};
         const QString body = BatchForms::fill(kBody, values);
         QJsonParseError error;
         const QJsonObject json = QJsonDocument::fromJson(body.toUtf8(), &error).object();
@@ -48,11 +49,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("data");
         QTest::addColumn<QString>("filled");
-        QTest::newRow("no URLs") << "[<urllist>]" << "[]";
-        QTest::newRow("unknown placeholder") << "<url>,<host>" << "<url>,\"h\"";
-        QTest::newRow("case of the name") << "<HOST>" << "\"h\"";
-        QTest::newRow("unclosed") << "<host> <password" << "\"h\" <password";
-        QTest::newRow("a > alone") << "a>b<host>" << "a>b\"h\"";
+        QTest::newRow("no URLs") << "[<urllist>]"
+                                 << "[]";
+        QTest::newRow("unknown placeholder") << "<url>,<host>"
+                                             << "<url>,\"h\"";
+        QTest::newRow("case of the name") << "<HOST>"
+                                          << "\"h\"";
+        QTest::newRow("unclosed") << "<host> <password"
+                                  << "\"h\" <password";
+        QTest::newRow("a > alone") << "a>b<host>"
+                                   << "a>b\"h\"";
     }
 
     void fillLeavesTheRestAlone()
@@ -87,12 +93,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("action");
-        QTest::newRow("IndexNow") << "IndexNow" << "https://api.indexnow.org/indexnow";
-        QTest::newRow("Bing") << "Bing" << "https://www.bing.com/indexnow";
-        QTest::newRow("Yandex") << "Yandex" << "https://yandex.com/indexnow";
-        QTest::newRow("Seznam.cz") << "Seznam.cz" << "https://search.seznam.cz/indexnow";
-        QTest::newRow("Naver") << "Naver" << "https://searchadvisor.naver.com/indexnow";
-        QTest::newRow("Yep") << "Yep" << "https://indexnow.yep.com/indexnow";
+        QTest::newRow("IndexNow") << "IndexNow"
+                                  << "https://api.indexnow.org/indexnow";
+        QTest::newRow("Bing") << "Bing"
+                              << "https://www.bing.com/indexnow";
+        QTest::newRow("Yandex") << "Yandex"
+                                << "https://yandex.com/indexnow";
+        QTest::newRow("Seznam.cz") << "Seznam.cz"
+                                   << "https://search.seznam.cz/indexnow";
+        QTest::newRow("Naver") << "Naver"
+                               << "https://searchadvisor.naver.com/indexnow";
+        QTest::newRow("Yep") << "Yep"
+                             << "https://indexnow.yep.com/indexnow";
     }
 
     void starterEnginesHaveTheBatchForm()

@@ -19,21 +19,22 @@ private Q_SLOTS:
         QTest::addColumn<qsizetype>("pages");
         QTest::addColumn<qsizetype>("limit");
         QTest::addColumn<QList<Slice>>("expected");
-        QTest::newRow("no pages") << qsizetype(0) << BatchPlan::kMaxBatch << QList<Slice>{};
-        QTest::newRow("one page") << qsizetype(1) << BatchPlan::kMaxBatch << QList<Slice>{{0, 1}};
+        QTest::newRow("no pages") << qsizetype(0) << BatchPlan::kMaxBatch << QList<Slice> {};
+        QTest::newRow("one page") << qsizetype(1) << BatchPlan::kMaxBatch << QList<Slice> {{0, 1}};
         QTest::newRow("exactly one batch")
-            << qsizetype(10000) << BatchPlan::kMaxBatch << QList<Slice>{{0, 10000}};
+            << qsizetype(10000) << BatchPlan::kMaxBatch << QList<Slice> {{0, 10000}};
         QTest::newRow("one over") << qsizetype(10001) << BatchPlan::kMaxBatch
-                                  << QList<Slice>{{0, 10000}, {10000, 1}};
+                                  << QList<Slice> {{0, 10000}, {10000, 1}};
         QTest::newRow("50,000 pages")
             << qsizetype(50000) << BatchPlan::kMaxBatch
-            << QList<Slice>{{0, 10000}, {10000, 10000}, {20000, 10000}, {30000, 10000}, {40000, 10000}};
-        QTest::newRow("small limit") << qsizetype(5) << qsizetype(2)
-                                     << QList<Slice>{{0, 2}, {2, 2}, {4, 1}};
+            << QList<Slice> {
+                   {0, 10000}, {10000, 10000}, {20000, 10000}, {30000, 10000}, {40000, 10000}};
+        QTest::newRow("small limit")
+            << qsizetype(5) << qsizetype(2) << QList<Slice> {{0, 2}, {2, 2}, {4, 1}};
         QTest::newRow("limit above the protocol's")
-            << qsizetype(10001) << qsizetype(20000) << QList<Slice>{{0, 10000}, {10000, 1}};
-        QTest::newRow("no limit") << qsizetype(3) << qsizetype(0) << QList<Slice>{{0, 3}};
-        QTest::newRow("negative count") << qsizetype(-4) << BatchPlan::kMaxBatch << QList<Slice>{};
+            << qsizetype(10001) << qsizetype(20000) << QList<Slice> {{0, 10000}, {10000, 1}};
+        QTest::newRow("no limit") << qsizetype(3) << qsizetype(0) << QList<Slice> {{0, 3}};
+        QTest::newRow("negative count") << qsizetype(-4) << BatchPlan::kMaxBatch << QList<Slice> {};
     }
 
     void slices()
