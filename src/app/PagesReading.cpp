@@ -3,9 +3,10 @@
 #include "app/SitePages.h"
 #include "app/clsMain.h"
 
-PagesReading::PagesReading(const clsMain &core, QObject *parent) : QObject(parent), m_core(core)
-{
-}
+PagesReading::PagesReading(const clsMain &core, QObject *parent)
+    : QObject(parent)
+    , m_core(core)
+{ }
 
 PagesReading::~PagesReading() = default;
 
@@ -42,7 +43,7 @@ void PagesReading::onFinished()
     const QVector<PageEntry> &pages = m_reader->result().pages;
     m_rows.reserve(pages.size());
     for (const PageEntry &page : pages) {
-        PageRow row{page.url, page.lastmod, QString(), QString(), true};
+        PageRow row {page.url, page.lastmod, QString(), QString(), true};
         if (const std::optional<Acceptance> last = lookup(page.url, engine)) {
             row.lastAccepted = last->acceptedAt.toString(Qt::ISODate);
             row.engine = engine;

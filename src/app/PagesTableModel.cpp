@@ -1,6 +1,8 @@
 #include "app/PagesTableModel.h"
 
-PagesTableModel::PagesTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+PagesTableModel::PagesTableModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{ }
 
 void PagesTableModel::setRows(QVector<PageRow> rows)
 {

@@ -6,7 +6,8 @@
 void frmMain::showPages()
 {
     if (!m_pages) {
-        m_pages = new frmPages(m_core, [this] { return profile(); }, this);
+        m_pages = new frmPages(
+            m_core, [this] { return profile(); }, this);
         m_pages->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_pages, &frmPages::keyMade, this, [this](const QString &key) {
             SiteProfile site = profile();

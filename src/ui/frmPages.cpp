@@ -22,8 +22,7 @@
 
 namespace {
 
-template <typename W>
-W *named(W *widget, const char *name, const QString &accessibleName)
+template <typename W> W *named(W *widget, const char *name, const QString &accessibleName)
 {
     widget->setObjectName(QString::fromLatin1(name));
     widget->setAccessibleName(accessibleName);
@@ -50,7 +49,9 @@ QString checkedText(const KeyFileCheck &check)
 } // namespace
 
 frmPages::frmPages(clsMain &core, std::function<SiteProfile()> site, QWidget *parent)
-    : QDialog(parent), m_core(core), m_site(std::move(site))
+    : QDialog(parent)
+    , m_core(core)
+    , m_site(std::move(site))
 {
     setObjectName(QStringLiteral("frmPages"));
     setWindowTitle(QStringLiteral("Pages"));
@@ -71,8 +72,8 @@ frmPages::frmPages(clsMain &core, std::function<SiteProfile()> site, QWidget *pa
                       QStringLiteral("Submit pages"));
     cmdSubmit->setEnabled(false);
     cmdSubmit->setToolTip(QStringLiteral("Sending pages in batches is not available yet."));
-    cmdClose = named(new QPushButton(QStringLiteral("Cl&ose"), this), "cmdClose",
-                     QStringLiteral("Close"));
+    cmdClose =
+        named(new QPushButton(QStringLiteral("Cl&ose"), this), "cmdClose", QStringLiteral("Close"));
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -147,7 +148,7 @@ void frmPages::buildPages()
     lvwPages->setAlternatingRowColors(true);
     lvwPages->header()->setStretchLastSection(false);
     lvwPages->header()->setSectionResizeMode(PagesTableModel::Url, QHeaderView::Stretch);
-    lvwPages->setMinimumWidth(fontMetrics().averageCharWidth() * 100);
+    lvwPages->setMinimumSize(fontMetrics().averageCharWidth() * 72, fontMetrics().height() * 10);
     chkChanged = named(new QCheckBox(QStringLiteral("&Changed only"), box), "chkChanged",
                        QStringLiteral("Changed only"));
     lblCount = named(new QLabel(box), "lblCount", QStringLiteral("Pages to send"));
@@ -237,7 +238,10 @@ void frmPages::onReadFinished()
     cmdRead->setEnabled(true);
     const PagesResult &result = m_reading->result();
     m_model->setRows(m_reading->rows());
-    QString text = QStringLiteral("%1 pages from %2 files.").arg(result.pages.size()).arg(result.files);
+    QString text = QStringLiteral("%1 pages from %2 %3.")
+                       .arg(result.pages.size())
+                       .arg(result.files)
+                       .arg(result.files == 1 ? QStringLiteral("file") : QStringLiteral("files"));
     if (result.offHost > 0)
         text += QStringLiteral(" %1 off the site's host left out.").arg(result.offHost);
     for (const QString &problem : result.problems)

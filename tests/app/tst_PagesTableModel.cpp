@@ -17,8 +17,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("changedOnly");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("all") << false << QStringList{"/a", "/b", "/c", "/d"};
-        QTest::newRow("changed only") << true << QStringList{"/a", "/c"};
+        QTest::newRow("all") << false << QStringList {"/a", "/b", "/c", "/d"};
+        QTest::newRow("changed only") << true << QStringList {"/a", "/c"};
     }
 
     void filter()
@@ -26,7 +26,8 @@ private Q_SLOTS:
         QFETCH(bool, changedOnly);
         QFETCH(QStringList, shown);
         PagesTableModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setRows({{"/a", "2026-01-01", "", "", true},
                        {"/b", "2026-01-02", "2026-12-01T00:00:00Z", "IndexNow", false},
                        {"/c", "", "", "", true},
@@ -47,11 +48,14 @@ private Q_SLOTS:
         PagesTableModel model;
         model.setRows({{"/b", "2026-01-02", "2026-12-01T00:00:00Z", "IndexNow", false}});
         QCOMPARE(model.columnCount(), 4);
-        QCOMPARE(model.index(0, PagesTableModel::Lastmod).data().toString(), QStringLiteral("2026-01-02"));
+        QCOMPARE(model.index(0, PagesTableModel::Lastmod).data().toString(),
+                 QStringLiteral("2026-01-02"));
         QCOMPARE(model.index(0, PagesTableModel::LastAccepted).data().toString(),
                  QStringLiteral("2026-12-01T00:00:00Z"));
-        QCOMPARE(model.index(0, PagesTableModel::Engine).data().toString(), QStringLiteral("IndexNow"));
-        QCOMPARE(model.headerData(PagesTableModel::Url, Qt::Horizontal).toString(), QStringLiteral("URL"));
+        QCOMPARE(model.index(0, PagesTableModel::Engine).data().toString(),
+                 QStringLiteral("IndexNow"));
+        QCOMPARE(model.headerData(PagesTableModel::Url, Qt::Horizontal).toString(),
+                 QStringLiteral("URL"));
     }
 };
 

@@ -20,7 +20,10 @@ private Q_SLOTS:
     void newKeyFillsThePasswordBox();
 
 private:
-    frmPages *pages() const { return m_kit->window()->findChild<frmPages *>(QStringLiteral("frmPages")); }
+    frmPages *pages() const
+    {
+        return m_kit->window()->findChild<frmPages *>(QStringLiteral("frmPages"));
+    }
 
     std::unique_ptr<MainWindowKit> m_kit;
     std::unique_ptr<BoxLog> m_log;

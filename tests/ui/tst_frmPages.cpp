@@ -107,9 +107,10 @@ void tst_frmPages::readsTheSiteIntoTheList_data()
 void tst_frmPages::readsTheSiteIntoTheList()
 {
     QFETCH(QString, source);
-    m_server->setAnswer("/robots.txt",
-                        Answer::ok("Sitemap: " + m_server->url(QStringLiteral("/map.xml")).toUtf8() + "\n",
-                                   "text/plain"));
+    m_server->setAnswer(
+        "/robots.txt",
+        Answer::ok("Sitemap: " + m_server->url(QStringLiteral("/map.xml")).toUtf8() + "\n",
+                   "text/plain"));
     const QByteArray sitemap = urlset(m_site.URL, 3) + "";
     m_server->setAnswer("/sitemap.xml", Answer::ok(sitemap, "application/xml"));
     m_server->setAnswer("/map.xml", Answer::ok(sitemap, "application/xml"));
@@ -130,7 +131,7 @@ void tst_frmPages::readsTheSiteIntoTheList()
     QCOMPARE(find<QLabel>("lblCount")->text(), QStringLiteral("Pages to send: 3"));
     const QProgressBar *bar = find<QProgressBar>("prgRead");
     QCOMPARE(bar->value(), bar->maximum());
-    QVERIFY(find<QLabel>("lblRead")->text().startsWith(QStringLiteral("3 pages from 1 files.")));
+    QVERIFY(find<QLabel>("lblRead")->text().startsWith(QStringLiteral("3 pages from 1 file.")));
 }
 
 void tst_frmPages::changedOnlyKeepsTheCount()
@@ -174,7 +175,9 @@ void tst_frmPages::keyFileNotWritten_data()
     QTest::newRow("no key") << QString() << QString() << "holds no key";
     QTest::newRow("key with a slash") << "../../etc/x1" << QString() << "holds no key";
     // A folder under a regular file cannot be written, not even by root.
-    QTest::newRow("folder under a file") << "a1B2c3-D4e5" << "plain/sub" << "could not be saved";
+    QTest::newRow("folder under a file") << "a1B2c3-D4e5"
+                                         << "plain/sub"
+                                         << "could not be saved";
 }
 
 void tst_frmPages::keyFileNotWritten()
@@ -206,8 +209,9 @@ void tst_frmPages::checksTheKey()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(QString, says);
-    m_server->setAnswer("/a1B2c3-D4e5.txt", status == 200 ? Answer::ok(body, "text/plain")
-                                                          : Answer::withStatus(status));
+    m_server->setAnswer("/a1B2c3-D4e5.txt",
+                        status == 200 ? Answer::ok(body, "text/plain")
+                                      : Answer::withStatus(status));
     auto *check = find<QAbstractButton>("cmdCheckKey");
     check->click();
     QVERIFY(!check->isEnabled());
@@ -248,7 +252,8 @@ void tst_frmPages::everyControlHasAName()
     const QList<QWidget *> widgets = m_window->findChildren<QWidget *>();
     int controls = 0;
     for (const QWidget *w : widgets) {
-        const bool control = w->focusPolicy() != Qt::NoFocus || qobject_cast<const QProgressBar *>(w)
+        const bool control = w->focusPolicy() != Qt::NoFocus
+            || qobject_cast<const QProgressBar *>(w)
             || (qobject_cast<const QLabel *>(w) && !w->objectName().isEmpty());
         if (!control || w->objectName().startsWith(QLatin1String("qt_")) || !w->parentWidget()
             || w->parentWidget()->objectName().startsWith(QLatin1String("qt_")))
@@ -256,7 +261,8 @@ void tst_frmPages::everyControlHasAName()
         if (qobject_cast<const QTreeView *>(w->parentWidget()))
             continue; // the list's own parts
         ++controls;
-        QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName() + u' ' + w->metaObject()->className()));
+        QVERIFY2(!w->accessibleName().isEmpty(),
+                 qPrintable(w->objectName() + u' ' + w->metaObject()->className()));
     }
     QVERIFY(controls >= 15);
 }
