@@ -44,7 +44,7 @@ QString JsonText::quoted(QStringView text)
         default:
             break;
         }
-        if (c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029) {
+        if (c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029 || c == 0xFEFF) {
             appendUnicodeEscape(out, c);
         } else if (QChar::isHighSurrogate(c) && i + 1 < text.size()
                    && QChar::isLowSurrogate(text.at(i + 1).unicode())) {

@@ -41,6 +41,9 @@ private Q_SLOTS:
         QTest::newRow("line separators")
             << QStringLiteral("a\u2028b\u2029") << "\"a\\u2028b\\u2029\""
             << QStringLiteral("a\u2028b\u2029");
+        // Read raw, a string's leading U+FEFF is taken for a byte order mark and dropped.
+        QTest::newRow("byte order mark")
+            << QStringLiteral("\uFEFFa") << "\"\\ufeffa\"" << QStringLiteral("\uFEFFa");
         QTest::newRow("non-ASCII kept") << QStringLiteral("https://b\u00fccher.example/\u65e5")
                                         << QStringLiteral("\"https://b\u00fccher.example/\u65e5\"")
                                         << QStringLiteral("https://b\u00fccher.example/\u65e5");

@@ -17,12 +17,14 @@ bool shootPagesWindow(frmMain &window, const QString &dataDirectory, const QStri
     QFile file(sitemap);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write("<?xml version=\"1.0\"?>\n<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n");
+    file.write("<?xml version=\"1.0\"?>\n<urlset "
+               "xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n");
     const char *pages[] = {"", "shop/", "shop/mugs", "shop/bowls", "workshops", "about", "contact"};
     int day = 1;
     for (const char *page : pages)
-        file.write("<url><loc>http://hillside-pottery.example/" + QByteArray(page) + "</loc><lastmod>2026-11-"
-                   + QByteArray::number(10 + day++) + "</lastmod></url>\n");
+        file.write("<url><loc>http://hillside-pottery.example/" + QByteArray(page)
+                   + "</loc><lastmod>2026-11-" + QByteArray::number(10 + day++)
+                   + "</lastmod></url>\n");
     file.write("</urlset>\n");
     file.close();
 
