@@ -1,63 +1,46 @@
-// A submission run over 1,000 engines served on 127.0.0.1, against one curl process making the
-// same 1,000 requests one after another on the same server.
+// A run as a user starts it, against two fixed floors, every side a process of its own timed from
+// outside: A is `quorvane-cli run SESSION --engines all --password-from-env V --report-dir D`
+// over a data directory of 1,000 engines served on 127.0.0.1; B1 is `curl -s -K cfg` making the
+// same requests (the method, address and body `quorvane-cli preview` prints, one url/output pair
+// per engine, answers to /dev/null); B2 is floors/blocking_curl.c, the same requests with blocking
+// libcurl on one easy handle.
 //
-// The server answers at once from a thread of its own with a fixed page of about 4 KB, so both
-// clients wait on the same, cheap peer (BM_ServerFloor shows its cost on a bare socket). curl is
-// given the exact addresses and bodies the run sends, in one configuration file. For GET it keeps
-// its connection open from request to request as the run's HTTP client does; each POST of the
-// run goes over a connection of its own, so curl sends its POSTs with "Connection: close" and
-// opens a connection per POST too: the server counts the connections of each side. curl's
-// start-up is inside its time, as making the run's objects is inside the run's. A third side
-// makes the same requests in a bare libcurl loop (one easy handle, the run's connection rules):
-// the part of the run's time that belongs to the HTTP stack rather than to the program.
+// Cases: GET with refused answers (the run writes no answer page), GET with clean answers (the
+// run writes the answer page each time), POST with refused answers (the run opens a connection
+// per POST, so curl sends "Connection: close" and the floor forbids reuse). The server counts
+// requests, connections and a digest of what was asked: each side must show the same as the
+// others, or the case fails with what the side and the server saw.
 //
-// Run it on one core (taskset -c 3 bench_run): spread over cores, each side's every wait for the
-// server costs the waking of a sleeping core, which varies with the machine's load by a factor
-// of three and falls on the sides unequally.
-//
-// The answers of the main case hold a failure word: the run reads and tests each one but writes
-// none, as curl writes nothing. A clean answer is also written to the answer page, a durable
-// write of a file per engine that curl, writing to a file of its own, does not match; those
-// cases are there to show that cost. The answer's 3000 ms on show is a timer the run does not
-// wait for.
+// The sides run in turn A B1 B2 over kPairs rounds after one warm-up round, all on one core (the
+// benchmark pins itself, as `taskset -c N` would, when started on more). The figures are the
+// median, min and max of the per-round ratios A / B1 and A / B2.
 
-#include "core/Inet.h"
-#include "submit/AnswerPage.h"
-#include "submit/EncodedProfile.h"
 #include "submit/FailureWords.h"
-#include "submit/SubmissionRun.h"
-#include "submit/SubmitData.h"
-#include "submit/SubmitRequest.h"
 
 #include "BenchMain.h"
-#include "GardenSite.h"
-#include "HttpServing.h"
+#include "Fixtures.h"
 #include "Median.h"
+#include "RunPageServer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <curl/curl.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cctype>
 #include <chrono>
-#include <cstring>
-#include <string>
+#include <cstdio>
 #include <vector>
 
 extern char **environ;
@@ -65,527 +48,348 @@ extern char **environ;
 namespace {
 
 constexpr int kEngines = 1000;
-using Clock = std::chrono::steady_clock;
+constexpr int kPairs = 11;
+constexpr int kSideTimeoutMs = 120000;
+const QByteArray kKey = "4f3c2b1a0e9d8c7b6a5f";
 
-double secondsSince(Clock::time_point start)
+RunPageServer &server()
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// An answer page of about 4 KB; the refused one holds a failure word near its end, so the
-// failure-word test reads nearly all of it.
-QByteArray answerPage(bool clean)
-{
-    QByteArray page = "<html><head><title>Listing</title></head><body>\n";
-    for (int i = 0; i < 60; ++i)
-        page +=
-            "<p>Line " + QByteArray::number(i) + " of the listing page of this directory.</p>\n";
-    page += clean ? "<p>Thank you, your site was added.</p>\n"
-                  : "<p>Sorry, this site is listed already.</p>\n";
-    page += "</body></html>\n";
-    return page;
-}
-
-// HTTP/1.1 on 127.0.0.1 from a thread of its own: every request is answered at once, on a
-// connection that stays open. Paths under "/c/" get the clean page, all others the refused one.
-class QuickServer
-{
-public:
-    QuickServer()
-        : m_clean(response(answerPage(true)))
-        , m_refused(response(answerPage(false)))
-    {
-        m_listener.start([this] { loop(); });
-    }
-
-    QuickServer(const QuickServer &) = delete;
-    QuickServer &operator=(const QuickServer &) = delete;
-
-    quint16 port() const { return m_listener.port(); }
-    long requests() const { return m_requests.load(); }
-    long connections() const { return m_connections.load(); }
-
-private:
-    using Connection = HttpServing::Connection;
-
-    static std::string response(const QByteArray &body)
-    {
-        return HttpServing::okAnswer(std::string_view(body.constData(), size_t(body.size())));
-    }
-
-    void loop()
-    {
-        HttpServing::serveConnections<Connection>(
-            m_listener, [this](Connection &c) { return serve(c); },
-            [this](int fd) {
-                ++m_connections;
-                return Connection {fd, {}};
-            });
-    }
-
-    // False when the connection has ended.
-    bool serve(Connection &c)
-    {
-        if (!HttpServing::readAvailable(c.fd, c.input))
-            return false;
-        for (;;) {
-            const size_t headEnd = c.input.find("\r\n\r\n");
-            if (headEnd == std::string::npos)
-                return true;
-            std::string head = c.input.substr(0, headEnd);
-            std::transform(head.begin(), head.end(), head.begin(),
-                           [](unsigned char ch) { return char(std::tolower(ch)); });
-            size_t bodyLength = 0;
-            const size_t field = head.find("\r\ncontent-length:");
-            if (field != std::string::npos)
-                bodyLength = std::stoul(head.substr(field + 17));
-            const size_t total = headEnd + 4 + bodyLength;
-            if (c.input.size() < total)
-                return true;
-            const size_t target = head.find(' ') + 1;
-            const std::string &answer = head.compare(target, 3, "/c/") == 0 ? m_clean : m_refused;
-            // Counted before the answer goes out: a client that is done reads the count at once.
-            ++m_requests;
-            if (!HttpServing::sendAll(c.fd, answer))
-                return false;
-            c.input.erase(0, total);
-            if (head.find("\r\nconnection: close") != std::string::npos)
-                return false;
-        }
-    }
-
-    const std::string m_clean;
-    const std::string m_refused;
-    std::atomic<long> m_requests {0};
-    std::atomic<long> m_connections {0};
-    LoopbackListener m_listener {64}; // last: its thread stops first
-};
-
-QuickServer &server()
-{
-    static QuickServer s;
+    static RunPageServer s;
     return s;
 }
 
-// One way of running the 1,000 engines: GET or POST, clean or refused answers.
-struct Workload {
-    QTemporaryDir dir;
-    QVector<EngineRecord> engines;
-    std::vector<SubmitRequest> requests; // as the run sends them
-    EncodedProfile profile;
-    SubmitDataFiles files;
-    QString answerFile;
-    QString curlConfig;
-    bool clean = false;
-
-    Workload(bool post, bool cleanAnswers)
-        : clean(cleanAnswers)
-    {
-        profile = setWebDetails(gardenSite());
-        files.requestDataFile = dir.filePath(QStringLiteral("catqvr.dat"));
-        files.countryFile = dir.filePath(QStringLiteral("coundata.qvr"));
-        answerFile = dir.filePath(QStringLiteral("qvrtemp.html"));
-        // curl keeps a clean answer too: each one replaces the last in a file of its own.
-        const QByteArray curlOutput = clean
-            ? QFile::encodeName(dir.filePath(QStringLiteral("curl-answer.html")))
-            : QByteArray("/dev/null");
-
-        const QString base = QStringLiteral("http://127.0.0.1:%1/%2/")
-                                 .arg(server().port())
-                                 .arg(clean ? QStringLiteral("c") : QStringLiteral("r"));
-        QByteArray config;
-        for (int i = 0; i < kEngines; ++i) {
-            EngineRecord e;
-            e.EngineName = QStringLiteral("Engine %1").arg(i);
-            e.Method = post ? QStringLiteral("POST") : QStringLiteral("GET");
-            e.Action = base + QString::number(i);
-            e.EngineData =
-                QStringLiteral("url=<url>&title=<title>&keys=<keyword>&name=<name>&email=<email>"
-                               "&desc=<description>&cat=<category>");
-            e.Category = QStringLiteral("arts-%1").arg(i);
-            engines.push_back(e);
-            requests.push_back(
-                buildSubmitRequest(e.Method, e.Action, getSubmitData(e, profile, files)));
-
-            // GET addresses share one set of options; each POST body needs a set of its own.
-            if (post && i > 0)
-                config += "next\n";
-            config += "url = \"" + requests.back().url.toUtf8() + "\"\n";
-            if (post) {
-                config += "data-binary = \"" + requests.back().body.toUtf8() + "\"\n";
-                config += "header = \"Connection: close\"\n";
-            }
-            config += "output = \"" + curlOutput + "\"\n";
-        }
-        curlConfig = dir.filePath(QStringLiteral("curl.cfg"));
-        QFile file(curlConfig);
-        if (!file.open(QIODevice::WriteOnly) || file.write(config) != config.size())
-            qFatal("cannot write the curl configuration");
-    }
+// What one side did: its time and what it and the server saw.
+struct SideRun {
+    double seconds = 0;
+    int status = -1; // the exit status, -1 when it did not exit normally
+    QByteArray out;
+    QByteArray err;
+    RunPageServer::Counts seen; // by the server during the side's run
+    bool answerPage = false; // the run left an answer page
+    bool hung = false; // killed after kSideTimeoutMs
 };
 
-Workload &workload(bool post, bool clean)
-{
-    static Workload w[2][2] = {{{false, false}, {false, true}}, {{true, false}, {true, true}}};
-    return w[post ? 1 : 0][clean ? 1 : 0];
-}
-
-// Runs the event loop until done() is called, or for two minutes at most.
-class Waiter
+// One case's home (data directory, settings, session), the requests the preview shows, and the
+// floors' inputs made from them.
+class RunHome
 {
 public:
-    void done()
+    RunHome(bool post, bool clean)
+        : m_post(post)
+        , m_clean(clean)
+    { }
+
+    // False with what went wrong when the home or the preview could not be made.
+    bool prepare(QString *error)
     {
-        m_done = true;
-        m_loop.quit();
+        m_data = m_dir.filePath(QStringLiteral("data/Quorvane/"));
+        const QByteArray home = QFile::encodeName(m_dir.path());
+        m_environment = {"HOME=" + home, "PATH=/usr/bin:/bin", "XDG_DATA_HOME=" + home + "/data",
+                         "XDG_CONFIG_HOME=" + home + "/config", "QV_BENCH_KEY=" + kKey};
+        const QString config = m_dir.filePath(QStringLiteral("config/Quorvane/"));
+        m_reports = m_dir.filePath(QStringLiteral("reports"));
+        if (!QDir().mkpath(m_data) || !QDir().mkpath(config) || !QDir().mkpath(m_reports)
+            || !Fixtures::copyBundledLists(m_data)) {
+            *error = QStringLiteral("cannot make the data directory");
+            return false;
+        }
+        QByteArray engines;
+        const QByteArray base =
+            "http://127.0.0.1:" + QByteArray::number(server().port()) + (m_clean ? "/c/" : "/r/");
+        const QByteArray data = m_post
+            ? "url=<url>&title=<title>&email=<email>&desc=<description>&key=<password>"
+            : "url=<url>&key=<password>";
+        for (int i = 0; i < kEngines; ++i)
+            engines += "\"Engine " + QByteArray::number(i) + "\",\"UK\",\"engine\",\"N\",\""
+                + (m_post ? "POST" : "GET") + "\",\"" + base + QByteArray::number(i)
+                + "/indexnow\",\"" + data + "\"\r\n";
+        engines += "\"END\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
+        m_session = m_dir.filePath(QStringLiteral("site.qvr"));
+        if (!Fixtures::writeBytes(m_data + QStringLiteral("engqvr.dat"), engines)
+            || !Fixtures::writeBytes(m_data + QStringLiteral("catqvr.dat"), "\r\n")
+            || !Fixtures::writeBytes(config + QStringLiteral("Quorvane.conf"),
+                                     "[Preference]\nAccessType=1\nTimeOut=30\n")
+            || !Fixtures::writeBytes(
+                m_session,
+                "[Web Site Info]\r\nTitle=Tom & Jerry's Site\r\nURL=http://www.site.example/\r\n"
+                "Keyword=cats, mice\r\nCategory=Business\r\nYourName=Ann Lee Smith\r\n"
+                "Email=ann@site.example\r\nCompany=Acme\r\nAddress=1 Main St\r\nCity=Town\r\n"
+                "postcode=12345\r\nState=State\r\nCountry=Germany\r\nPhone=555\r\nFax=556\r\n"
+                "Description=Cartoons\r\nWebType=Business Site\r\n")) {
+            *error = QStringLiteral("cannot write the data files");
+            return false;
+        }
+        const SideRun preview = run({QUORVANE_CLI, "preview", m_session.toUtf8()});
+        if (preview.status != 0) {
+            *error = QStringLiteral("the preview failed (%1): %2")
+                         .arg(preview.status)
+                         .arg(QString::fromUtf8(preview.err));
+            return false;
+        }
+        return takeRequests(preview.out, error);
     }
 
-    bool wait()
+    // The exit status of the child, or -1; one still running after kSideTimeoutMs is killed.
+    static int waitFor(pid_t pid, bool *hung)
     {
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, &m_loop, &QEventLoop::quit);
-        guard.start(120000);
-        if (!m_done)
-            m_loop.exec();
-        return m_done;
+        const int handle = int(::syscall(SYS_pidfd_open, pid, 0));
+        if (handle >= 0) {
+            pollfd done {handle, POLLIN, 0};
+            if (::poll(&done, 1, kSideTimeoutMs) == 0) {
+                *hung = true;
+                ::kill(pid, SIGKILL);
+            }
+            ::close(handle);
+        }
+        int wait = 0;
+        if (::waitpid(pid, &wait, 0) != pid || !WIFEXITED(wait))
+            return -1;
+        return WEXITSTATUS(wait);
+    }
+
+    // Runs a program in this home, standard input empty and the outputs kept.
+    SideRun run(const std::vector<QByteArray> &arguments) const
+    {
+        const QByteArray out = QFile::encodeName(m_dir.filePath(QStringLiteral("stdout")));
+        const QByteArray err = QFile::encodeName(m_dir.filePath(QStringLiteral("stderr")));
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&files, 2, err.constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        std::vector<char *> argv;
+        for (const QByteArray &argument : arguments)
+            argv.push_back(const_cast<char *>(argument.constData()));
+        argv.push_back(nullptr);
+        std::vector<char *> env;
+        for (const QByteArray &entry : m_environment)
+            env.push_back(const_cast<char *>(entry.constData()));
+        env.push_back(nullptr);
+
+        SideRun side;
+        const RunPageServer::Counts before = server().counts();
+        const auto start = std::chrono::steady_clock::now();
+        pid_t pid = 0;
+        if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), env.data()) == 0)
+            side.status = waitFor(pid, &side.hung);
+        side.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        posix_spawn_file_actions_destroy(&files);
+        const RunPageServer::Counts after = server().counts();
+        side.seen = {after.requests - before.requests, after.connections - before.connections,
+                     after.digest - before.digest};
+        side.out = Fixtures::readBytes(QFile::decodeName(out));
+        side.err = Fixtures::readBytes(QFile::decodeName(err));
+        return side;
+    }
+
+    SideRun runProgram() const
+    {
+        SideRun side =
+            run({QUORVANE_CLI, "run", m_session.toUtf8(), "--engines", "all", "--password-from-env",
+                 "QV_BENCH_KEY", "--report-dir", m_reports.toUtf8()});
+        // Each run adds a record and may leave the answer page: the next finds the data
+        // directory as this one did.
+        QDir(m_data + QStringLiteral("runs")).removeRecursively();
+        side.answerPage = QFile::remove(m_data + QStringLiteral("qvrtemp.html"));
+        return side;
+    }
+    SideRun runCurl() const { return run({CURL_PROGRAM, "-s", "-K", m_curlConfig.toUtf8()}); }
+    SideRun runFloor() const { return run({BLOCKING_CURL_FLOOR, m_requestList.toUtf8()}); }
+
+    // Empty when the side did its work as the program must: the exit status, the summary line
+    // of a run, and the server's counts of requests, connections and what was asked.
+    QString fault(const char *name, const SideRun &side, bool program) const
+    {
+        QStringList faults;
+        if (side.hung)
+            faults << QStringLiteral("still running after %1 s, killed").arg(kSideTimeoutMs / 1000);
+        else if (side.status != 0)
+            faults << QStringLiteral("exit status %1").arg(side.status);
+        if (program) {
+            // A 200 answer is a success either way; only a clean one is written as the page.
+            const QByteArray summary = QByteArray::number(kEngines) + " succeeded, 0 failed.";
+            if (!side.out.contains(summary))
+                faults << QStringLiteral("no \"%1\" in its output").arg(QString::fromUtf8(summary));
+            if (side.answerPage != m_clean)
+                faults << (m_clean ? QStringLiteral("no answer page written")
+                                   : QStringLiteral("a refused answer written as the page"));
+        }
+        const long wantConnections = m_post ? kEngines : 1;
+        if (side.seen.requests != kEngines || side.seen.connections != wantConnections
+            || side.seen.digest != m_digest)
+            faults << QStringLiteral("the server saw %1 requests (want %2) over %3 connections "
+                                     "(want %4), %5")
+                          .arg(side.seen.requests)
+                          .arg(kEngines)
+                          .arg(side.seen.connections)
+                          .arg(wantConnections)
+                          .arg(side.seen.digest == m_digest
+                                   ? QStringLiteral("the requests asked for")
+                                   : QStringLiteral("other requests than the preview shows"));
+        if (faults.isEmpty())
+            return QString();
+        return QStringLiteral("%1: %2; the end of its output: %3; of its standard error: %4")
+            .arg(QString::fromLatin1(name), faults.join(QStringLiteral("; ")),
+                 QString::fromUtf8(side.out.right(300)), QString::fromUtf8(side.err.right(300)));
     }
 
 private:
-    QEventLoop m_loop;
-    bool m_done = false;
+    // The preview's requests, the password put back where it shows "*****", as the curl
+    // configuration, the floor's list and the digest the server must see.
+    bool takeRequests(const QByteArray &preview, QString *error)
+    {
+        QByteArray curl;
+        QByteArray list;
+        int count = 0;
+        const QList<QByteArray> lines = preview.split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QByteArray line = lines[i].trimmed().replace("*****", kKey);
+            const bool post = line.startsWith("POST ");
+            if (!post && !line.startsWith("GET "))
+                continue;
+            const QByteArray method = post ? "POST" : "GET";
+            const QByteArray address = line.mid(method.size() + 1);
+            QByteArray body;
+            if (post) {
+                const QByteArray next =
+                    i + 1 < lines.size() ? lines[i + 1].trimmed().replace("*****", kKey) : "";
+                if (!next.startsWith("body: "))
+                    break;
+                body = next.mid(6);
+            }
+            const qsizetype path = address.indexOf('/', 7);
+            m_digest += RunPageServer::requestDigest(
+                method.toStdString(), address.mid(path).toStdString(), body.toStdString());
+            // GETs share one set of options; each POST body needs a set of its own.
+            if (post && count > 0)
+                curl += "next\n";
+            curl += "url = \"" + address + "\"\n";
+            if (post)
+                curl += "data-binary = \"" + body + "\"\nheader = \"Connection: close\"\n";
+            curl += "output = \"/dev/null\"\n";
+            list += method + ' ' + address + (post ? ' ' + body : QByteArray()) + '\n';
+            ++count;
+        }
+        if (count != kEngines) {
+            *error = QStringLiteral("the preview shows %1 requests of %2").arg(count).arg(kEngines);
+            return false;
+        }
+        m_curlConfig = m_dir.filePath(QStringLiteral("curl.cfg"));
+        m_requestList = m_dir.filePath(QStringLiteral("requests.txt"));
+        if (!Fixtures::writeBytes(m_curlConfig, curl)
+            || !Fixtures::writeBytes(m_requestList, list)) {
+            *error = QStringLiteral("cannot write the floors' inputs");
+            return false;
+        }
+        return true;
+    }
+
+    const bool m_post;
+    const bool m_clean;
+    QTemporaryDir m_dir;
+    QString m_data;
+    QString m_reports;
+    QString m_session;
+    QString m_curlConfig;
+    QString m_requestList;
+    std::uint64_t m_digest = 0;
+    // The sides' whole environment: no proxy variable, the home's folders.
+    std::vector<QByteArray> m_environment;
 };
 
-// What one side did, for its time and for the message when it fell short.
-struct Outcome {
-    double seconds = 0;
-    bool finished = false;
-    long answered = 0; // requests the side counted as answered to its satisfaction
-    QString detail;
-};
-
-// Each side is a function of its own, never inlined, so that a profiler tells them apart
-// (valgrind's --toggle-collect takes their names).
-
-// The whole run as the status window starts it, with the program's own settings (system proxy
-// settings, no time-out, a clean answer shown for 3000 ms, which the run does not wait for);
-// its time runs until runEnded().
-[[gnu::noinline]] Outcome timeRun(const Workload &w)
+void setRatios(benchmark::State &state, const char *name, const std::vector<double> &ratios)
 {
-    Outcome out;
-    const Clock::time_point start = Clock::now();
-    Inet inet;
-    AnswerPage page(inet);
-    page.setAnswerFile(w.answerFile);
-    SubmissionRun run(inet, page);
-    Waiter waiter;
-    QObject::connect(&run, &SubmissionRun::runEnded, &run, [&waiter] { waiter.done(); });
-    run.start(w.engines, w.profile, w.files);
-    out.finished = waiter.wait();
-    out.seconds = secondsSince(start);
-    const RunResults &results = run.results();
-    out.answered = results.nSuccessCount;
-    out.detail = QStringLiteral("%1 successes, %2 failures%3; last failure: %4 %5")
-                     .arg(results.nSuccessCount)
-                     .arg(results.nFailureCount)
-                     .arg(out.finished ? QString() : QStringLiteral(", the run never ended"))
-                     .arg(inet.ResponseCode())
-                     .arg(inet.ResponseInfo());
-    return out;
+    state.counters[std::string(name) + "_median"] = median(ratios);
+    state.counters[std::string(name) + "_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters[std::string(name) + "_max"] = *std::max_element(ratios.begin(), ratios.end());
 }
 
-// The same requests through the program's HTTP client alone, each answer read whole in chunks
-// and the next request started from the completion, as the run does: the run's time less this
-// is the program's own work per engine.
-[[gnu::noinline]] Outcome timeInet(const Workload &w)
+void BM_RunAgainstFloors(benchmark::State &state)
 {
-    Outcome out;
-    const Clock::time_point start = Clock::now();
-    Inet inet;
-    Waiter waiter;
-    size_t next = 0;
-    long failed = 0;
-    QString firstFailure;
-    const auto send = [&] {
-        while (next < w.requests.size()) {
-            const SubmitRequest &r = w.requests[next++];
-            QString error;
-            if (inet.Execute(r.url, r.operation, r.body, &error))
-                return;
-            if (failed++ == 0)
-                firstFailure = r.url + QStringLiteral(": ") + error;
+    RunHome home(state.range(0) != 0, state.range(1) != 0);
+    QString error;
+    if (!home.prepare(&error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    // One round unmeasured: the files and programs in the page cache, the server's first
+    // connection made.
+    const auto round = [&home](SideRun &a, SideRun &b1, SideRun &b2) {
+        a = home.runProgram();
+        b1 = home.runCurl();
+        b2 = home.runFloor();
+        for (const QString &fault :
+             {home.fault("quorvane-cli run", a, true), home.fault("curl -K", b1, false),
+              home.fault("blocking libcurl floor", b2, false)}) {
+            if (!fault.isEmpty())
+                return fault;
         }
-        waiter.done();
+        return QString();
     };
-    QObject::connect(&inet, &Inet::StateChanged, &inet, [&](int state) {
-        if (state == Inet::icResponseCompleted) {
-            qsizetype read = 0;
-            for (QByteArray chunk = inet.GetChunk(1024); !chunk.isEmpty();
-                 chunk = inet.GetChunk(1024))
-                read += chunk.size();
-            out.answered += read > 0 ? 1 : 0;
-        } else if (state == Inet::icError) {
-            if (failed++ == 0)
-                firstFailure =
-                    QStringLiteral("%1 %2").arg(inet.ResponseCode()).arg(inet.ResponseInfo());
-        } else {
+    SideRun a, b1, b2;
+    if (const QString fault = round(a, b1, b2); !fault.isEmpty()) {
+        state.SkipWithError(qPrintable(fault));
+        return;
+    }
+    std::vector<double> overCurl, overFloor, programMs, curlMs, floorMs;
+    for (auto _ : state) {
+        if (const QString fault = round(a, b1, b2); !fault.isEmpty()) {
+            state.SkipWithError(qPrintable(fault));
             return;
         }
-        send();
-    });
-    send();
-    out.finished = waiter.wait();
-    out.seconds = secondsSince(start);
-    out.detail = QStringLiteral("%1 answers, %2 failed; first failure: %3")
-                     .arg(out.answered)
-                     .arg(failed)
-                     .arg(firstFailure.isEmpty() ? QStringLiteral("none") : firstFailure);
-    return out;
-}
-
-size_t discardBody(char *, size_t size, size_t count, void *read)
-{
-    *static_cast<size_t *>(read) += size * count;
-    return size * count;
-}
-
-// The same requests in a bare libcurl loop, one after another, each answer read whole: one easy
-// handle, GETs over one connection, each POST over a connection of its own, as the run sends them.
-[[gnu::noinline]] Outcome timeLibcurl(const Workload &w)
-{
-    Outcome out;
-    const Clock::time_point start = Clock::now();
-    CURL *easy = curl_easy_init();
-    curl_slist *form =
-        curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
-    form = curl_slist_append(form, "Expect:");
-    size_t read = 0;
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &discardBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &read);
-    long failed = 0;
-    QString firstFailure;
-    for (const SubmitRequest &r : w.requests) {
-        const QByteArray url = r.url.toUtf8();
-        const QByteArray body = r.body.toUtf8();
-        curl_easy_setopt(easy, CURLOPT_URL, url.constData());
-        const bool post = r.operation == QLatin1String("POST");
-        if (post) {
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, long(body.size()));
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.constData());
-            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, form);
-        }
-        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, post ? 1L : 0L);
-        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, post ? 1L : 0L);
-        read = 0;
-        const CURLcode result = curl_easy_perform(easy);
-        long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-        if (result == CURLE_OK && status == 200 && read > 0) {
-            ++out.answered;
-        } else if (failed++ == 0) {
-            firstFailure = QStringLiteral("%1: %2, status %3, %4 bytes")
-                               .arg(r.url, QString::fromUtf8(curl_easy_strerror(result)))
-                               .arg(status)
-                               .arg(read);
-        }
+        state.SetIterationTime(a.seconds);
+        overCurl.push_back(a.seconds / b1.seconds);
+        overFloor.push_back(a.seconds / b2.seconds);
+        programMs.push_back(a.seconds * 1000);
+        curlMs.push_back(b1.seconds * 1000);
+        floorMs.push_back(b2.seconds * 1000);
     }
-    curl_slist_free_all(form);
-    curl_easy_cleanup(easy);
-    out.seconds = secondsSince(start);
-    out.finished = true;
-    out.detail = QStringLiteral("%1 answers, %2 failed; first failure: %3")
-                     .arg(out.answered)
-                     .arg(failed)
-                     .arg(firstFailure.isEmpty() ? QStringLiteral("none") : firstFailure);
-    return out;
+    setRatios(state, "over_curl", overCurl);
+    setRatios(state, "over_libcurl", overFloor);
+    state.counters["run_ms"] = median(programMs);
+    state.counters["curl_ms"] = median(curlMs);
+    state.counters["libcurl_ms"] = median(floorMs);
 }
-
-Outcome timeCurl(const Workload &w)
-{
-    Outcome out;
-    const QByteArray config = QFile::encodeName(w.curlConfig);
-    char curl[] = "curl";
-    char silent[] = "-s";
-    char noProxy[] = "--noproxy";
-    char all[] = "*";
-    char fromFile[] = "-K";
-    std::vector<char> configArg(config.constData(), config.constData() + config.size() + 1);
-    char *argv[] = {curl, silent, noProxy, all, fromFile, configArg.data(), nullptr};
-
-    const Clock::time_point start = Clock::now();
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, "curl", nullptr, nullptr, argv, environ) != 0) {
-        out.detail = QStringLiteral("curl could not be started");
-        return out;
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) {
-        out.detail = QStringLiteral("curl could not be waited for");
-        return out;
-    }
-    out.seconds = secondsSince(start);
-    out.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    out.answered = out.finished ? kEngines : 0;
-    out.detail = WIFEXITED(status)
-        ? QStringLiteral("curl exited with %1").arg(WEXITSTATUS(status))
-        : QStringLiteral("curl ended by signal %1").arg(WTERMSIG(status));
-    return out;
-}
-
-// Argument post: 0 GET, 1 POST. Argument clean: 0 answers with a failure word (read and tested,
-// not written), 1 clean answers (also written to the answer page, and by curl to a file). The
-// benchmark's time is the run's; curl and the bare libcurl loop make the same requests in the
-// same iterations, the three taking turns in a rotating order so that a change in the machine's
-// load falls on all of them; a fourth side is the program's HTTP client alone in a loop. ratio is
-// the median over the rounds of run over curl, libcurl_ratio of run over the bare libcurl loop,
-// client_libcurl_ratio of the client loop over the libcurl loop; a side that falls short says
-// what it and the server saw.
-void BM_RunAgainstCurl(benchmark::State &state)
-{
-    const bool post = state.range(0) == 1;
-    const bool clean = state.range(1) == 1;
-    Workload &w = workload(post, clean);
-    QuickServer &s = server();
-    enum { Run, Curl, Libcurl, Client, Sides };
-    static const char *const names[Sides] = {"the run", "curl", "the libcurl loop",
-                                             "the client loop"};
-    std::vector<double> seconds[Sides];
-    std::vector<double> curlRatios;
-    std::vector<double> libcurlRatios;
-    std::vector<double> clientRatios;
-    long connections[Sides] = {};
-    long iterations = 0;
-    for (auto _ : state) {
-        double round[Sides] = {};
-        for (int turn = 0; turn < Sides; ++turn) {
-            const int side = int((iterations + turn) % Sides);
-            const long requestsBefore = s.requests();
-            const long connectionsBefore = s.connections();
-            const Outcome outcome = side == Run ? timeRun(w)
-                : side == Curl                  ? timeCurl(w)
-                : side == Libcurl               ? timeLibcurl(w)
-                                                : timeInet(w);
-            const long served = s.requests() - requestsBefore;
-            if (!outcome.finished || outcome.answered != kEngines || served != kEngines) {
-                const QString message =
-                    QStringLiteral("%1 fell short in round %2: the server answered %3 "
-                                   "of %4 requests; %5")
-                        .arg(QLatin1String(names[side]))
-                        .arg(iterations + 1)
-                        .arg(served)
-                        .arg(kEngines)
-                        .arg(outcome.detail);
-                state.SkipWithError(qPrintable(message));
-                return;
-            }
-            connections[side] += s.connections() - connectionsBefore;
-            round[side] = outcome.seconds;
-            seconds[side].push_back(outcome.seconds);
-        }
-        curlRatios.push_back(round[Run] / round[Curl]);
-        libcurlRatios.push_back(round[Run] / round[Libcurl]);
-        clientRatios.push_back(round[Client] / round[Libcurl]);
-        state.SetIterationTime(round[Run]);
-        ++iterations;
-    }
-    if (iterations == 0)
-        return;
-    const auto perIteration = [&](double value) { return value / double(iterations); };
-    state.counters["run_ms"] = median(seconds[Run]) * 1000.0;
-    state.counters["curl_ms"] = median(seconds[Curl]) * 1000.0;
-    state.counters["libcurl_ms"] = median(seconds[Libcurl]) * 1000.0;
-    state.counters["ratio"] = median(curlRatios);
-    state.counters["libcurl_ratio"] = median(libcurlRatios);
-    state.counters["client_ms"] = median(seconds[Client]) * 1000.0;
-    state.counters["client_libcurl_ratio"] = median(clientRatios);
-    state.counters["run_conns"] = perIteration(double(connections[Run]));
-    state.counters["curl_conns"] = perIteration(double(connections[Curl]));
-    state.counters["libcurl_conns"] = perIteration(double(connections[Libcurl]));
-}
-BENCHMARK(BM_RunAgainstCurl)
+BENCHMARK(BM_RunAgainstFloors)
     ->ArgNames({"post", "clean"})
     ->Args({0, 0})
-    ->Args({1, 0})
     ->Args({0, 1})
-    ->Args({1, 1})
+    ->Args({1, 0})
     ->UseManualTime()
-    ->Iterations(9)
+    ->Iterations(kPairs)
     ->Unit(benchmark::kMillisecond);
 
-// The floor set by the server and the loopback itself: the same 1,000 GET requests written
-// and read back on one plain blocking socket.
-void BM_ServerFloor(benchmark::State &state)
+// Every side on one core, as taskset would put them, unless the caller already chose one.
+void pinToOneCore()
 {
-    const Workload &w = workload(false, false);
-    std::vector<std::string> requests;
-    for (const SubmitRequest &request : w.requests) {
-        const QByteArray target = request.url.toUtf8().mid(request.url.indexOf(u'/', 7));
-        requests.push_back(
-            ("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").toStdString());
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0 || CPU_COUNT(&set) <= 1)
+        return;
+    int last = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &set))
+            last = cpu;
     }
-    const std::string expectedEnd = "</body></html>\n";
-    for (auto _ : state) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(server().port());
-        const int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-            ::close(fd);
-            state.SkipWithError("cannot connect");
-            return;
-        }
-        const long requestsBefore = server().requests();
-        std::string input;
-        char buffer[64 * 1024];
-        size_t answered = 0;
-        const auto whole = [&] {
-            return input.size() >= expectedEnd.size()
-                && input.compare(input.size() - expectedEnd.size(), expectedEnd.size(), expectedEnd)
-                == 0;
-        };
-        for (const std::string &request : requests) {
-            if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
-                break;
-            input.clear();
-            while (!whole()) {
-                const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-                if (got <= 0)
-                    break;
-                input.append(buffer, size_t(got));
-            }
-            if (!whole())
-                break;
-            ++answered;
-        }
-        ::close(fd);
-        const long served = server().requests() - requestsBefore;
-        if (answered != requests.size() || served != long(requests.size())) {
-            const QString message =
-                QStringLiteral(
-                    "the bare socket read %1 whole answers of %2; the server answered %3")
-                    .arg(answered)
-                    .arg(requests.size())
-                    .arg(served);
-            state.SkipWithError(qPrintable(message));
-            return;
-        }
-        benchmark::DoNotOptimize(input.size());
-    }
+    CPU_ZERO(&set);
+    CPU_SET(last, &set);
+    if (sched_setaffinity(0, sizeof set, &set) != 0)
+        qFatal("cannot pin the benchmark to one core");
+    std::fprintf(stderr, "bench_run: every side on CPU %d\n", last);
 }
-BENCHMARK(BM_ServerFloor)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (isGoodResults(answerPage(false)) || !isGoodResults(answerPage(true)))
+    if (isGoodResults(QByteArray::fromStdString(RunPageServer::page(false)))
+        || !isGoodResults(QByteArray::fromStdString(RunPageServer::page(true))))
         qFatal("the answer pages do not classify as intended");
+    pinToOneCore(); // before the server's thread starts, so that it shares the core
     QCoreApplication app(argc, argv);
-    keepToLoopback(server().port());
+    server();
     return runBenchmarks(argc, argv);
 }

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QStringList parts = text.split(QChar(0xFFFF));
     while (parts.size() < 3)
         parts.append(QString());
-    const BatchValues values{parts.at(0), parts.at(1), parts.at(2), parts.mid(3)};
+    const BatchValues values {parts.at(0), parts.at(1), parts.at(2), parts.mid(3)};
 
     const QByteArray body = BatchForms::fill(kBody, values).toUtf8();
     QJsonParseError error;

@@ -1,4 +1,5 @@
 // Feeds arbitrary bytes to the field reader and, for small inputs, to a whole catalogue load.
+#include "SanitizerOptions.h"
 #include "catalogue/EngineCatalogue.h"
 #include "core/FieldReader.h"
 #include "core/TextCodec.h"

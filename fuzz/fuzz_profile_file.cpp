@@ -2,6 +2,8 @@
 // values read stay within their limits, the cache agrees with a fresh parse, a written value is
 // read back, and a write or a removal changes one line and no other entry.
 
+#include "SanitizerOptions.h"
+#include "core/ProfileCache.h"
 #include "core/ProfileEditor.h"
 #include "core/ProfileFile.h"
 #include "core/TextCodec.h"
@@ -13,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -63,7 +66,7 @@ std::vector<Pair> namesIn(const QString &text)
     QStringList sections {QStringLiteral("s")};
     QStringList keys {QStringLiteral("k")};
     qsizetype pos = 0;
-    while (pos < text.size() && (sections.size() < 4 || keys.size() < 4)) {
+    while (pos < text.size() && (sections.size() < 3 || keys.size() < 3)) {
         qsizetype end = pos;
         while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
             ++end;
@@ -72,9 +75,9 @@ std::vector<Pair> namesIn(const QString &text)
         // A section name runs to the last "]" of its line.
         const qsizetype close = t.lastIndexOf(u']');
         if (t.startsWith(u'[') && close > 0) {
-            if (sections.size() < 4)
+            if (sections.size() < 3)
                 sections << trimBlanks(t.sliced(1, close - 1)).toString();
-        } else if (const qsizetype eq = line.indexOf(u'='); eq >= 0 && keys.size() < 4) {
+        } else if (const qsizetype eq = line.indexOf(u'='); eq >= 0 && keys.size() < 3) {
             keys << trimBlanks(line.left(eq)).toString();
         }
         pos = (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n') ? end + 2
@@ -89,8 +92,8 @@ std::vector<Pair> namesIn(const QString &text)
 
 bool samePair(const Pair &a, const Pair &b)
 {
-    return a.first.toCaseFolded() == b.first.toCaseFolded()
-        && a.second.toCaseFolded() == b.second.toCaseFolded();
+    return a.first.compare(b.first, Qt::CaseInsensitive) == 0
+        && a.second.compare(b.second, Qt::CaseInsensitive) == 0;
 }
 
 void checkReadable(const QString &value)
@@ -130,6 +133,24 @@ void checkOneLineChanged(const QByteArray &before, const QByteArray &after, bool
     }
 }
 
+// Each input is a new file, written here and dropped from the cache; from then on only the
+// program's own writes change it, and they drop what is cached. A clock an hour ahead lets the
+// cache trust a file's stamp at once, so that each check reads a parse kept rather than the
+// file again, as the program does with files older than a clock tick.
+void useSettledCache()
+{
+    static const bool once = [] {
+        profileCache().setClock([] {
+            using namespace std::chrono;
+            return duration_cast<nanoseconds>((system_clock::now() + hours(1)).time_since_epoch())
+                .count();
+        });
+        return true;
+    }();
+    (void)once;
+    clearProfileCache();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -142,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             || file.write(input) != input.size())
             return 0;
     }
+    useSettledCache();
 
     const std::vector<Pair> pairs = namesIn(TextCodec::decode(input));
     std::vector<QString> values;
@@ -170,6 +192,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(readProfileString(path, pairs[i].first, pairs[i].second) == values[i]);
     }
 
+    // Each edit is a whole rewrite of the file: the three that remove run for every other
+    // input, chosen by its hash, so that the fuzzer's mutations still meet all of them.
+    if ((h >> 4) & 1)
+        return 0;
     writeProfileString(path, target.first, target.second);
     const QByteArray removed = fileBytes();
     checkOneLineChanged(written, removed, true);

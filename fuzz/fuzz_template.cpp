@@ -1,5 +1,6 @@
 // Template filling and the URL encoder on arbitrary engine data: the filling always ends, agrees
 // with the rule applied step by step, and encoded values never carry brackets or blanks.
+#include "SanitizerOptions.h"
 #include "catalogue/EngineRecord.h"
 #include "profile/SiteProfile.h"
 #include "submit/ConvertString.h"
@@ -65,8 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(result.isEmpty() || parts.at(0).contains(u'<'));
     check(result.size() <= kFillMaxLength);
 
-    // The step-by-step rule copies the whole text per replacement: only for small inputs.
-    if (parts.at(0).size() + parts.at(1).size() > 2000)
+    // The step-by-step rule copies the whole text per replacement. A category that holds tags
+    // of its own (the other values arrive encoded) makes it loop until a bound, copying up to
+    // 8 MB each time: such inputs are compared only when small and filled to a short text.
+    const bool tagsInCategory = parts.at(1).contains(u'<');
+    if (tagsInCategory ? size > 1024 || result.isEmpty() || result.size() > 64 * 1024
+                       : parts.at(0).size() + parts.at(1).size() > 2000)
         return 0;
     const qsizetype space = profile.YourName.indexOf(u' ');
     const QString first = space < 0 ? encoded.name : convertString(profile.YourName.left(space));

@@ -1,3 +1,4 @@
+#include "app/CoreDumps.h"
 #include "ui/Startup.h"
 #include "ui/frmMain.h"
 
@@ -6,6 +7,7 @@
 
 int main(int argc, char *argv[])
 {
+    switchOffCoreDumps();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QApplication::setApplicationName(QStringLiteral("Quorvane"));

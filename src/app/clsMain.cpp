@@ -1,12 +1,12 @@
 #include "app/clsMain.h"
 
 #include "core/Directories.h"
+#include "core/StaleCopies.h"
 #include "core/TextCodec.h"
 #include "profile/CategoryList.h"
 #include "profile/CountryList.h"
 #include "profile/ProfileCheck.h"
 #include "profile/SessionFile.h"
-#include "record/RunRecordFile.h"
 #include "report/HtmlReport.h"
 #include "report/ReportFile.h"
 #include "report/ReportText.h"
@@ -92,6 +92,12 @@ void clsMain::retire(QObject *object)
     object->deleteLater();
 }
 
+void clsMain::removeStaleCopies() const
+{
+    StaleCopies::remove(defaultSessionFile());
+    StaleCopies::remove(m_store.fileName());
+}
+
 void clsMain::display()
 {
     applyPreferences();
@@ -144,15 +150,13 @@ SubmissionRun &clsMain::startRun(const SiteProfile &profile)
     if (m_selection.selectedCount() == 0)
         m_selection.randomSelectEngines();
 
-    QVector<EngineRecord> engines;
-    const EngineList &list = m_selection.list();
-    engines.reserve(list.count());
-    for (int row = 0; row < list.count(); ++row)
-        engines.push_back(list.recordAt(row));
-
+    const QVector<EngineRecord> engines = recordsOf(m_selection.list());
     m_answerPage = std::make_unique<AnswerPage>(m_inet);
     m_answerPage->setAnswerFile(answerPageFile());
     m_run = std::make_unique<SubmissionRun>(m_inet, *m_answerPage);
+    // The last answer page is kept in the data directory once the run is over.
+    connect(m_run.get(), &SubmissionRun::runEnded, m_answerPage.get(), &AnswerPage::writePage);
+    connect(m_run.get(), &SubmissionRun::runStopped, m_answerPage.get(), &AnswerPage::writePage);
     SubmitDataFiles files;
     files.requestDataFile = requestDataFile();
     files.countryFile = countryFile();
@@ -163,6 +167,15 @@ SubmissionRun &clsMain::startRun(const SiteProfile &profile)
         engines, encoded, files);
     m_run->start(engines, encoded, files);
     return *m_run;
+}
+
+QVector<EngineRecord> clsMain::recordsOf(const EngineList &list)
+{
+    QVector<EngineRecord> engines;
+    engines.reserve(list.count());
+    for (int row = 0; row < list.count(); ++row)
+        engines.push_back(list.recordAt(row));
+    return engines;
 }
 
 void clsMain::endRun()
@@ -215,6 +228,12 @@ QString clsMain::Report(const SiteProfile &profile, const QString &date)
     return writeReportFile(path, html) ? path : QString();
 }
 
+QString clsMain::getReportHtml(const SiteProfile &profile, const QString &date) const
+{
+    const RunResults results = m_run ? m_run->results() : RunResults();
+    return buildHtmlReport(date, profile, results.successNames, results.failureNames);
+}
+
 QString clsMain::getReportText(const SiteProfile &profile, const QString &date) const
 {
     const RunResults results = m_run ? m_run->results() : RunResults();
@@ -255,14 +274,10 @@ std::unique_ptr<KeyFileCheck> clsMain::newKeyFileCheck() const
 
 std::unique_ptr<CatalogueCheck> clsMain::newCatalogueCheck(int jobs) const
 {
-    QVector<EngineRecord> engines;
-    const EngineList &list = m_catalogue.list();
-    engines.reserve(list.count());
-    for (int row = 0; row < list.count(); ++row)
-        engines.push_back(list.recordAt(row));
     const Preferences preferences = m_preferences;
     return std::make_unique<CatalogueCheck>(
-        engines, jobs, [preferences](Inet &client) { ::applyPreferences(preferences, client); });
+        recordsOf(m_catalogue.list()), jobs,
+        [preferences](Inet &client) { ::applyPreferences(preferences, client); });
 }
 
 bool clsMain::writeReports(const SiteProfile &profile, const QString &date,
@@ -275,12 +290,14 @@ bool clsMain::writeReports(const SiteProfile &profile, const QString &date,
     return writeReportFile(textReportPath(directory), text) && htmlWritten;
 }
 
-std::optional<QStringList> clsMain::failedEnginesOf(const QString &recordFile)
+clsMain::RetryRecord clsMain::retryRecord(const QString &recordFile)
 {
-    const auto entries = RunRecordFile::read(recordFile);
-    if (!entries)
-        return std::nullopt;
-    return RunRecordFile::failedEngines(*entries);
+    RunRecordFile::Contents contents = RunRecordFile::load(recordFile);
+    RetryRecord out;
+    out.status = contents.status;
+    out.badLine = contents.badLine;
+    out.engines = RunRecordFile::retryEngines(contents.entries);
+    return out;
 }
 
 bool clsMain::engineFileExists() const

@@ -11,6 +11,7 @@
 #include "profile/SiteProfile.h"
 #include "record/MaskedRequest.h"
 #include "record/RunRecordEntry.h"
+#include "record/RunRecordFile.h"
 #include "record/RunRecorder.h"
 #include "submit/AnswerPage.h"
 #include "submit/SubmissionRun.h"
@@ -59,6 +60,12 @@ public:
 
     // The installation's own files: the first page of the help manual (Help > Contents).
     static QString helpFile();
+
+    // Start-up of the window program, once it holds its data directory: removes the temporary
+    // copies a killed save left beside the default session and the preferences.
+    void removeStaleCopies() const;
+    // The file the window program locks so that one runs per data directory.
+    QString lockFile() const { return dataFile(QStringLiteral("quorvane.lock")); }
 
     // Start-up: applies the preferences to the main client.
     void display();
@@ -112,6 +119,8 @@ public:
     // Writes report.html; returns its path, or the empty text when it could not be written.
     QString Report(const SiteProfile &profile, const QString &date);
     QString getReportText(const SiteProfile &profile, const QString &date) const;
+    // The HTML report as Report writes it, for a window to show when it could not be written.
+    QString getReportHtml(const SiteProfile &profile, const QString &date) const;
     // Writes report.txt; returns its path, or the empty text when it could not be written.
     QString saveTextReport(const QString &text) const;
 
@@ -135,8 +144,14 @@ public:
     // could not be written.
     bool writeReports(const SiteProfile &profile, const QString &date,
                       const QString &directory) const;
-    // The engines that failed in a run record; nothing when it cannot be read.
-    static std::optional<QStringList> failedEnginesOf(const QString &recordFile);
+    // What a run again of a record takes: its engines that failed, were stopped or never sent;
+    // or why the file gives none (it cannot be read, or a line of it is no engine's).
+    struct RetryRecord {
+        RunRecordFile::Contents::Status status = RunRecordFile::Contents::Status::Read;
+        int badLine = 0;
+        RunRecordFile::RetryEngines engines;
+    };
+    static RetryRecord retryRecord(const QString &recordFile);
 
     // For the HTML view: a page file (answer page, report, help) as text, decoded as the program
     // decodes its files; empty when it cannot be read.
@@ -153,6 +168,8 @@ public:
 
 private:
     void retireRun();
+    // The rows of an engine list as values, in the order shown.
+    static QVector<EngineRecord> recordsOf(const EngineList &list);
     // Deleted later, so an object may be ended from inside one of its own signals.
     void retire(QObject *object);
 

@@ -1,6 +1,7 @@
 #include "check/CatalogueCheck.h"
 
 #include "core/Inet.h"
+#include "core/WireAddress.h"
 
 #include <QUrl>
 
@@ -10,13 +11,6 @@ struct CatalogueCheck::Job {
 };
 
 namespace {
-
-bool isWebAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
 
 // Where an address leads, as far as "elsewhere" goes: scheme, host and port.
 QString origin(const QUrl &url)
@@ -61,8 +55,8 @@ void CatalogueCheck::start()
         if (m_setup)
             m_setup(job->inet);
         Job &ref = *job;
-        connect(&job->inet, &Inet::StateChanged, this,
-                [this, &ref](int state) { onState(ref, state); });
+        connect(&job->inet, &Inet::finished, this,
+                [this, &ref](const RequestResult &result) { onFinished(ref, result); });
         m_jobsList.push_back(std::move(job));
     }
     for (auto &job : m_jobsList)
@@ -89,11 +83,10 @@ void CatalogueCheck::next(Job &job)
     while (!m_cancelled && m_nextIndex < count()) {
         job.index = m_nextIndex++;
         const QString action = m_engines.at(job.index).Action.trimmed();
-        const QUrl url = QUrl::fromEncoded(action.toUtf8(), QUrl::TolerantMode);
         QString error;
         if (action.isEmpty()) {
             record(job.index, {Verdict::Gone, 0, QStringLiteral("no address")});
-        } else if (!isWebAddress(url)) {
+        } else if (!isWebAddress(action)) {
             record(job.index, {Verdict::Gone, 0, QStringLiteral("not a web address")});
         } else if (!job.inet.Execute(action, QStringLiteral("GET"), QString(), &error)) {
             record(job.index, {Verdict::Gone, 0, error});
@@ -104,62 +97,47 @@ void CatalogueCheck::next(Job &job)
     job.index = -1;
 }
 
-void CatalogueCheck::onState(Job &job, int state)
+void CatalogueCheck::onFinished(Job &job, const RequestResult &done)
 {
     if (job.index < 0 || m_cancelled)
         return;
-    Inet &inet = job.inet;
     const QUrl from =
         QUrl::fromEncoded(m_engines.at(job.index).Action.trimmed().toUtf8(), QUrl::TolerantMode);
-    const QUrl to = QUrl::fromEncoded(inet.RedirectedTo().toUtf8(), QUrl::TolerantMode);
-    const bool movedAway = !inet.RedirectedTo().isEmpty() && origin(to) != origin(from);
-    if (state == Inet::icResponseCompleted) {
-        const int status = inet.ResponseCode();
-        Result result;
+    const QUrl to = QUrl::fromEncoded(done.redirectedTo.toUtf8(), QUrl::TolerantMode);
+    const bool movedAway = !done.redirectedTo.isEmpty() && origin(to) != origin(from);
+    Result result;
+    if (done.completed) {
+        const int status = done.status;
         result.httpStatus = status;
         if (status == 404 || status == 410) {
             result.verdict = Verdict::Gone;
             result.detail = QStringLiteral("HTTP %1").arg(status);
         } else if (movedAway) {
             result.verdict = Verdict::Moved;
-            result.detail = inet.RedirectedTo();
+            result.detail = done.redirectedTo;
         } else {
             result.verdict = Verdict::Answering;
         }
-        decide(job, result);
-        return;
-    }
-    if (state != Inet::icError)
-        return;
-    Result result;
-    const Inet::Failure failure = inet.LastFailure();
-    if (failure == Inet::Failure::HttpStatus) {
-        result.httpStatus = inet.ResponseCode();
+    } else if (done.failure == Inet::Failure::HttpStatus) {
+        result.httpStatus = done.status;
         const bool gone = result.httpStatus == 404 || result.httpStatus == 410;
         result.verdict = gone ? Verdict::Gone : movedAway ? Verdict::Moved : Verdict::Answering;
         result.detail = gone ? QStringLiteral("HTTP %1").arg(result.httpStatus)
-            : movedAway      ? inet.RedirectedTo()
+            : movedAway      ? done.redirectedTo
                              : QString();
-    } else if (failure == Inet::Failure::Redirect) {
+    } else if (done.failure == Inet::Failure::Redirect) {
         result.verdict = Verdict::Moved;
-        result.httpStatus = inet.ResponseCode();
-        result.detail = inet.ResponseInfo();
+        result.httpStatus = done.status;
+        result.detail = done.info;
     } else {
         result.verdict = Verdict::Gone;
-        switch (failure) {
-        case Inet::Failure::TimedOut:
-            result.detail = QStringLiteral("time-out after %1 s").arg(inet.RequestTimeout());
-            break;
-        case Inet::Failure::Refused:
-            result.detail = QStringLiteral("refused");
-            break;
-        case Inet::Failure::HostNotFound:
-            result.detail = QStringLiteral("host not found");
-            break;
-        default:
-            result.detail = inet.ResponseInfo();
-            break;
-        }
+        // The plain kinds say all in their words; the others also say what the client saw.
+        const bool plain = done.failure == Inet::Failure::TimedOut
+            || done.failure == Inet::Failure::Refused
+            || done.failure == Inet::Failure::HostNotFound;
+        result.detail = failureWords(done.failure, done.timeoutSeconds);
+        if (!plain && !done.info.isEmpty())
+            result.detail += QStringLiteral(": ") + done.info;
     }
     decide(job, result);
 }

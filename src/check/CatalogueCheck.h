@@ -11,6 +11,7 @@
 #include <vector>
 
 class Inet;
+struct RequestResult;
 
 // Asks each engine's server whether it answers at all, several servers at once, each check on
 // an HTTP client of its own: a GET of the engine's address without its template, nothing
@@ -53,7 +54,7 @@ Q_SIGNALS:
 private:
     struct Job;
     void next(Job &job);
-    void onState(Job &job, int state);
+    void onFinished(Job &job, const RequestResult &done);
     void decide(Job &job, Result result);
     void record(int index, Result result);
 

@@ -1,5 +1,7 @@
 #include "check/KeyFileCheck.h"
 
+#include "core/SecretMask.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -7,13 +9,14 @@ namespace {
 constexpr int kChunk = 64 * 1024;
 // A key file holds one short line; anything much larger is not one.
 constexpr qint64 kMaxKeyFile = 64 * 1024;
+const QString kMask = QStringLiteral("*****");
 
 } // namespace
 
 KeyFileCheck::KeyFileCheck(QObject *parent)
     : QObject(parent)
 {
-    connect(&m_inet, &Inet::StateChanged, this, &KeyFileCheck::onStateChanged);
+    connect(&m_inet, &Inet::finished, this, &KeyFileCheck::onFinished);
 }
 
 bool KeyFileCheck::isValidKey(const QString &key)
@@ -47,7 +50,7 @@ bool KeyFileCheck::start(const QString &siteUrl, const QString &key)
         return false;
     m_key = key;
     QString shown = url.toString();
-    shown.replace(key, QStringLiteral("*****"));
+    shown.replace(key, kMask);
     m_shownUrl = shown;
     m_verdict = Verdict::Pending;
     QString error;
@@ -59,27 +62,24 @@ bool KeyFileCheck::start(const QString &siteUrl, const QString &key)
     return true;
 }
 
-void KeyFileCheck::onStateChanged(int state)
+void KeyFileCheck::onFinished(const RequestResult &result)
 {
     if (m_verdict != Verdict::Pending)
         return;
-    if (state == Inet::icError) {
-        const int status =
-            m_inet.LastFailure() == Inet::Failure::HttpStatus ? m_inet.ResponseCode() : 0;
+    if (!result.completed) {
+        // What the server says may repeat the address, and with it the key.
+        const int status = result.failure == Inet::Failure::HttpStatus ? result.status : 0;
+        const QString said = maskSecret(status != 0 ? result.reason : result.info, m_key, kMask);
         if (status == 404 || status == 410)
-            done(Verdict::Missing,
-                 QStringLiteral("HTTP %1 %2").arg(status).arg(m_inet.ReasonPhrase()));
+            done(Verdict::Missing, QStringLiteral("HTTP %1 %2").arg(QString::number(status), said));
         else if (status != 0)
             done(Verdict::Unreachable,
-                 QStringLiteral("HTTP %1 %2").arg(status).arg(m_inet.ReasonPhrase()));
+                 QStringLiteral("HTTP %1 %2").arg(QString::number(status), said));
         else
-            done(Verdict::Unreachable,
-                 m_inet.ResponseInfo().replace(m_key, QStringLiteral("*****")));
+            done(Verdict::Unreachable, said);
         return;
     }
-    if (state != Inet::icResponseCompleted)
-        return;
-    if (m_inet.AnswerSize() > kMaxKeyFile) {
+    if (result.answerSize > kMaxKeyFile) {
         done(Verdict::Differs, QStringLiteral("the file is larger than a key file"));
         return;
     }
@@ -88,8 +88,7 @@ void KeyFileCheck::onStateChanged(int state)
          chunk = m_inet.GetChunk(kChunk))
         body += chunk;
     const bool same = body.trimmed() == m_key.toUtf8();
-    done(same ? Verdict::Matches : Verdict::Differs,
-         QStringLiteral("HTTP %1").arg(m_inet.ResponseCode()));
+    done(same ? Verdict::Matches : Verdict::Differs, QStringLiteral("HTTP %1").arg(result.status));
 }
 
 void KeyFileCheck::done(Verdict verdict, const QString &detail)

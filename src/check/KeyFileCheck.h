@@ -37,7 +37,7 @@ Q_SIGNALS:
     void finished();
 
 private:
-    void onStateChanged(int state);
+    void onFinished(const RequestResult &result);
     void done(Verdict verdict, const QString &detail);
 
     Inet m_inet;

@@ -70,7 +70,8 @@ QString CliOptions::helpText()
         "  --report-dir DIR       write report.html and report.txt into DIR\n"
         "                         (default: the data directory)\n"
         "  --retry-failed RUN.jsonl\n"
-        "                         run exactly the engines that failed in that run record\n"
+        "                         run again the engines that failed, were stopped or were\n"
+        "                         not sent in that run record\n"
         "Options of check-key:\n"
         "  --key-from-env VAR     take the key from VAR; without it the key is asked for\n"
         "Options of check-catalogue:\n"
@@ -160,8 +161,7 @@ CliOptions CliOptions::parse(const QStringList &arguments, QString *error)
         return fail(positionals.isEmpty()
                         ? QStringLiteral("%1 needs %2").arg(name, QLatin1String(what))
                         : QStringLiteral("%1 takes one %2, %3 given")
-                              .arg(name, QLatin1String(what))
-                              .arg(positionals.size()));
+                              .arg(name, QLatin1String(what), QString::number(positionals.size())));
     }
     for (const QString &option : parser.optionNames()) {
         const QString longName = option == QLatin1String("h") ? QStringLiteral("help") : option;

@@ -30,9 +30,22 @@ QString RunCommand::engineLine(const RunRecordEntry &entry)
         if (!entry.reason.isEmpty())
             detail += QStringLiteral(": ") + entry.reason;
     }
+    // One pass: a server's words in the detail are never read as a place for the time.
     return QStringLiteral("%1 %2 (%3, %4 ms)")
-        .arg(entry.outcome.leftJustified(9), entry.engine, detail)
-        .arg(entry.timeMs);
+        .arg(entry.outcome.leftJustified(9), entry.engine, detail, QString::number(entry.timeMs));
+}
+
+QString RunCommand::retryLine(const QString &recordFile, const RunRecordFile::RetryEngines &retry)
+{
+    QStringList kinds;
+    if (retry.unsuccess > 0)
+        kinds << QStringLiteral("%1 Unsuccess").arg(retry.unsuccess);
+    if (retry.stopped > 0)
+        kinds << QStringLiteral("%1 stopped").arg(retry.stopped);
+    if (retry.notSent > 0)
+        kinds << QStringLiteral("%1 not sent").arg(retry.notSent);
+    return QStringLiteral("Running again %1 engines of ").arg(retry.names.size()) + recordFile
+        + QStringLiteral(": ") + kinds.join(QStringLiteral(", ")) + u'.';
 }
 
 bool RunCommand::takePassword(QString *error)
@@ -69,16 +82,21 @@ void RunCommand::start()
         return refuse(error);
     std::optional<QVector<EngineRecord>> engines;
     if (!m_options.retryFailed.isEmpty()) {
-        const auto failed = clsMain::failedEnginesOf(m_options.retryFailed);
-        if (!failed)
+        const clsMain::RetryRecord retry = clsMain::retryRecord(m_options.retryFailed);
+        using Status = RunRecordFile::Contents::Status;
+        if (retry.status == Status::Unreadable)
             return refuse(
                 QStringLiteral("the run record %1 cannot be read").arg(m_options.retryFailed));
-        if (failed->isEmpty()) {
-            m_console.line(QStringLiteral("No engine failed in %1: nothing to run again.")
-                               .arg(m_options.retryFailed));
+        if (retry.status == Status::NotARecord)
+            return refuse(m_options.retryFailed
+                          + QStringLiteral(": not a run record (line %1)").arg(retry.badLine));
+        if (retry.engines.names.isEmpty()) {
+            m_console.line(QStringLiteral("No engine failed in ") + m_options.retryFailed
+                           + QStringLiteral(": nothing to run again."));
             return end(Succeeded);
         }
-        engines = m_session.chooseNames(*failed, &error);
+        m_console.line(retryLine(m_options.retryFailed, retry.engines));
+        engines = m_session.chooseNames(retry.engines.names, &error);
     } else {
         engines = m_session.choose(m_options.engines, &error);
     }
@@ -91,10 +109,9 @@ void RunCommand::start()
     if (!empty.isEmpty())
         return refuse(QStringLiteral("the session leaves these fields empty: %1")
                           .arg(empty.join(QStringLiteral(", "))));
-    const QString reportDir =
-        m_options.reportDir.isEmpty() ? m_core.programDirectory() : m_options.reportDir;
-    if (!QDir().mkpath(reportDir))
-        return refuse(QStringLiteral("the report directory %1 cannot be made").arg(reportDir));
+    m_reportDir = m_options.reportDir.isEmpty() ? m_core.programDirectory() : m_options.reportDir;
+    if (!QDir().mkpath(m_reportDir))
+        return refuse(QStringLiteral("the report directory %1 cannot be made").arg(m_reportDir));
 
     m_elapsed.start();
     SubmissionRun &run = m_core.startRun(m_session.profile());
@@ -103,7 +120,12 @@ void RunCommand::start()
         connect(recorder, &RunRecorder::recorded, this, [this](const RunRecordEntry &entry) {
             if (entry.outcome != RunRecordEntry::kSuccess)
                 ++m_failures;
-            m_console.line(engineLine(entry));
+            // The engines a stop left unsent are told as one number, not a line each.
+            if (entry.outcome == RunRecordEntry::kStopped
+                && entry.failure == RunRecordEntry::kNotSent)
+                ++m_notSent;
+            else
+                m_console.line(engineLine(entry));
         });
     }
     connect(&run, &SubmissionRun::changed, this, &RunCommand::showProgress);
@@ -158,19 +180,19 @@ void RunCommand::runOver(bool stopped)
                        .arg(results.nSuccessCount)
                        .arg(results.nFailureCount));
 
-    const QString reportDir =
-        m_options.reportDir.isEmpty() ? m_core.programDirectory() : m_options.reportDir;
-    if (m_core.writeReports(m_session.profile(), m_core.reportDate(), reportDir)) {
+    if (m_core.writeReports(m_session.profile(), m_core.reportDate(), m_reportDir)) {
         m_console.line(QStringLiteral("Reports: %1")
-                           .arg(QDir::cleanPath(QFileInfo(reportDir).absoluteFilePath())
+                           .arg(QDir::cleanPath(QFileInfo(m_reportDir).absoluteFilePath())
                                 + QStringLiteral("/report.html, report.txt")));
     } else {
-        m_console.error(
-            QStringLiteral("quorvane-cli: the reports could not be written in %1").arg(reportDir));
+        m_console.error(QStringLiteral("quorvane-cli: the reports could not be written in %1")
+                            .arg(m_reportDir));
         status = Failed;
     }
     if (RunRecorder *recorder = m_core.runRecorder()) {
         recorder->finish();
+        if (m_notSent > 0)
+            m_console.line(QStringLiteral("%1 engines not sent.").arg(m_notSent));
         if (recorder->isWritten()) {
             m_console.line(QStringLiteral("Record: %1").arg(recorder->path()));
         } else {

@@ -24,6 +24,8 @@ public:
 
     // The line printed for one engine.
     static QString engineLine(const RunRecordEntry &entry);
+    // What a run again takes from a record, by kind.
+    static QString retryLine(const QString &recordFile, const RunRecordFile::RetryEngines &retry);
 
 private:
     bool takePassword(QString *error);
@@ -34,6 +36,8 @@ private:
     CliSession m_session;
     QPointer<SubmissionRun> m_run;
     QElapsedTimer m_elapsed;
+    QString m_reportDir;
     int m_failures = 0;
+    int m_notSent = 0;
     bool m_over = false;
 };

@@ -1,3 +1,4 @@
+#include "app/CoreDumps.h"
 #include "app/clsMain.h"
 #include "cli/CheckCatalogueCommand.h"
 #include "cli/CheckKeyCommand.h"
@@ -44,6 +45,7 @@ std::unique_ptr<CliCommand> makeCommand(const CliOptions &options, clsMain &core
 
 int main(int argc, char *argv[])
 {
+    switchOffCoreDumps();
     QCoreApplication app(argc, argv);
     // The same settings store and data directory as the windows.
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/InetProxy.h"
+#include "core/RequestResult.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
-#include <QHash>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -10,11 +13,12 @@
 #include <deque>
 #include <memory>
 
+class QHostAddress;
 class QTimer;
 
 // The HTTP client the windows drive: one request at a time, its progress reported as state
 // numbers, its answer body read afterwards in chunks. Built on libcurl's multi interface, run
-// by the Qt event loop.
+// by the Qt event loop. When a request ends it hands its RequestResult with finished().
 class Inet : public QObject
 {
     Q_OBJECT
@@ -41,7 +45,9 @@ public:
     QString Proxy() const { return m_proxy; }
     void setProxy(const QString &proxy);
 
-    // Seconds the whole request may take; 0 means no limit of our own.
+    // Seconds the whole request may take; 0 or less (a hand-edited setting) means the
+    // client's own default, so that no server can hold a request for ever.
+    static constexpr int kDefaultTimeoutSeconds = 30;
     int RequestTimeout() const { return m_requestTimeout; }
     void setRequestTimeout(int seconds);
 
@@ -62,20 +68,9 @@ public:
     int ResponseCode() const { return m_responseCode; }
     QString ResponseInfo() const { return m_responseInfo; }
 
-    // What became of the last request beyond its state number, for the run record and the
-    // command-line checks. Read-only; each new request starts them afresh.
-    enum class Failure {
-        None,
-        TimedOut,
-        Refused,
-        HostNotFound,
-        Tls,
-        CutOff,
-        Capped,
-        HttpStatus,
-        Redirect,
-        Other
-    };
+    // What became of the last request beyond its state number, as finished() hands it; read
+    // at the right moment by those not yet on finished(). Each new request starts them afresh.
+    using Failure = RequestResult::Failure;
     Failure LastFailure() const { return m_failure; }
     // The server's reason phrase of the last answer ("OK", "Not Found"); empty without one.
     QString ReasonPhrase() const { return m_reasonPhrase; }
@@ -86,6 +81,8 @@ public:
 
 Q_SIGNALS:
     void StateChanged(int state);
+    // Right after StateChanged(11) or StateChanged(12), once per request that ended.
+    void finished(const RequestResult &result);
 
 private:
     // The libcurl handles, the socket notifiers and libcurl's callbacks.
@@ -97,8 +94,6 @@ private:
     // The answer being received is a redirect, which is followed rather than kept.
     bool isRedirect() const;
     bool applyProxy(QString *error);
-    // The system's proxy for an address (whole, as it goes on the wire) on this server.
-    QByteArray systemProxyFor(const QUrl &server, const QByteArray &address);
     // Hands the request in m_url to libcurl; false when libcurl refuses it.
     bool send();
     // Lets libcurl work on a socket (or on its timer); the result of the request when it ended.
@@ -108,8 +103,11 @@ private:
     void reportProgress(quint64 token);
     void transferDone(int result);
     // Sends the request again to the address a redirect names; false when it may not be followed.
-    bool followRedirect(const QByteArray &location);
+    // connectedTo: the address the redirect's answer came from.
+    bool followRedirect(const QByteArray &location, const QHostAddress &connectedTo);
     void fail(Failure failure, quint64 token, int code, const QString &info);
+    // Reports the end of the request: its state, then its result.
+    void reportEnd(int state);
     // Ends the outstanding request without reporting anything.
     void release();
     void clearBody();
@@ -133,7 +131,11 @@ private:
     bool m_post = false;
     QByteArray m_postBody;
     int m_redirectsLeft = 0;
-    int m_requestTimeout = 0;
+    int m_requestTimeout = kDefaultTimeoutSeconds;
+    QElapsedTimer m_clock;
+    // Every body byte of the request, redirects' included: the size limit holds for them all.
+    qint64 m_wireBytes = 0;
+    int m_lastStatus = 0; // the HTTP status of the answer that ended the request
     QDeadlineTimer m_deadline;
     // Headers of the answer being received.
     int m_status = 0;
@@ -149,10 +151,5 @@ private:
     QString m_reasonPhrase;
     qint64 m_answerSize = 0;
     QString m_redirectedTo;
-    // System proxy answers, kept a few seconds for each scheme, host and port.
-    struct KnownProxy {
-        QByteArray proxy;
-        QDeadlineTimer deadline;
-    };
-    QHash<QString, KnownProxy> m_knownProxies;
+    SystemProxyCache m_systemProxies;
 };

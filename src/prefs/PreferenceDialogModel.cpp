@@ -25,6 +25,12 @@ void PreferenceDialogModel::selectOption(int index)
     m_current.AccessType = index;
 }
 
+bool PreferenceDialogModel::isValidTimeOut(const QString &timeOutText)
+{
+    int timeOut = 0;
+    return ShortNumber::parse(timeOutText, timeOut) == ShortNumber::Outcome::Ok && timeOut >= 1;
+}
+
 bool PreferenceDialogModel::ok(const QString &proxyText, const QString &timeOutText)
 {
     // The user confirmed what the dialog showed: "Default" for a value without a button.

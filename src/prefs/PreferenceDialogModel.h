@@ -34,6 +34,10 @@ public:
     // written (the values are applied all the same).
     bool ok(const QString &proxyText, const QString &timeOutText);
 
+    // Whether the time-out box holds a whole number of seconds from 1 to 32767, the values OK
+    // takes.
+    static bool isValidTimeOut(const QString &timeOutText);
+
     // Cancel or the close box: nothing is read, stored or applied.
     void cancel() { }
 

@@ -32,8 +32,10 @@ SiteProfile loadSessionFile(const QString &sFileName)
 {
     SiteProfile profile;
     const QStringList &keys = SiteProfile::keys();
+    // Every field from one version of the file, with one look at its status.
+    const ProfileSnapshot file(sFileName);
     for (int i = 0; i < SiteProfile::kFieldCount; ++i)
-        profile.field(i) = readProfileString(sFileName, sessionSection(), keys.at(i));
+        profile.field(i) = file.read(sessionSection(), keys.at(i));
     if (profile.URL.isEmpty())
         profile.URL = QStringLiteral("http://");
     if (profile.Category.isEmpty())

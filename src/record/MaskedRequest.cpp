@@ -1,12 +1,12 @@
 #include "record/MaskedRequest.h"
 
+#include "core/SecretMask.h"
+
 const QString MaskedRequest::kMask = QStringLiteral("*****");
 
 QString maskPassword(QString text, const QString &encodedPassword)
 {
-    if (!encodedPassword.isEmpty())
-        text.replace(encodedPassword, MaskedRequest::kMask);
-    return text;
+    return maskSecret(std::move(text), encodedPassword, MaskedRequest::kMask);
 }
 
 MaskedRequest maskedRequest(const EngineRecord &engine, const EncodedProfile &profile,

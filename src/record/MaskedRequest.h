@@ -19,7 +19,8 @@ struct MaskedRequest {
     static const QString kMask;
 };
 
-// The text with every occurrence of the encoded password masked.
+// The text with the password masked in every form a server may echo it: as it was sent, with
+// its escapes in either letter case, '+' or "%20" for a space, or decoded.
 QString maskPassword(QString text, const QString &encodedPassword);
 
 // Builds the request as the run does, with the password masked in what is returned.

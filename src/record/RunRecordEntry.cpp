@@ -6,6 +6,8 @@
 const QString RunRecordEntry::kSuccess = QStringLiteral("Success");
 const QString RunRecordEntry::kUnsuccess = QStringLiteral("Unsuccess");
 const QString RunRecordEntry::kStopped = QStringLiteral("Stopped");
+const QString RunRecordEntry::kStoppedFailure = QStringLiteral("stopped");
+const QString RunRecordEntry::kNotSent = QStringLiteral("not sent");
 
 QByteArray RunRecordEntry::toJsonLine() const
 {

@@ -12,7 +12,9 @@ struct RunRecordEntry {
     QString method; // "GET" or "POST"; empty when no request was built
     QString address; // the full address, the query included
     qint64 bodySize = 0;
-    QString outcome; // "Success", "Unsuccess", or "Stopped" for the engine a Stop left undecided
+    // "Success", "Unsuccess", or "Stopped" for an engine the run ended before deciding: the one
+    // in flight (failure "stopped") and those it never reached (failure "not sent").
+    QString outcome;
     int httpStatus = 0; // 0 when no HTTP answer came
     QString reason; // the reason phrase, or what the failure was
     QString failure; // the failure kind; empty for a success
@@ -22,6 +24,8 @@ struct RunRecordEntry {
     static const QString kSuccess;
     static const QString kUnsuccess;
     static const QString kStopped;
+    static const QString kStoppedFailure;
+    static const QString kNotSent;
 
     bool operator==(const RunRecordEntry &) const = default;
 

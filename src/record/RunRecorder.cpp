@@ -1,42 +1,11 @@
 #include "record/RunRecorder.h"
 
-#include "core/AtomicFile.h"
 #include "core/Inet.h"
 #include "record/MaskedRequest.h"
 #include "submit/SubmissionRun.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-namespace {
-
-QString failureText(Inet::Failure failure, int timeoutSeconds)
-{
-    switch (failure) {
-    case Inet::Failure::TimedOut:
-        return QStringLiteral("time-out after %1 s").arg(timeoutSeconds);
-    case Inet::Failure::Refused:
-        return QStringLiteral("refused");
-    case Inet::Failure::HostNotFound:
-        return QStringLiteral("host not found");
-    case Inet::Failure::Tls:
-        return QStringLiteral("TLS");
-    case Inet::Failure::CutOff:
-        return QStringLiteral("cut off");
-    case Inet::Failure::Capped:
-        return QStringLiteral("capped");
-    case Inet::Failure::HttpStatus:
-        return QStringLiteral("HTTP status");
-    case Inet::Failure::Redirect:
-        return QStringLiteral("redirect not followed");
-    case Inet::Failure::None:
-    case Inet::Failure::Other:
-        break;
-    }
-    return QStringLiteral("other");
-}
-
-} // namespace
 
 RunRecorder::RunRecorder(const QString &path, SubmissionRun &run, Inet &inet,
                          const QVector<EngineRecord> &engines, const EncodedProfile &profile,
@@ -48,15 +17,13 @@ RunRecorder::RunRecorder(const QString &path, SubmissionRun &run, Inet &inet,
     , m_engines(engines)
     , m_profile(profile)
     , m_files(files)
+    , m_writer(path)
 {
     m_batch.setSingleShot(true);
     m_batch.setInterval(kBatchMs);
     connect(&m_batch, &QTimer::timeout, this, &RunRecorder::flush);
     connect(&run, &SubmissionRun::statusRowAdded, this, &RunRecorder::engineStarted);
-    connect(&run.statusList(), &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                rowsChanged(topLeft.row() + 1, bottomRight.row() + 1);
-            });
+    connect(&run, &SubmissionRun::engineDecided, this, &RunRecorder::engineDecided);
     connect(&run, &SubmissionRun::submittingError, this, [this] { m_sendRefused = true; });
     connect(&run, &SubmissionRun::runEnded, this, &RunRecorder::finish);
     connect(&run, &SubmissionRun::runStopped, this, &RunRecorder::finish);
@@ -84,19 +51,19 @@ void RunRecorder::engineStarted(int row)
     m_clock.start();
 }
 
-void RunRecorder::rowsChanged(int firstRow, int lastRow)
+void RunRecorder::engineDecided(int row)
 {
     if (m_finished)
         return;
-    for (int row = firstRow; row <= lastRow; ++row) {
-        const QString status = m_run.statusList().status(row);
-        if (row == m_current
-            && (status == RunRecordEntry::kSuccess || status == RunRecordEntry::kUnsuccess))
-            record(row, status);
+    if (row != m_current) {
+        // Told after the row's start, always; a row met otherwise has no time of its own.
+        m_current = row;
+        m_clock.invalidate();
     }
+    record(row, m_run.statusList().status(row));
 }
 
-void RunRecorder::record(int row, const QString &outcome)
+void RunRecorder::record(int row, const QString &outcome, const QString &failure)
 {
     if (row < 1 || row > m_engines.size())
         return;
@@ -108,7 +75,7 @@ void RunRecorder::record(int row, const QString &outcome)
     entry.address = request.request.url;
     entry.bodySize = request.bodySize;
     entry.outcome = outcome;
-    entry.timeMs = m_clock.isValid() ? m_clock.elapsed() : 0;
+    entry.timeMs = row == m_current && m_clock.isValid() ? m_clock.elapsed() : 0;
     if (outcome == RunRecordEntry::kSuccess) {
         entry.httpStatus = m_inet.ResponseCode();
         entry.reason = maskPassword(m_inet.ReasonPhrase(), m_profile.password);
@@ -120,15 +87,16 @@ void RunRecorder::record(int row, const QString &outcome)
             describeFailure(entry);
         }
     } else {
-        entry.failure = QStringLiteral("stopped");
+        entry.failure = failure;
     }
-    m_current = 0;
+    if (row == m_current)
+        m_current = 0;
     m_entries.push_back(entry);
-    m_bytes += entry.toJsonLine();
-    m_bytes += '\n';
-    ++m_unwritten;
+    m_unwritten += entry.toJsonLine();
+    m_unwritten += '\n';
+    ++m_unwrittenLines;
     Q_EMIT recorded(entry);
-    if (m_unwritten >= kBatchLines)
+    if (m_unwrittenLines >= kBatchLines)
         flush();
     else if (!m_batch.isActive())
         m_batch.start();
@@ -147,7 +115,7 @@ void RunRecorder::describeFailure(RunRecordEntry &entry) const
         return;
     }
     const Inet::Failure failure = m_inet.LastFailure();
-    entry.failure = failureText(failure, m_inet.RequestTimeout());
+    entry.failure = failureWords(failure, m_inet.RequestTimeout());
     entry.answerSize = m_inet.AnswerSize();
     if (failure == Inet::Failure::HttpStatus) {
         entry.httpStatus = m_inet.ResponseCode();
@@ -162,20 +130,30 @@ void RunRecorder::finish()
 {
     if (m_finished)
         return;
-    if (m_current > 0 && m_run.statusList().status(m_current) == QLatin1String("Submitting"))
-        record(m_current, RunRecordEntry::kStopped);
+    const StatusListModel &rows = m_run.statusList();
+    const int started = qMin(rows.rowCount(), int(m_engines.size()));
+    for (int row = 1; row <= started; ++row) {
+        if (rows.status(row) == QLatin1String("Submitting"))
+            record(row, RunRecordEntry::kStopped, RunRecordEntry::kStoppedFailure);
+    }
+    for (int row = started + 1; row <= m_engines.size(); ++row)
+        record(row, RunRecordEntry::kStopped, RunRecordEntry::kNotSent);
     m_finished = true;
     m_batch.stop();
     flush();
+    if (!m_writer.close())
+        m_written = false;
 }
 
 void RunRecorder::flush()
 {
     m_batch.stop();
-    if (m_unwritten == 0)
+    if (m_unwrittenLines == 0)
         return;
-    m_unwritten = 0;
-    // The whole record each time, through a temporary file and a rename.
-    if (!AtomicFile::write(m_path, m_bytes))
-        m_written = false;
+    // Lines a failed write left out are tried again with the next batch.
+    m_written = m_writer.append(m_unwritten);
+    if (m_written) {
+        m_unwritten.clear();
+        m_unwrittenLines = 0;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "catalogue/EngineRecord.h"
 #include "record/RunRecordEntry.h"
+#include "record/RunRecordWriter.h"
 #include "submit/EncodedProfile.h"
 #include "submit/SubmitData.h"
 
@@ -16,7 +17,7 @@ class Inet;
 class SubmissionRun;
 
 // Writes the run record of one run: it watches the run and its HTTP client and keeps one JSON
-// line per engine, written through the atomic writer a batch of lines at a time, so a run
+// line per engine, appended a batch of lines at a time and synced once at the end, so a run
 // killed midway leaves every line written so far readable. The password never reaches it.
 class RunRecorder : public QObject
 {
@@ -37,18 +38,20 @@ public:
     // False once a write of the record failed (the run itself goes on).
     bool isWritten() const { return m_written; }
 
-    // The run is over or its window closed: an engine still in flight is recorded as stopped
-    // and everything is written now. Nothing is recorded after.
+    // The run is over or its window closed: an engine still in flight is recorded as stopped,
+    // each engine the run never reached as not sent, and everything is written and synced now.
+    // Nothing is recorded after.
     void finish();
 
 Q_SIGNALS:
-    // One engine's line, as soon as the engine is decided.
+    // One engine's line, as soon as the engine is decided; at the end, one for each engine the
+    // run stopped or never reached.
     void recorded(const RunRecordEntry &entry);
 
 private:
     void engineStarted(int row);
-    void rowsChanged(int firstRow, int lastRow);
-    void record(int row, const QString &outcome);
+    void engineDecided(int row);
+    void record(int row, const QString &outcome, const QString &failure = QString());
     void describeFailure(RunRecordEntry &entry) const;
     void flush();
 
@@ -59,8 +62,9 @@ private:
     EncodedProfile m_profile;
     SubmitDataFiles m_files;
     QVector<RunRecordEntry> m_entries;
-    QByteArray m_bytes;
-    int m_unwritten = 0;
+    RunRecordWriter m_writer;
+    QByteArray m_unwritten; // whole lines not yet in the file
+    int m_unwrittenLines = 0;
     bool m_written = true;
     bool m_finished = false;
     QTimer m_batch;

@@ -1,6 +1,6 @@
 #include "submit/AnswerPage.h"
 
-#include "core/AtomicFile.h"
+#include "core/DisposableFile.h"
 #include "submit/FailureWords.h"
 
 AnswerPage::AnswerPage(Inet &inet, int showMilliseconds, QObject *parent)
@@ -11,6 +11,21 @@ AnswerPage::AnswerPage(Inet &inet, int showMilliseconds, QObject *parent)
     m_showTimer.setInterval(showMilliseconds);
     connect(&m_showTimer, &QTimer::timeout, this, &AnswerPage::hideAnswer);
     connect(&m_reader, &ChunkReader::finished, this, &AnswerPage::complete);
+}
+
+AnswerPage::~AnswerPage()
+{
+    writePage();
+}
+
+bool AnswerPage::writePage()
+{
+    if (m_page.isEmpty())
+        return m_pageWritten;
+    m_pageWritten = DisposableFile::write(m_answerFile, m_page);
+    if (m_pageWritten)
+        m_page = QByteArray();
+    return m_pageWritten;
 }
 
 void AnswerPage::displayResultPage()
@@ -29,14 +44,13 @@ void AnswerPage::complete()
 {
     const quint64 token = m_token;
     QByteArray answer = m_reader.takeBody();
-    bool shown = false;
-    if (isGoodResults(answer)) {
+    const bool shown = isGoodResults(answer);
+    if (shown) {
         answer += "\r\n";
-        if (AtomicFile::write(m_answerFile, answer)) {
-            m_answerVisible = true;
-            m_showTimer.start();
-            shown = true;
-        }
+        m_page = std::move(answer);
+        m_pageWritten = false;
+        m_answerVisible = true;
+        m_showTimer.start();
     }
     answer = QByteArray();
     if (shown)

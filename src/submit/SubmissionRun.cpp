@@ -1,6 +1,7 @@
 #include "submit/SubmissionRun.h"
 
 #include "core/Inet.h"
+#include "core/WireAddress.h"
 #include "submit/AnswerPage.h"
 #include "submit/DomainName.h"
 #include "submit/SubmitRequest.h"
@@ -12,16 +13,6 @@ namespace {
 const QString kSubmitting = QStringLiteral("Submitting");
 const QString kSuccess = QStringLiteral("Success");
 const QString kUnsuccess = QStringLiteral("Unsuccess");
-
-// Engines are reached over the web only: the client also reads local files, and an engine's
-// address must never make it read one and count that as a submission. Only the scheme is
-// looked at here; the client checks the rest of the address.
-bool isWebAddress(const QString &url)
-{
-    const QStringView address = QStringView(url).trimmed();
-    return address.startsWith(u"http:", Qt::CaseInsensitive)
-        || address.startsWith(u"https:", Qt::CaseInsensitive);
-}
 
 } // namespace
 
@@ -217,6 +208,7 @@ void SubmissionRun::setSubmitStatus(int index, const QString &status)
             m_results.recordSuccess(name);
         else
             m_results.recordFailure(name);
+        later([this, index] { Q_EMIT engineDecided(index); });
     }
     m_panels[0] = status + QStringLiteral(" post to ") + name;
     m_panels[1] = QString::number(engineCount() - index) + QStringLiteral(" engines remaining");

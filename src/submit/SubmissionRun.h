@@ -66,6 +66,9 @@ public:
 Q_SIGNALS:
     void changed();
     void statusRowAdded(int row);
+    // The engine of this row has turned from "Submitting" to "Success" or "Unsuccess"; told
+    // once per engine, after its statusRowAdded(), however the decision came.
+    void engineDecided(int row);
     // Sending failed: the window shows "Submitting error"; the run waits for Skip, Pause, Stop.
     void submittingError();
     // The last engine is done: "Submission done !", then the report.

@@ -8,13 +8,8 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <optional>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -163,32 +158,17 @@ struct Segment {
     QStringView rest() const { return QStringView(pos, end); }
 };
 
-// The first "<" or ">" from `from` on, or null. Templates are scanned character by character
-// many times over, so eight characters are looked at in one step where the processor can.
-const QChar *findAngle(const QChar *from, const QChar *end)
-{
-#ifdef __SSE2__
-    const __m128i lt = _mm_set1_epi16(short(u'<'));
-    const __m128i gt = _mm_set1_epi16(short(u'>'));
-    for (; end - from >= 8; from += 8) {
-        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
-        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi16(chars, lt), _mm_cmpeq_epi16(chars, gt));
-        if (const int mask = _mm_movemask_epi8(hits))
-            return from + std::countr_zero(unsigned(mask)) / 2;
-    }
-#endif
-    for (; from != end; ++from) {
-        const char16_t c = from->unicode();
-        if (c == u'<' || c == u'>')
-            return from;
-    }
-    return nullptr;
-}
-
 const QChar *findChar(const QChar *from, const QChar *end, char16_t wanted)
 {
     const qsizetype at = QStringView(from, end).indexOf(QChar(wanted));
     return at < 0 ? nullptr : from + at;
+}
+
+// The first "<" or ">" from `from` on, or null.
+const QChar *findAngle(const QChar *from, const QChar *end)
+{
+    const QChar *const at = std::find_if(from, end, [](QChar c) { return c == u'<' || c == u'>'; });
+    return at == end ? nullptr : at;
 }
 
 // Writes at the end of a QString through its spare room, growing it only when it is full;

@@ -1,6 +1,7 @@
 #include "ui/EngineTab.h"
 
 #include "app/clsMain.h"
+#include "ui/AccessibleNames.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -62,6 +63,8 @@ EngineTab::EngineTab(clsMain &core, QWidget *parent)
         cmdSelect[i] = new QPushButton(selectCaptions[i], this);
         cmdSelect[i]->setObjectName(QStringLiteral("cmdSelect_%1").arg(i));
         connect(cmdSelect[i], &QPushButton::clicked, this, [this, i] { cmdSelect_Click(i); });
+        AccessibleNames::name(*cmdSelect[i],
+                              i == 0 ? QStringLiteral("Select") : QStringLiteral("Select all"));
         buttons->addWidget(cmdSelect[i]);
     }
     buttons->addSpacing(fontMetrics().height());
@@ -70,6 +73,8 @@ EngineTab::EngineTab(clsMain &core, QWidget *parent)
         cmdRemove[i] = new QPushButton(removeCaptions[i], this);
         cmdRemove[i]->setObjectName(QStringLiteral("cmdRemove_%1").arg(i));
         connect(cmdRemove[i], &QPushButton::clicked, this, [this, i] { cmdRemove_Click(i); });
+        AccessibleNames::name(*cmdRemove[i],
+                              i == 0 ? QStringLiteral("Remove") : QStringLiteral("Remove all"));
         buttons->addWidget(cmdRemove[i]);
     }
     buttons->addSpacing(fontMetrics().height());
@@ -147,6 +152,12 @@ void EngineTab::buildLists()
         lists[i]->setVisible(isVisible());
     }
     layout()->activate();
+    AccessibleNames::name(*ListView1, QStringLiteral("Search engines"),
+                          QStringLiteral("The engines of the catalogue for the site's category; "
+                                         "> adds the selected rows to the engines to submit to."));
+    AccessibleNames::name(*ListView2, QStringLiteral("Selected engines"),
+                          QStringLiteral("The engines a run submits to, in the order shown; "
+                                         "< takes the selected rows out again."));
 
     connect(ListView1, &QTreeView::doubleClicked, this, [this] { cmdSelect_Click(0); });
     // A double click on a selected engine takes it out again, as "<" does.

@@ -1,6 +1,7 @@
 #include "ui/HtmlView.h"
 
 #include "app/clsMain.h"
+#include "ui/LegacyHtml.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -21,7 +22,12 @@ void HtmlView::Navigate(const QString &localFilePath)
 
 void HtmlView::Refresh()
 {
-    setHtml(clsMain::readPageText(m_path));
+    showPage(clsMain::readPageText(m_path));
+}
+
+void HtmlView::showPage(const QString &html)
+{
+    setHtml(LegacyHtml::forView(html));
 }
 
 QVariant HtmlView::loadResource(int type, const QUrl &name)

@@ -16,6 +16,9 @@ public:
     void Navigate(const QString &localFilePath);
     // Shows the current content of the file last navigated to.
     void Refresh();
+    // Shows a page held in memory (one whose file could not be written); Refresh then shows
+    // the last file navigated to again.
+    void showPage(const QString &html);
 
     QString currentFile() const { return m_path; }
 

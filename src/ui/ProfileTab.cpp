@@ -1,5 +1,7 @@
 #include "ui/ProfileTab.h"
 
+#include "ui/AccessibleNames.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -139,6 +141,7 @@ ProfileTab::ProfileTab(QWidget *parent)
         Label1[i] = new QLabel(QString::fromLatin1(kFields[i].caption), this);
         Label1[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
         Label1[i]->setBuddy(control);
+        AccessibleNames::nameBuddy(*Label1[i]);
 
         if (isWide(i)) {
             control->setMinimumWidth(wideField);

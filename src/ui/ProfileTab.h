@@ -43,7 +43,7 @@ public:
     static constexpr int kTitleLimit = 50;
     static constexpr int kKeywordLimit = 100;
     static constexpr int kDescriptionLimit = 200;
-    // Room for an IndexNow key, which may be 8 to 128 characters.
+    // Room for an IndexNow key, which may be up to 128 characters long.
     static constexpr int kPasswordLimit = 128;
 
 private:

@@ -7,6 +7,9 @@
 #include "ui/frmMain.h"
 #include "ui/frmSplash.h"
 
+#include <QLockFile>
+
+#include <cstdio>
 #include <exception>
 
 Startup::Startup(QSettings &settings, std::optional<QString> dataDirectory)
@@ -22,6 +25,19 @@ Startup::~Startup()
     m_core.reset();
 }
 
+bool Startup::lockDataDirectory()
+{
+    m_lock = std::make_unique<QLockFile>(m_core->lockFile());
+    // Never stale by age, however long the program runs; a lock whose program has gone (a
+    // crash, a kill) is taken over.
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0))
+        return true;
+    // A data directory where no lock can be made (read-only) does not stop the program; only
+    // another program holding it does.
+    return m_lock->error() != QLockFile::LockFailedError;
+}
+
 std::optional<int> Startup::start()
 {
     try {
@@ -33,6 +49,15 @@ std::optional<int> Startup::start()
         const QString dataDirectory =
             m_dataDirectory ? *m_dataDirectory : clsMain::getDataDirectory();
         m_core = std::make_unique<clsMain>(dataDirectory, m_settings);
+        if (!lockDataDirectory()) {
+            BusyPointer::restore();
+            m_splash->close();
+            // Also for whoever started it from a terminal or a script.
+            std::fprintf(stderr, "quorvane: %s\n", qPrintable(alreadyRunningMessage()));
+            Prompt::message(nullptr, alreadyRunningMessage(), Prompt::Icon::Exclamation);
+            return 1;
+        }
+        m_core->removeStaleCopies();
         if (const std::optional<QString> message = m_core->readPreferences())
             Prompt::message(nullptr, *message, Prompt::Icon::Exclamation);
 

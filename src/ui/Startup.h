@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+class QLockFile;
 class QSettings;
 class clsMain;
 class frmMain;
@@ -22,16 +23,25 @@ public:
 
     // Runs start-up. Nothing when the program is to go on to its event loop; otherwise the exit
     // status to end with now: 0 after the first download was refused, 1 after a failure and
-    // its message.
+    // its message, or when another window program already runs on the data directory.
     std::optional<int> start();
 
     clsMain *core() const { return m_core.get(); }
     frmMain *mainWindow() const { return m_window.get(); }
     frmSplash *splash() const { return m_splash.get(); }
 
+    static QString alreadyRunningMessage()
+    {
+        return QStringLiteral("Quorvane is already running.");
+    }
+
 private:
+    bool lockDataDirectory();
+
     QSettings &m_settings;
     std::optional<QString> m_dataDirectory;
+    // Held while the program runs: one window program per data directory.
+    std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<frmSplash> m_splash;
     std::unique_ptr<clsMain> m_core;
     std::unique_ptr<frmMain> m_window;

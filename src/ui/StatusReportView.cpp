@@ -1,6 +1,7 @@
 #include "ui/StatusReportView.h"
 
 #include "app/clsMain.h"
+#include "ui/AccessibleNames.h"
 #include "ui/HtmlView.h"
 #include "ui/Prompt.h"
 
@@ -39,7 +40,9 @@ StatusReportView::StatusReportView(clsMain &core, QWidget *parent)
     m_txtReport->setObjectName(QStringLiteral("txtReport"));
     m_txtReport->setReadOnly(true);
     m_txtReport->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_txtReport->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // The report is laid out in lines and tabbed columns: a long line scrolls, never folds.
+    m_txtReport->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_txtReport->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QFont bold = m_txtReport->font();
     bold.setPointSizeF(9.75);
     bold.setBold(true);
@@ -49,6 +52,8 @@ StatusReportView::StatusReportView(clsMain &core, QWidget *parent)
 
     m_webBrowser1 = new HtmlView(this);
     m_webBrowser1->setObjectName(QStringLiteral("WebBrowser1_1"));
+    AccessibleNames::name(*m_webBrowser1, QStringLiteral("HTML report"));
+    AccessibleNames::name(*m_txtReport, QStringLiteral("Text report"));
 
     m_reports = new QStackedLayout;
     m_reports->addWidget(m_webBrowser1);
@@ -84,15 +89,20 @@ void StatusReportView::showHtmlReport(const SiteProfile &profile)
 {
     m_profile = profile;
     QString path;
+    const QString date = m_core.reportDate();
     {
         BusyPointer busy;
-        path = m_core.Report(profile, m_core.reportDate());
+        path = m_core.Report(profile, date);
     }
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         Prompt::message(this,
                         QStringLiteral("The report could not be written to the program directory."),
                         Prompt::Icon::Exclamation);
-    m_webBrowser1->Navigate(path);
+        // The report is in memory: it is shown all the same.
+        m_webBrowser1->showPage(m_core.getReportHtml(profile, date));
+    } else {
+        m_webBrowser1->Navigate(path);
+    }
     m_cmdReport[1]->setText(kTextFormat);
     m_cmdReport[2]->setEnabled(false);
     m_cmdReport[3]->setEnabled(false);
@@ -155,8 +165,13 @@ void StatusReportView::saveText()
         }
     }
     if (m_reportSaved) {
-        // The user's editor for text files; one that cannot be started changes nothing else.
-        QDesktopServices::openUrl(QUrl::fromLocalFile(m_reportFile));
+        // The user's editor for text files.
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(m_reportFile)))
+            Prompt::message(
+                this,
+                QStringLiteral("The report was saved to ") + m_reportFile
+                    + QStringLiteral(", but no text editor could be opened to show it."),
+                Prompt::Icon::Exclamation);
     } else {
         Prompt::message(this,
                         QStringLiteral("The report could not be written to the program directory."),

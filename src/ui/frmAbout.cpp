@@ -1,6 +1,7 @@
 #include "ui/frmAbout.h"
 
 #include "app/clsMain.h"
+#include "ui/AccessibleNames.h"
 #include "ui/CentreWindow.h"
 #include "ui/IconFrames.h"
 
@@ -19,6 +20,7 @@ frmAbout::frmAbout(QWidget *parent)
 
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Image1"));
+    AccessibleNames::name(*picture, QStringLiteral("Quorvane"));
     const int side = fontMetrics().height() * 3;
     picture->setPixmap(IconFrames::picture(0, side));
     picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);

@@ -8,22 +8,17 @@
 #include "ui/IconFrames.h"
 #include "ui/ProfileTab.h"
 #include "ui/Prompt.h"
-#include "ui/frmAbout.h"
-#include "ui/frmPreference.h"
 #include "ui/frmSplash.h"
 #include "ui/frmStatus.h"
 #include "ui/frmUpdateEngines.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -114,42 +109,6 @@ frmMain::frmMain(clsMain &core, QWidget *parent)
 
 frmMain::~frmMain() = default;
 
-void frmMain::buildMenus()
-{
-    QMenu *mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    const char *fileCaptions[] = {"&New Session",
-                                  "&Load existing session",
-                                  "&Save current Session",
-                                  "-",
-                                  "&Update engine data",
-                                  "&Configuration",
-                                  "-",
-                                  "&Exit"};
-    for (int i = 0; i < int(mnuFileItems.size()); ++i) {
-        QAction *item = mnuFile->addAction(QString::fromLatin1(fileCaptions[i]));
-        item->setObjectName(QStringLiteral("mnuFileItems_%1").arg(i));
-        item->setSeparator(item->text() == QStringLiteral("-"));
-        connect(item, &QAction::triggered, this, [this, i] { mnuFileItems_Click(i); });
-        mnuFileItems[i] = item;
-    }
-    QAction *mnuFilePages = new QAction(QStringLiteral("&Pages..."), mnuFile);
-    mnuFilePages->setObjectName(QStringLiteral("mnuFilePages"));
-    mnuFile->insertAction(mnuFileItems[3], mnuFilePages);
-    connect(mnuFilePages, &QAction::triggered, this, &frmMain::showPages);
-
-    QMenu *mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
-    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
-    const char *helpCaptions[] = {"&Contents", "-", "&About Quorvane"};
-    for (int i = 0; i < int(mnuHelpItems.size()); ++i) {
-        QAction *item = mnuHelp->addAction(QString::fromLatin1(helpCaptions[i]));
-        item->setObjectName(QStringLiteral("mnuHelpItems_%1").arg(i));
-        item->setSeparator(item->text() == QStringLiteral("-"));
-        connect(item, &QAction::triggered, this, [this, i] { mnuHelpItems_Click(i); });
-        mnuHelpItems[i] = item;
-    }
-}
-
 void frmMain::buildHints()
 {
     m_hints = new FieldHints(*m_hintLine, this);
@@ -171,7 +130,9 @@ void frmMain::buildHints()
         {12, "Your phone number"},
         {13, "Your fax number"},
         {14, "A short description of your Web site. Please keep to 25 words or 200 characters."},
-        {16, "A password to use for some engines to modify your submit information."},
+        {16,
+         "Your IndexNow key (8 to 128 letters, digits and dashes), or a password for some "
+         "engines."},
     };
     for (const FieldHint &hint : fieldHints)
         m_hints->addHint(m_profileTab->mouseTarget(hint.field), QString::fromLatin1(hint.text));
@@ -248,7 +209,15 @@ bool frmMain::Form_Load(frmSplash *splash)
         showUpdateWindow();
     }
 
+    // The first keystrokes go into the profile's first field.
+    m_profileTab->fieldControl(0)->setFocus(Qt::OtherFocusReason);
     show();
+    if (m_update) {
+        // Shown after the update window, the main window would cover it: the update window is
+        // kept in front, with the focus, so its outcome and its button can be seen.
+        m_update->raise();
+        m_update->activateWindow();
+    }
     return true;
 }
 
@@ -371,6 +340,9 @@ void frmMain::startRun()
 
 void frmMain::showUpdateWindow()
 {
+    // With a window of the main window's own to stand on, the update window is its transient:
+    // the window manager keeps it above the main window, also when that is shown later.
+    winId();
     auto *update = new frmUpdateEngines(m_core, this);
     m_update = update;
     connect(update, &frmUpdateEngines::closed, this, [this, update] {
@@ -388,102 +360,6 @@ void frmMain::showUpdateWindow()
                 update->updateEngineData();
         },
         Qt::QueuedConnection);
-}
-
-void frmMain::mnuFileItems_Click(int index)
-{
-    switch (index) {
-    case 0:
-        m_profileTab->setProfile(m_core.newSession(m_profileTab->countryList()));
-        break;
-    case 1: {
-        Prompt::FileRequest request;
-        request.directory = m_core.dataDirectory();
-        request.filter = QStringLiteral("Quorvane Session File (*.qvr)");
-        const QString path = Prompt::fileName(this, request);
-        if (!path.isEmpty())
-            m_profileTab->setProfile(m_core.loadSessionFile(path));
-        break;
-    }
-    case 2:
-        saveSession();
-        break;
-    case 4: {
-        const QString question =
-            QStringLiteral("This will update your current engine data from our web site, ")
-            + QStringLiteral("Please make sure you have connected to the internet now and press ")
-            + QStringLiteral(
-                "Yes button. It will take about one minute depending on your internet connection.")
-            + kCrLf + kCrLf + QStringLiteral("Do you want to continue ?");
-        if (!Prompt::ask(this, question))
-            break;
-        showUpdateWindow();
-        hide();
-        break;
-    }
-    case 5: {
-        frmPreference dialog(m_core, this);
-        dialog.exec();
-        break;
-    }
-    case 7:
-        close();
-        break;
-    default:
-        break;
-    }
-}
-
-void frmMain::saveSession()
-{
-    Prompt::FileRequest request;
-    request.save = true;
-    request.directory = m_core.dataDirectory();
-    request.filter = QStringLiteral("Quorvane Session File (*.qvr)");
-    const QString path = Prompt::fileName(this, request);
-    if (path.isEmpty()) {
-        Prompt::message(this, QStringLiteral("Invalid file name."), Prompt::Icon::Exclamation);
-        return;
-    }
-    if (QFileInfo::exists(path)) {
-        const QString question = QStringLiteral("The file '") + path
-            + QStringLiteral("' already exists.") + kCrLf + kCrLf
-            + QStringLiteral("Do you want to replace existing file?");
-        if (!Prompt::ask(this, question))
-            return;
-    }
-    BusyPointer::show();
-    const bool saved = m_core.saveSessionFile(path, profile());
-    BusyPointer::restore();
-    if (!saved)
-        sessionNotSaved(path);
-}
-
-void frmMain::saveSessionTo(const QString &path)
-{
-    if (!m_core.saveSessionFile(path, profile()))
-        sessionNotSaved(path);
-}
-
-void frmMain::sessionNotSaved(const QString &path)
-{
-    // A full disk or a folder that cannot be written: the file is left as it was.
-    Prompt::message(this, QStringLiteral("The session could not be saved to ") + path + u'.',
-                    Prompt::Icon::Exclamation);
-}
-
-void frmMain::mnuHelpItems_Click(int index)
-{
-    if (index == 0) {
-        // A missing manual is the browser's to report; the program only hands over the file.
-        const QString help = clsMain::helpFile();
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
-            Prompt::message(this, QStringLiteral("The help could not be opened: ") + help,
-                            Prompt::Icon::Exclamation);
-    } else if (index == 2) {
-        frmAbout about(this);
-        about.exec();
-    }
 }
 
 void frmMain::Timer1_Timer()

@@ -1,6 +1,7 @@
 #include "ui/frmPreference.h"
 
 #include "app/clsMain.h"
+#include "ui/AccessibleNames.h"
 #include "ui/Prompt.h"
 
 #include <QButtonGroup>
@@ -50,6 +51,8 @@ frmPreference::frmPreference(clsMain &core, QWidget *parent)
     m_txtProxy = new QLineEdit(frameProxy);
     m_txtProxy->setObjectName(QStringLiteral("txtProxy"));
     grid->addWidget(m_txtProxy, 2, 1);
+    // The box stands on the row of its option, which is its label.
+    AccessibleNames::name(*m_txtProxy, captions[2]);
     grid->setColumnStretch(1, 1);
     auto *proxyLayout = new QVBoxLayout(frameProxy);
     proxyLayout->addWidget(label2);
@@ -66,6 +69,7 @@ frmPreference::frmPreference(clsMain &core, QWidget *parent)
     auto *label11 = new QLabel(QStringLiteral("Seconds"), frameTimeOut);
     label11->setObjectName(QStringLiteral("label1_1"));
     label10->setBuddy(m_txtTimeOut);
+    AccessibleNames::nameBuddy(*label10);
     auto *timeOutRow = new QHBoxLayout(frameTimeOut);
     timeOutRow->addWidget(label10);
     timeOutRow->addWidget(m_txtTimeOut);
@@ -121,6 +125,16 @@ void frmPreference::optProxyClick(int index)
 void frmPreference::command1Click(int index)
 {
     if (index == 0) {
+        if (!PreferenceDialogModel::isValidTimeOut(m_txtTimeOut->text())) {
+            // Nothing is taken: the dialog stays open on the box to mend.
+            Prompt::message(this,
+                            QStringLiteral("The time-out must be a whole number of seconds from 1 "
+                                           "to 32767."),
+                            Prompt::Icon::Exclamation);
+            m_txtTimeOut->setFocus(Qt::OtherFocusReason);
+            m_txtTimeOut->selectAll();
+            return;
+        }
         if (!m_model->ok(m_txtProxy->text(), m_txtTimeOut->text()))
             Prompt::message(
                 this,

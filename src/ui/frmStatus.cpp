@@ -1,7 +1,8 @@
 #include "ui/frmStatus.h"
 
 #include "app/clsMain.h"
-#include "ui/CentreForm.h"
+#include "ui/AccessibleNames.h"
+#include "ui/CentreWindow.h"
 #include "ui/HtmlView.h"
 #include "ui/Prompt.h"
 #include "ui/StatusPictures.h"
@@ -14,7 +15,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStackedLayout>
 #include <QStatusBar>
 #include <QTreeView>
@@ -92,8 +92,7 @@ frmStatus::frmStatus(clsMain &core, QWidget *parent)
     setWindowIcon(QIcon(StatusPictures::animationFrame(0, 32)));
 
     adjustSize();
-    if (const QScreen *screen = this->screen())
-        move(centreForm(screen->size(), size()));
+    centreWindow(*this);
 }
 
 frmStatus::~frmStatus() = default;
@@ -128,6 +127,12 @@ QWidget *frmStatus::makeRunView()
     m_answerPane->setObjectName(QStringLiteral("WebBrowser1_0"));
     m_welcomePane = new HtmlView(m_runView);
     m_welcomePane->setObjectName(QStringLiteral("WebBrowser1_2"));
+    AccessibleNames::name(*m_listView1, QStringLiteral("Submitted engines"),
+                          QStringLiteral("Each engine of the run with its status: Submitting, "
+                                         "Success or Unsuccess."));
+    AccessibleNames::name(*m_answerPane, QStringLiteral("Answer page"),
+                          QStringLiteral("The page the last engine answered with."));
+    AccessibleNames::name(*m_welcomePane, QStringLiteral("Welcome page"));
     m_welcomePane->setMinimumSize(twips(*this, 4275), twips(*this, 4815));
     m_panes = new QStackedLayout;
     m_panes->addWidget(m_welcomePane);
@@ -167,6 +172,7 @@ QWidget *frmStatus::makeRunView()
     m_image2->setObjectName(QStringLiteral("Image2"));
     const int picture = m_command1[0]->sizeHint().height() + 8;
     m_image2->setFixedSize(picture, picture);
+    AccessibleNames::name(*m_image2, QStringLiteral("Run animation"));
     bottom->addSpacing(12);
     bottom->addWidget(m_image2);
     bottom->addStretch(1);
@@ -275,6 +281,10 @@ void frmStatus::showAnswer(const QString &path)
 void frmStatus::loadAnswer()
 {
     if (m_answerFile.isEmpty())
+        return;
+    // The page is written when it is to be seen, at most once a frame.
+    AnswerPage *page = m_core.answerPage();
+    if (!page || !page->writePage())
         return;
     m_panes->setCurrentWidget(m_answerPane);
     // The same file serves every engine: read it again.

@@ -1,13 +1,12 @@
 #include "ui/frmUpdateEngines.h"
 
 #include "app/clsMain.h"
-#include "ui/CentreForm.h"
+#include "ui/CentreWindow.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 frmUpdateEngines::frmUpdateEngines(clsMain &core, QWidget *parent)
@@ -58,8 +57,7 @@ frmUpdateEngines::frmUpdateEngines(clsMain &core, QWidget *parent)
     showUpdate();
 
     adjustSize();
-    if (const QScreen *screen = this->screen())
-        move(centreForm(screen->size(), size()));
+    centreWindow(*this);
 }
 
 void frmUpdateEngines::updateEngineData()

@@ -2,8 +2,9 @@
 
 #include "core/Directories.h"
 #include "core/Inet.h"
-#include "update/DownloadedFile.h"
 #include "update/UpdateSource.h"
+
+#include <QDir>
 
 namespace {
 
@@ -91,6 +92,7 @@ void EngineDataUpdate::updateEngineData()
     m_label2 = QStringLiteral("Connecting to host: ") + m_host + QStringLiteral(" .....");
     m_label2Visible = true;
     m_failureReason.clear();
+    m_texts = {};
     fetch(0);
 }
 
@@ -135,6 +137,16 @@ void EngineDataUpdate::onStateChanged(int state)
         Q_EMIT changed();
         break;
     case Inet::icError:
+        // A server without the file says so by its status as well as by a page saying "not
+        // found": both are a refused file.
+        if (m_client->LastFailure() == Inet::Failure::HttpStatus
+            && (m_client->ResponseCode() == 404 || m_client->ResponseCode() == 410)) {
+            refuse(UpdateSource::fileName(m_step)
+                   + QStringLiteral(": the server has no such file (")
+                   + QString::number(m_client->ResponseCode()) + u' ' + m_client->ResponseInfo()
+                   + u')');
+            break;
+        }
         m_failureReason = m_client->ResponseInfo();
         failRequest();
         break;
@@ -153,24 +165,39 @@ void EngineDataUpdate::onBodyRead()
 {
     if (m_closed || m_phase != Phase::Reading)
         return;
-    const QString path = m_dataDirectory + UpdateSource::fileName(m_step);
-    saved(DownloadedFile::save(path, m_reader.takeBody()));
-}
-
-void EngineDataUpdate::saved(bool ok)
-{
-    if (!ok) {
-        m_phase = Phase::Refused;
-        m_label1 = errorMessage();
-        m_label2.clear();
-        m_label2Visible = true;
-        Q_EMIT changed();
+    DownloadedFile::Judged judged = DownloadedFile::judge(m_step, m_reader.takeBody());
+    if (!judged.refusal.isEmpty()) {
+        refuse(judged.refusal);
         return;
     }
+    m_texts[std::size_t(m_step)] = std::move(judged.text);
     if (m_step + 1 < UpdateSource::kStepCount) {
         fetch(m_step + 1);
         return;
     }
+    if (!DownloadedFile::saveSet(m_dataDirectory, m_texts)) {
+        refuse(QStringLiteral("The engine data files could not be written in ")
+               + QDir::toNativeSeparators(m_dataDirectory) + u'.');
+        return;
+    }
+    finish();
+}
+
+void EngineDataUpdate::refuse(const QString &reason)
+{
+    // Nothing is put in place: the data files stay the set they were.
+    m_texts = {};
+    m_failureReason = reason;
+    m_phase = Phase::Refused;
+    m_label1 = errorMessage();
+    m_label2.clear();
+    m_label2Visible = true;
+    Q_EMIT changed();
+}
+
+void EngineDataUpdate::finish()
+{
+    m_texts = {};
     m_phase = Phase::Done;
     m_label1 = successMessage();
     m_label2.clear();
@@ -194,6 +221,7 @@ void EngineDataUpdate::windowClosed()
         return;
     m_closed = true;
     m_reader.abandon();
+    m_texts = {};
     // Ends a transfer also when the button already read "Close" (an update asked for again).
     if (m_client->StillExecuting())
         m_client->Cancel();

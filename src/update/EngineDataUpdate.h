@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ChunkReader.h"
+#include "update/DownloadedFile.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -12,8 +13,9 @@
 class Inet;
 
 // The engine data update behind the update window: fetches the three data files one after
-// another with the window's own HTTP client, writes each as it arrives, and keeps what the
-// window shows as values. The window only shows them and forwards its button and its closing.
+// another with the window's own HTTP client, keeps each aside once it has passed its check, puts
+// the three in place together when the last has arrived, and keeps what the window shows as
+// values. The window only shows them and forwards its button and its closing.
 class EngineDataUpdate : public QObject
 {
     Q_OBJECT
@@ -43,7 +45,8 @@ public:
 
     // The update server's host as the labels name it.
     QString hostName() const { return m_host; }
-    // Why the last request failed (the client's ResponseInfo); not shown by the window.
+    // Why the update failed: the client's ResponseInfo, or why a file was refused or not
+    // written; not shown by the window.
     QString failureReason() const { return m_failureReason; }
     Inet &client() { return *m_client; }
 
@@ -71,7 +74,8 @@ private:
     void fetch(int step);
     void failRequest();
     void onBodyRead();
-    void saved(bool ok);
+    void refuse(const QString &reason);
+    void finish();
     bool isBusy() const;
 
     std::unique_ptr<Inet> m_ownClient;
@@ -88,4 +92,6 @@ private:
     int m_step = 0;
     bool m_closed = false;
     QString m_failureReason;
+    // The files that arrived and passed, by step; written as a set after the last.
+    DownloadedFile::Set m_texts;
 };

@@ -62,6 +62,8 @@ void tst_clsMain::init()
                                              QSettings::IniFormat);
     m_settings->setValue(QStringLiteral("Preference/AccessType"), QStringLiteral("1"));
     m_settings->setValue(QStringLiteral("Preference/TimeOut"), QStringLiteral("5"));
+    // On disk, as a store the program finds at start-up.
+    m_settings->sync();
     m_server.clearRequests();
     m_server.setAnswer("/alpha", LoopbackServer::Answer::ok("<html>thanks</html>"));
     m_server.setAnswer("/beta", LoopbackServer::Answer::ok("<html>Sorry, try again</html>"));

@@ -179,16 +179,23 @@ void tst_CheckCommands::checkCatalogueAsksSeveralAtOnce()
     QList<Engine> engines;
     for (int i = 0; i < 12; ++i) {
         const QString path = QStringLiteral("/slow%1").arg(i);
-        m_server.setAnswer(path.toUtf8(), LoopbackServer::Answer::ok("ok").delayed(300));
+        m_server.setAnswer(path.toUtf8(), LoopbackServer::Answer::ok("ok").heldBack());
         engines.append({QStringLiteral("Engine %1").arg(i), QStringLiteral("GET"),
                         m_server.url(path), QStringLiteral("q=<url>")});
     }
     m_home->writeEngines(engines);
     m_server.resetInFlightPeak();
+    // The answers go out four at a time, once four are waiting, however fast the program asks.
+    const QMetaObject::Connection release =
+        connect(&m_server, &LoopbackServer::requestReceived, this, [this] {
+            if (m_server.heldCount() == 4)
+                m_server.releaseHeld();
+        });
     const Outcome outcome = m_home->run(
         {QStringLiteral("check-catalogue"), QStringLiteral("--jobs"), QStringLiteral("4")});
     QCOMPARE(outcome.status, 0);
     QCOMPARE(m_server.requestCount(), 12);
+    disconnect(release);
     QCOMPARE(m_server.inFlightPeak(), 4);
     QVERIFY(outcome.out.endsWith(QStringLiteral("12 answering, 0 gone, 0 moved.\n")));
 }

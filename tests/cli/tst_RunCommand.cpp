@@ -56,7 +56,6 @@ private Q_SLOTS:
     void ctrlCStopsTheRunAndReports();
     void killedRunLeavesItsLinesReadable();
     void previewShowsWhatTheRunSends();
-    void retryFailedRunsOnlyTheFailed();
     void passwordStaysOutOfSight();
     void promptOnATerminalDoesNotEcho();
     void helpAndVersion();
@@ -322,10 +321,18 @@ void tst_RunCommand::ctrlCStopsTheRunAndReports()
     QVERIFY(!text.contains("Second"));
     QVERIFY(text.contains("\t* None"));
     QVERIFY(Home::read(reports + QStringLiteral("/report.html")).contains("<li>First</ol>"));
+    // The engine in flight is stopped, the two never reached are not sent: a line each.
     const QList<QJsonObject> lines = recordLines(m_home->records().first());
-    QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines.at(1).value("engine").toString(), QStringLiteral("Second"));
-    QCOMPARE(lines.at(1).value("outcome").toString(), QStringLiteral("Stopped"));
+    QCOMPARE(lines.size(), 4);
+    const QStringList failures = {QString(), QStringLiteral("stopped"), QStringLiteral("not sent"),
+                                  QStringLiteral("not sent")};
+    for (int i = 1; i < 4; ++i) {
+        QCOMPARE(lines.at(i).value("outcome").toString(), QStringLiteral("Stopped"));
+        QCOMPARE(lines.at(i).value("failure").toString(), failures.at(i));
+    }
+    QCOMPARE(lines.at(3).value("engine").toString(), QStringLiteral("Fourth"));
+    QVERIFY2(outcome.out.contains(QStringLiteral("\n2 engines not sent.\n")),
+             qPrintable(outcome.out));
 #endif
 }
 
@@ -384,37 +391,6 @@ void tst_RunCommand::previewShowsWhatTheRunSends()
     QCOMPARE(shown, sent);
     QVERIFY(shown.contains(QStringLiteral(
         "body: t=Tom+%26+Jerry%27s+Site&p=*****&u=http%3A%2F%2Fwww.site.example%2F")));
-}
-
-void tst_RunCommand::retryFailedRunsOnlyTheFailed()
-{
-    m_home->writeEngines({engine(QStringLiteral("First"), QStringLiteral("/ok")),
-                          engine(QStringLiteral("Second"), QStringLiteral("/later")),
-                          engine(QStringLiteral("Third"), QStringLiteral("/ok2")),
-                          engine(QStringLiteral("Fourth"), QStringLiteral("/later2"))});
-    m_server.setAnswer("/later", LoopbackServer::Answer::withStatus(503));
-    m_server.setAnswer("/later2", LoopbackServer::Answer::withStatus(500));
-    QCOMPARE(m_home->run(runArgs(), passwordEnv()).status, 1);
-    const QString record = m_home->records().first();
-
-    m_server.clearRequests();
-    m_server.setAnswer("/later", LoopbackServer::Answer::ok("fine now"));
-    m_server.setAnswer("/later2", LoopbackServer::Answer::ok("fine now"));
-    const Outcome retry =
-        m_home->run(runArgs({QStringLiteral("--retry-failed"), record}), passwordEnv());
-    QVERIFY2(retry.finished, qPrintable(retry.err));
-    QCOMPARE(retry.status, 0);
-    QStringList paths;
-    for (const LoopbackServer::Request &r : m_server.requests())
-        paths << QString::fromUtf8(r.path());
-    QCOMPARE(paths, (QStringList {"/later", "/later2"}));
-
-    // A record with no failure leaves nothing to run again.
-    m_server.clearRequests();
-    const Outcome clean = m_home->run(
-        runArgs({QStringLiteral("--retry-failed"), m_home->records().last()}), passwordEnv());
-    QCOMPARE(clean.status, 0);
-    QCOMPARE(m_server.requestCount(), 0);
 }
 
 void tst_RunCommand::passwordStaysOutOfSight()

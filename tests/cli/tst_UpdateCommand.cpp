@@ -50,7 +50,8 @@ void tst_UpdateCommand::update()
     m_server.setAnswer(
         "/quorvane/enginedata/engqvr.dat",
         LoopbackServer::Answer::ok(
-            "\"A\",\"UK\",\"engine\",\"N\",\"GET\",\"http://127.0.0.1/a\",\"q=<url>\""));
+            "\"A\",\"UK\",\"engine\",\"N\",\"GET\",\"http://127.0.0.1/a\",\"q=<url>\"\r\n"
+            "END,,,,,,"));
     m_server.setAnswer("/quorvane/enginedata/catqvr.dat",
                        catalogueStatus == 200
                            ? LoopbackServer::Answer::ok("[Alpha]\r\nOther=x")
@@ -67,9 +68,14 @@ void tst_UpdateCommand::update()
         QCOMPARE(m_server.requestCount(), 3);
     } else {
         QVERIFY(outcome.err.startsWith(EngineDataUpdate::errorMessage()));
+        // The reason comes with the message.
+        QVERIFY2(outcome.err.contains(QStringLiteral("catqvr.dat: the server has no such file")),
+                 qPrintable(outcome.err));
         QCOMPARE(m_server.requestCount(), 2);
     }
-    QVERIFY(Home::read(home.dataDirectory() + QStringLiteral("engqvr.dat")).startsWith("\"A\""));
+    // The three files are put in place together, or none of them.
+    QCOMPARE(Home::read(home.dataDirectory() + QStringLiteral("engqvr.dat")).startsWith("\"A\""),
+             exitStatus == 0);
     QCOMPARE(Home::read(home.dataDirectory() + QStringLiteral("catqvr.dat")), requestData);
 }
 

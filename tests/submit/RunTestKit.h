@@ -114,6 +114,7 @@ struct Rig {
 
         QObject::connect(page.get(), &AnswerPage::answerShown, run.get(),
                          [this](const QString &path) {
+                             page->writePage(); // as the window does to show it
                              shown.append({fileBytes(path), run->nCurrentIndex()});
                          });
         QObject::connect(run.get(), &SubmissionRun::changed, run.get(), [this] {

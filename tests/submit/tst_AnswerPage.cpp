@@ -1,10 +1,12 @@
 #include "CompletedAnswer.h"
 #include "Fixtures.h"
 #include "LoopbackServer.h"
+#include "SyncCounter.h"
 #include "core/Inet.h"
 #include "submit/AnswerPage.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
@@ -84,9 +86,15 @@ private Q_SLOTS:
         PageRig rig(m_file, kShowMs);
 
         QVERIFY(fetchCompletedAnswer(rig.inet, server, QStringLiteral("/a")));
+        const int syncs = SyncCounter::count();
         rig.page.displayResultPage();
         QTRY_COMPARE(rig.finished.count(), 1);
+        QVERIFY(rig.page.writePage());
         QCOMPARE(fileBytes(m_file), body + "\r\n");
+        // The page is made again by the next answer: it is written whole, with no disk sync.
+        QCOMPARE(SyncCounter::count(), syncs);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList {QStringLiteral("qvrtemp.html")});
         QCOMPARE(rig.shown.count(), 1);
         QCOMPARE(rig.shown.at(0).at(0).toString(), m_file);
         QVERIFY(rig.page.answerVisible());
@@ -96,6 +104,23 @@ private Q_SLOTS:
         QVERIFY(!rig.page.answerVisible());
         Fixtures::flushPostedEvents();
         QCOMPARE(rig.finished.count(), 1);
+    }
+
+    void pageIsWrittenWhenLookedAtNotPerAnswer()
+    {
+        LoopbackServer server;
+        server.setAnswer("/one", Answer::ok("one"));
+        server.setAnswer("/two", Answer::ok("two"));
+        PageRig rig(m_file, 60000);
+        for (const QString &path : {QStringLiteral("/one"), QStringLiteral("/two")}) {
+            QVERIFY(fetchCompletedAnswer(rig.inet, server, path));
+            rig.page.displayResultPage();
+            QTRY_COMPARE(rig.finished.count(), path == QLatin1String("/one") ? 1 : 2);
+        }
+        QCOMPARE(rig.shown.count(), 2);
+        QVERIFY(!QFile::exists(m_file));
+        QVERIFY(rig.page.writePage());
+        QCOMPARE(fileBytes(m_file), QByteArray("two\r\n"));
     }
 
     void refusalLeavesPreviousAnswer()
@@ -113,6 +138,7 @@ private Q_SLOTS:
         QVERIFY(fetchCompletedAnswer(rig.inet, server, QStringLiteral("/bad")));
         rig.page.displayResultPage();
         QTRY_COMPARE(rig.finished.count(), 2);
+        QVERIFY(rig.page.writePage());
         QCOMPARE(fileBytes(m_file), QByteArray("<p>added</p>\r\n"));
         QCOMPARE(rig.shown.count(), 1);
         QCOMPARE(rig.hidden.count(), 0);
@@ -153,6 +179,7 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.finished.count(), 2);
         QElapsedTimer sinceSecond;
         sinceSecond.start();
+        QVERIFY(rig.page.writePage());
         QCOMPARE(fileBytes(m_file), QByteArray("second\r\n"));
 
         QTRY_COMPARE_WITH_TIMEOUT(rig.hidden.count(), 1, 5000);
@@ -207,6 +234,7 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.finished.count(), 1);
         Fixtures::flushPostedEvents();
         QCOMPARE(rig.finished.count(), 1);
+        QVERIFY(rig.page.writePage());
         QCOMPARE(fileBytes(m_file), QByteArray("fresh\r\n"));
     }
 
@@ -219,6 +247,7 @@ private Q_SLOTS:
         QVERIFY(fetchCompletedAnswer(rig.inet, server, QStringLiteral("/big")));
         rig.page.displayResultPage();
         QTRY_COMPARE_WITH_TIMEOUT(rig.finished.count(), 1, 20000);
+        QVERIFY(rig.page.writePage());
         QVERIFY(fileBytes(m_file) == LoopbackServer::streamBytes(0, kSize) + "\r\n");
     }
 };

@@ -173,6 +173,7 @@ void tst_SubmissionRun::outcomeOfEachAnswer()
                                 .arg(i)
                                 .arg(pages.at(i).size())
                                 .arg(expected.at(i).size())));
+    rig.page->writePage();
     QCOMPARE(fileBytes(rig.answerFile()), QByteArray("<p>after</p>\r\n"));
 
     int targetRequests = 0;

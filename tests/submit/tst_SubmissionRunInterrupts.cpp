@@ -28,9 +28,6 @@ enum class Point {
 enum class Click { Stop, Skip, Pause, PauseThenContinue };
 enum class End { Ended, Stopped, Paused };
 
-// How long the second engine keeps its answer back when the click comes while it is awaited.
-constexpr int kLateMs = 150;
-
 } // namespace
 
 class tst_SubmissionRunInterrupts : public QObject
@@ -245,7 +242,8 @@ void tst_SubmissionRunInterrupts::clickDuringEngine()
     QString secondAction = server.url(QStringLiteral("/e2"));
     switch (point) {
     case Point::Waiting:
-        server.setAnswer("/e2", Answer::ok("<p>two</p>").delayed(kLateMs));
+        // Kept back until the click has been handled, however slow the machine.
+        server.setAnswer("/e2", Answer::ok("<p>two</p>").heldBack());
         break;
     case Point::Reading:
         server.setAnswer("/e2", Answer::stream(256 * 1024));
@@ -262,6 +260,10 @@ void tst_SubmissionRunInterrupts::clickDuringEngine()
     }
 
     Rig rig;
+    // What the run tells of each row: added, then decided once, whoever decided it.
+    QList<int> told; // +row added, -row decided
+    connect(rig.run.get(), &SubmissionRun::statusRowAdded, this, [&](int row) { told << row; });
+    connect(rig.run.get(), &SubmissionRun::engineDecided, this, [&](int row) { told << -row; });
     const int button = click == Click::Stop ? 0 : click == Click::Skip ? 1 : 2;
     bool clicked = false;
     bool readingAtClick = false;
@@ -275,6 +277,8 @@ void tst_SubmissionRunInterrupts::clickDuringEngine()
             [&, button] {
                 readingAtClick = rig.page->isReading();
                 rig.run->clickCommand1(button);
+                // An answer kept back arrives after the click, to a request given up.
+                server.releaseHeld();
             },
             Qt::QueuedConnection);
     };
@@ -339,10 +343,13 @@ void tst_SubmissionRunInterrupts::clickDuringEngine()
     QVERIFY(clicked);
     QCOMPARE(readingAtClick, point == Point::Reading);
 
-    // Whatever the cancelled request still had coming is dropped.
+    // Whatever the cancelled request still had coming is dropped: once the server has sent or
+    // given up all it had, the loop turns a while longer.
     const QStringList settled = rig.statuses();
     const RunResults before = rig.run->results();
-    runFor(kLateMs + 100);
+    QCOMPARE(server.heldCount(), 0);
+    QVERIFY(runUntil([&] { return server.inFlight() == 0; }));
+    runFor(100);
     QCOMPARE(rig.statuses(), settled);
     QVERIFY(rig.run->results() == before);
 
@@ -359,6 +366,13 @@ void tst_SubmissionRunInterrupts::clickDuringEngine()
 
     QCOMPARE(rig.statuses(), statuses);
     QVERIFY2(rig.resultsMatchRows(), qPrintable(describe(rig.run->results())));
+    for (int row = 1; row <= statuses.size(); ++row) {
+        const bool decided = statuses.at(row - 1) != kSubmitting;
+        QCOMPARE(told.count(row), 1);
+        QCOMPARE(told.count(-row), decided ? 1 : 0);
+        if (decided)
+            QVERIFY(told.indexOf(row) < told.indexOf(-row));
+    }
     QByteArrayList paths;
     for (const auto &r : server.requests())
         paths << r.path();
@@ -373,6 +387,7 @@ void tst_SubmissionRunInterrupts::clickDuringEngine()
     }
     QCOMPARE(shown, shownEngines);
     // A read that was given up leaves the page of the last answer shown.
+    rig.page->writePage();
     QCOMPARE(fileBytes(rig.answerFile()), lastShown);
 
     switch (end) {

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <utility>
 
 #if defined(Q_OS_UNIX)
 #include <cerrno>
@@ -90,120 +91,8 @@ struct LoopbackServer::Connection {
     bool closeAfterAnswer = false;
     qint64 streamOffset = 0;
     qint64 streamEnd = 0;
+    bool streamFiller = false; // one repeated piece instead of numbered blocks
 };
-
-QByteArray LoopbackServer::Request::header(QByteArrayView name) const
-{
-    for (const auto &h : headers) {
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return h.second;
-    }
-    return QByteArray();
-}
-
-QByteArray LoopbackServer::Request::path() const
-{
-    QByteArray path = target;
-    const qsizetype scheme = path.indexOf("://");
-    if (scheme > 0 && !path.startsWith('/')) {
-        const qsizetype slash = path.indexOf('/', scheme + 3);
-        path = slash < 0 ? QByteArray("/") : path.mid(slash);
-    }
-    const qsizetype mark = path.indexOf('?');
-    return mark < 0 ? path : path.left(mark);
-}
-
-QByteArray LoopbackServer::Request::query() const
-{
-    const qsizetype mark = target.indexOf('?');
-    return mark < 0 ? QByteArray() : target.mid(mark + 1);
-}
-
-LoopbackServer::Answer LoopbackServer::Answer::ok(const QByteArray &body,
-                                                  const QByteArray &contentType)
-{
-    Answer answer;
-    answer.body = body;
-    answer.headers.append(Header("Content-Type", contentType));
-    return answer;
-}
-
-LoopbackServer::Answer LoopbackServer::Answer::withStatus(int status, const QByteArray &body)
-{
-    Answer answer;
-    answer.status = status;
-    answer.body = body;
-    answer.headers.append(Header("Content-Type", "text/html"));
-    return answer;
-}
-
-LoopbackServer::Answer LoopbackServer::Answer::redirect(const QByteArray &location, int status)
-{
-    Answer answer;
-    answer.status = status;
-    answer.headers.append(Header("Location", location));
-    return answer;
-}
-
-LoopbackServer::Answer LoopbackServer::Answer::hang()
-{
-    Answer answer;
-    answer.behaviour = Behaviour::Hang;
-    return answer;
-}
-
-LoopbackServer::Answer LoopbackServer::Answer::resetBeforeHeaders()
-{
-    Answer answer;
-    answer.behaviour = Behaviour::ResetBeforeHeaders;
-    return answer;
-}
-
-LoopbackServer::Answer LoopbackServer::Answer::resetAfterHeaders()
-{
-    Answer answer;
-    answer.behaviour = Behaviour::ResetAfterHeaders;
-    answer.length = 1000;
-    return answer;
-}
-
-LoopbackServer::Answer LoopbackServer::Answer::closeMidBody(qint64 announcedLength,
-                                                            const QByteArray &partSent)
-{
-    Answer answer;
-    answer.behaviour = Behaviour::CloseMidBody;
-    answer.length = announcedLength;
-    answer.body = partSent;
-    return answer;
-}
-
-LoopbackServer::Answer LoopbackServer::Answer::stream(qint64 size)
-{
-    Answer answer;
-    answer.behaviour = Behaviour::Stream;
-    answer.length = size;
-    answer.headers.append(Header("Content-Type", "application/octet-stream"));
-    return answer;
-}
-
-LoopbackServer::Answer &LoopbackServer::Answer::delayed(int ms)
-{
-    delayMs = ms;
-    return *this;
-}
-
-LoopbackServer::Answer &LoopbackServer::Answer::withHeader(const QByteArray &name,
-                                                           const QByteArray &value)
-{
-    headers.append(Header(name, value));
-    return *this;
-}
-
-LoopbackServer::Answer &LoopbackServer::Answer::closingConnection()
-{
-    closeAfter = true;
-    return *this;
-}
 
 LoopbackServer::LoopbackServer(QObject *parent)
     : QObject(parent)
@@ -357,20 +246,49 @@ void LoopbackServer::readFrom(Connection &connection)
     connection.busy = true;
     connection.answering = true;
     m_inFlightPeak = qMax(m_inFlightPeak, inFlight());
+    // A held answer is counted before the test hears of its request, so a slot may release it.
+    if (answer.held)
+        m_held.append({QPointer<QTcpSocket>(connection.socket), answer});
     Q_EMIT requestReceived();
 
+    if (answer.held)
+        return;
     if (answer.delayMs > 0) {
-        QPointer<QTcpSocket> socket = connection.socket;
-        QTimer::singleShot(answer.delayMs, this, [this, socket, answer] {
-            if (!socket)
-                return;
-            auto it = m_connections.find(socket.data());
-            if (it != m_connections.end())
-                respond(*it->second, answer);
-        });
+        respondLater(connection.socket, answer);
     } else {
         respond(connection, answer);
     }
+}
+
+void LoopbackServer::respondLater(QTcpSocket *client, const Answer &answer)
+{
+    QPointer<QTcpSocket> socket = client;
+    QTimer::singleShot(answer.delayMs, this, [this, socket, answer] {
+        if (!socket)
+            return;
+        auto it = m_connections.find(socket.data());
+        if (it != m_connections.end())
+            respond(*it->second, answer);
+    });
+}
+
+int LoopbackServer::releaseHeld()
+{
+    const QList<Held> held = std::exchange(m_held, {});
+    int sent = 0;
+    for (const Held &h : held) {
+        if (!h.socket)
+            continue;
+        auto it = m_connections.find(h.socket.data());
+        if (it == m_connections.end())
+            continue;
+        ++sent;
+        if (h.answer.delayMs > 0)
+            respondLater(h.socket.data(), h.answer);
+        else
+            respond(*it->second, h.answer);
+    }
+    return sent;
 }
 
 void LoopbackServer::respond(Connection &connection, const Answer &answer)
@@ -387,10 +305,11 @@ void LoopbackServer::respond(Connection &connection, const Answer &answer)
     if (answer.behaviour != Behaviour::Reply)
         announced = answer.length;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' '
-        + reasonPhrase(answer.status) + "\r\n";
+        + (answer.reason.isEmpty() ? reasonPhrase(answer.status) : answer.reason) + "\r\n";
     for (const auto &[name, value] : answer.headers)
         head += name + ": " + value + "\r\n";
-    if (!hasHeader(answer.headers, "Content-Length"))
+    if (!answer.unannounced && answer.behaviour != Behaviour::CloseUnannounced
+        && !hasHeader(answer.headers, "Content-Length"))
         head += "Content-Length: " + QByteArray::number(announced) + "\r\n";
     if (connection.closeAfterAnswer && !hasHeader(answer.headers, "Connection"))
         head += "Connection: close\r\n";
@@ -402,12 +321,14 @@ void LoopbackServer::respond(Connection &connection, const Answer &answer)
         connection.resetWhenDrained = true;
         break;
     case Behaviour::CloseMidBody:
+    case Behaviour::CloseUnannounced:
         connection.socket->write(answer.body);
         connection.closeWhenDrained = true;
         break;
     case Behaviour::Stream:
         connection.streamOffset = 0;
         connection.streamEnd = answer.length;
+        connection.streamFiller = answer.filler;
         fillStream(connection);
         return;
     default:
@@ -423,7 +344,10 @@ void LoopbackServer::fillStream(Connection &connection)
     while (connection.streamOffset < connection.streamEnd
            && connection.socket->bytesToWrite() < kStreamBacklog) {
         const qint64 piece = qMin(kStreamPiece, connection.streamEnd - connection.streamOffset);
-        connection.socket->write(streamBytes(connection.streamOffset, piece));
+        static const QByteArray filler(kStreamPiece, 'x');
+        connection.socket->write(connection.streamFiller
+                                     ? filler.first(piece)
+                                     : streamBytes(connection.streamOffset, piece));
         connection.streamOffset += piece;
     }
     if (connection.streamOffset >= connection.streamEnd) {

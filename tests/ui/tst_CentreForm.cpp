@@ -3,7 +3,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
-// Window placement: centred across the width, within the top 90% of the height.
+// Window placement: centred across the width, within the top 90% of the height, and kept
+// inside the screen's available area.
 class TestCentreForm : public QObject
 {
     Q_OBJECT
@@ -49,6 +50,35 @@ private Q_SLOTS:
         QFETCH(QSize, inner);
         QFETCH(QPoint, expected);
         QCOMPARE(centreForm(screen, inner), expected);
+    }
+
+    void keepInside_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QPoint>("expected");
+        const QRect area(0, 30, 1280, 690); // a panel takes the top 30 rows
+        QTest::newRow("inside stays") << QRect(100, 100, 600, 400) << area << QPoint(100, 100);
+        QTest::newRow("above the area moves down")
+            << QRect(100, -28, 600, 400) << area << QPoint(100, 30);
+        QTest::newRow("past the right edge moves left")
+            << QRect(900, 100, 600, 400) << area << QPoint(680, 100);
+        QTest::newRow("below the bottom moves up")
+            << QRect(100, 500, 600, 400) << area << QPoint(100, 320);
+        QTest::newRow("taller than the area: top on the area's top")
+            << QRect(100, -60, 600, 800) << area << QPoint(100, 30);
+        QTest::newRow("wider than the area: left on the area's left")
+            << QRect(-20, 100, 1400, 400) << area << QPoint(0, 100);
+        QTest::newRow("an area off the origin")
+            << QRect(0, 0, 200, 100) << QRect(1920, 0, 1280, 1024) << QPoint(1920, 0);
+    }
+
+    void keepInside()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, available);
+        QFETCH(QPoint, expected);
+        QCOMPARE(::keepInside(frame, available), expected);
     }
 };
 

@@ -106,7 +106,9 @@ void tst_FieldHints::hintOfEachControl_data()
         {"txtFax", "Your fax number"},
         {"txtDescription",
          "A short description of your Web site. Please keep to 25 words or 200 characters."},
-        {"txtPassword", "A password to use for some engines to modify your submit information."},
+        {"txtPassword",
+         "Your IndexNow key (8 to 128 letters, digits and dashes), or a password "
+         "for some engines."},
         {"Command1_0", "Start submitting, please wait ......"},
         {"Command1_1", "Go to engines selection section"},
         {"Command1_2", "Exit Quorvane"},

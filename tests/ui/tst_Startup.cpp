@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QWindow>
 
 #include <stdexcept>
 
@@ -25,6 +26,8 @@ private Q_SLOTS:
     void startsInOrder();
     void firstRunQuestion_data();
     void firstRunQuestion();
+    void firstRunYesKeepsTheUpdateInFront();
+    void firstKeystrokesGoToTheTitle();
     void realBoxAnswersFirstRun_data();
     void realBoxAnswersFirstRun();
     void missingLists_data();
@@ -137,6 +140,58 @@ void tst_Startup::firstRunQuestion()
         QVERIFY(updates.first()->isVisible());
         QVERIFY(updates.first()->isWindow());
     }
+}
+
+void tst_Startup::firstRunYesKeepsTheUpdateInFront()
+{
+    MainWindowKit kit;
+    BoxLog log;
+    log.answers = {QMessageBox::Yes};
+    // The order in which the two windows come up on the screen.
+    QStringList shownOrder;
+    struct ShowWatch : QObject {
+        QStringList *order;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && watched->isWidgetType()
+                && static_cast<QWidget *>(watched)->isWindow())
+                order->append(watched->objectName());
+            return false;
+        }
+    } watch;
+    watch.order = &shownOrder;
+    qApp->installEventFilter(&watch);
+    QCOMPARE(kit.start(), std::nullopt);
+    qApp->removeEventFilter(&watch);
+
+    frmMain *main = kit.window();
+    auto *update = main->findChild<frmUpdateEngines *>();
+    QVERIFY(update);
+    QVERIFY(main->isVisible());
+    QVERIFY(update->isVisible());
+    // The main window comes up last, yet the update window stands on it: the window system
+    // keeps a transient window above its owner.
+    QCOMPARE(shownOrder.last(), QStringLiteral("frmMain"));
+    QVERIFY(update->windowHandle());
+    QCOMPARE(update->windowHandle()->transientParent(), main->windowHandle());
+    // It is the active window, its button has the focus; the main window keeps its own for later.
+    QTRY_COMPARE(QApplication::activeWindow(), update);
+    QCOMPARE(QApplication::focusWidget(),
+             update->findChild<QPushButton *>(QStringLiteral("Command1")));
+    QCOMPARE(main->focusWidget(), kit.find<QLineEdit>(QStringLiteral("txtTitle")));
+}
+
+void tst_Startup::firstKeystrokesGoToTheTitle()
+{
+    MainWindowKit kit;
+    kit.writeEngines(2);
+    BoxLog log;
+    QCOMPARE(kit.start(), std::nullopt);
+    auto *title = kit.find<QLineEdit>(QStringLiteral("txtTitle"));
+    QTRY_COMPARE(QApplication::activeWindow(), kit.window());
+    QCOMPARE(QApplication::focusWidget(), title);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("My site"));
+    QCOMPARE(title->text(), QStringLiteral("My site"));
 }
 
 void tst_Startup::realBoxAnswersFirstRun_data()

@@ -109,7 +109,8 @@ void tst_SubmissionRoad::startKit()
 void tst_SubmissionRoad::wholeRoad()
 {
     m_server->setAnswer("/alpha", Answer::ok("<html>thanks alpha</html>"));
-    m_server->setAnswer("/bravo", Answer::ok("<html>thanks bravo</html>").delayed(100));
+    // Kept back until Alpha's answer is on the pane: answers within a frame show only the later.
+    m_server->setAnswer("/bravo", Answer::ok("<html>thanks bravo</html>").heldBack());
     m_server->setAnswer("/charlie", Answer::ok("<html>An error occurred</html>"));
     m_server->setAnswer("/delta", Answer::withStatus(404, "<html>thanks</html>"));
     m_kit->writeFile(
@@ -156,6 +157,8 @@ void tst_SubmissionRoad::wholeRoad()
     connect(answerPane, &QTextEdit::textChanged, status, [&] {
         if (shown(status, "WebBrowser1_0") && !shown(status, "WebBrowser1_2"))
             answers << answerPane->toPlainText().trimmed();
+        if (answerPane->toPlainText().trimmed() == QLatin1String("thanks alpha"))
+            m_server->releaseHeld();
     });
 
     QVERIFY(runUntil([&] { return shown(status, "Frame1_1"); }, 20000));
@@ -240,7 +243,8 @@ void tst_SubmissionRoad::updateFromTheFileMenu()
     QFETCH(bool, secondFound);
     m_server->setAnswer(
         kEnginePath,
-        Answer::ok("\"New\",\"UK\",\"engine\",\"N\",\"GET\",\"http://127.0.0.1:9/\",\"u=<url>\""));
+        Answer::ok("\"New\",\"UK\",\"engine\",\"N\",\"GET\",\"http://127.0.0.1:9/\",\"u=<url>\"\r\n"
+                   "END,,,,,,"));
     m_server->setAnswer(kRequestPath,
                         secondFound ? Answer::ok("[New]\r\nOther=1")
                                     : Answer::ok("<h1>The file was Not Found on this server</h1>"));
@@ -279,7 +283,9 @@ void tst_SubmissionRoad::updateFromTheFileMenu()
         QCOMPARE(readBytes(m_kit->data + QStringLiteral("catqvr.dat")), QByteArray("old requests"));
         QCOMPARE(readBytes(m_kit->data + QStringLiteral("category.qvr")), oldCategories);
     }
-    QVERIFY(readBytes(m_kit->data + QStringLiteral("engqvr.dat")).startsWith("\"New\""));
+    // Put in place with the other two, or not at all.
+    QCOMPARE(readBytes(m_kit->data + QStringLiteral("engqvr.dat")).startsWith("\"New\""),
+             secondFound);
     QVERIFY(!main->isVisible());
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(main->isVisible());
@@ -308,7 +314,8 @@ void tst_SubmissionRoad::firstStartUpdate()
 {
     m_server->setAnswer(
         kEnginePath,
-        Answer::ok("\"New\",\"UK\",\"engine\",\"N\",\"GET\",\"http://127.0.0.1:9/\",\"u=<url>\""));
+        Answer::ok("\"New\",\"UK\",\"engine\",\"N\",\"GET\",\"http://127.0.0.1:9/\",\"u=<url>\"\r\n"
+                   "END,,,,,,"));
     m_server->setAnswer(kRequestPath, Answer::ok("[New]\r\nOther=1"));
     m_server->setAnswer(kCategoryPath, Answer::ok("Arts\r\nBusiness\r\nOther"));
     m_kit->writeFullSession();

@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
@@ -65,6 +66,13 @@ void tst_frmAbout::menuCaptions()
         QCOMPARE(item->isSeparator(), help[i].isEmpty());
         if (!help[i].isEmpty())
             QCOMPARE(item->text(), help[i]);
+    }
+    // A separator is a line alone: no text of its own that a style could draw beside it.
+    for (const QMenu *menu : kit.window()->findChildren<QMenu *>()) {
+        for (const QAction *item : menu->actions()) {
+            if (item->isSeparator())
+                QVERIFY2(item->text().isEmpty(), qPrintable(item->objectName()));
+        }
     }
 }
 

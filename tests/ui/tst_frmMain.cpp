@@ -33,6 +33,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void newSession();
+    void passwordBoxTakesAKey_data();
+    void passwordBoxTakesAKey();
     void loadSession_data();
     void loadSession();
     void saveSession_data();
@@ -122,6 +124,30 @@ void tst_frmMain::newSession()
     QCOMPARE(m_kit->core().catalogue().list().count(), 12);
     QCOMPARE(m_kit->core().selection().selectedCount(), 12);
     QVERIFY(m_log->boxes.isEmpty());
+}
+
+void tst_frmMain::passwordBoxTakesAKey_data()
+{
+    QTest::addColumn<int>("typed");
+    QTest::addColumn<int>("kept");
+    // A key as the engines' own tools make it, the longest key, one past it.
+    QTest::newRow("32 characters") << 32 << 32;
+    QTest::newRow("128 characters") << 128 << 128;
+    QTest::newRow("129 characters") << 129 << 128;
+}
+
+void tst_frmMain::passwordBoxTakesAKey()
+{
+    QFETCH(int, typed);
+    QFETCH(int, kept);
+    const QString key = QStringLiteral("0123456789abcdef-").repeated(8).left(typed);
+    auto *box = m_kit->find<QLineEdit>(QStringLiteral("txtPassword"));
+    box->clear();
+    QTest::keyClicks(box, key);
+    QCOMPARE(box->text(), key.left(kept));
+    QCOMPARE(m_kit->window()->profile().Password, key.left(kept));
+    // Shown masked all the same.
+    QCOMPARE(box->echoMode(), QLineEdit::Password);
 }
 
 void tst_frmMain::loadSession_data()

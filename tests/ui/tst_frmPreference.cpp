@@ -5,6 +5,7 @@
 #include "WindowTestKit.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -44,6 +45,8 @@ private Q_SLOTS:
     void proxyBoxFollowsTheOption();
     void okStoresAndApplies_data();
     void okStoresAndApplies();
+    void badTimeOutKeepsTheDialogOpen_data();
+    void badTimeOutKeepsTheDialogOpen();
     void cancelStoresNothing_data();
     void cancelStoresNothing();
     void runGoesThroughTheProxy();
@@ -132,22 +135,14 @@ void tst_frmPreference::okStoresAndApplies_data()
                              << "30"
                              << "30"
                              << "";
-    QTest::newRow("letters keep the time-out") << 0 << ""
-                                               << "soon"
-                                               << "30"
-                                               << "";
-    QTest::newRow("zero keeps the time-out") << 1 << ""
-                                             << "0"
-                                             << "30"
-                                             << "";
-    QTest::newRow("too large keeps the time-out") << 1 << ""
-                                                  << "70000"
-                                                  << "30"
-                                                  << "";
-    QTest::newRow("empty keeps the time-out") << 2 << "127.0.0.1:1"
-                                              << ""
-                                              << "30"
-                                              << "127.0.0.1:1";
+    QTest::newRow("the least time-out") << 0 << ""
+                                        << "1"
+                                        << "1"
+                                        << "";
+    QTest::newRow("the largest time-out") << 0 << ""
+                                          << "32767"
+                                          << "32767"
+                                          << "";
 }
 
 void tst_frmPreference::okStoresAndApplies()
@@ -179,6 +174,54 @@ void tst_frmPreference::okStoresAndApplies()
     QCOMPARE(desk.core->inet().AccessType(), mode);
     QCOMPARE(desk.core->inet().RequestTimeout(), storedTimeOut.toInt());
     QCOMPARE(desk.core->inet().Proxy(), clientProxy);
+}
+
+void tst_frmPreference::badTimeOutKeepsTheDialogOpen_data()
+{
+    QTest::addColumn<QString>("timeOut");
+    QTest::newRow("letters") << "abc";
+    QTest::newRow("below zero") << "-1";
+    QTest::newRow("zero") << "0";
+    QTest::newRow("too large") << "99999";
+    QTest::newRow("past the 16 bits") << "32768";
+    QTest::newRow("a fraction") << "2.5";
+    QTest::newRow("empty") << "";
+}
+
+void tst_frmPreference::badTimeOutKeepsTheDialogOpen()
+{
+    QFETCH(QString, timeOut);
+    Desk desk;
+    Boxes boxes;
+    frmPreference dialog(*desk.core);
+    QVERIFY(showActive(dialog));
+    QTest::mouseClick(option(dialog, 1), Qt::LeftButton);
+    QLineEdit *time = box(dialog, "txtTimeOut");
+    time->setText(timeOut);
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Command1_0")),
+                      Qt::LeftButton);
+
+    // Said so; nothing is taken, and the user is back in the box to mend it.
+    QCOMPARE(boxes.texts(),
+             QStringList {QStringLiteral(
+                 "The time-out must be a whole number of seconds from 1 to 32767.")});
+    QCOMPARE(boxes.asked.first().icon, Prompt::Icon::Exclamation);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(desk.stored(QStringLiteral("TimeOut")), QString());
+    QCOMPARE(desk.stored(QStringLiteral("AccessType")), QString());
+    QCOMPARE(desk.core->inet().RequestTimeout(), 30);
+    QCOMPARE(QApplication::focusWidget(), time);
+    QCOMPARE(time->selectedText(), timeOut);
+
+    // Mended, OK takes it.
+    QTest::keyClicks(time, QStringLiteral("45"));
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Command1_0")),
+                      Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(boxes.asked.size(), 1);
+    QCOMPARE(desk.stored(QStringLiteral("TimeOut")), QStringLiteral("45"));
+    QCOMPARE(desk.core->inet().RequestTimeout(), 45);
 }
 
 void tst_frmPreference::cancelStoresNothing_data()

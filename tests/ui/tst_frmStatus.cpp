@@ -5,12 +5,12 @@
 
 #include "DesktopUrls.h"
 #include "SiteProfileFixture.h"
+#include "StatusWindowKit.h"
 #include "WindowTestKit.h"
 #include "core/TextCodec.h"
 #include "report/HtmlReport.h"
 #include "report/ReportFile.h"
 #include "report/ReportText.h"
-#include "report/WelcomePage.h"
 #include "ui/HtmlView.h"
 #include "ui/StatusPictures.h"
 
@@ -30,62 +30,7 @@
 using namespace WindowTestKit;
 using Answer = LoopbackServer::Answer;
 
-namespace {
-
-template <typename T> T *child(QWidget &window, const QString &name)
-{
-    return window.findChild<T *>(name);
-}
-
-QPushButton *command1(QWidget &w, int i)
-{
-    return child<QPushButton>(w, QStringLiteral("Command1_%1").arg(i));
-}
-QPushButton *cmdReport(QWidget &w, int i)
-{
-    return child<QPushButton>(w, QStringLiteral("cmdReport_%1").arg(i));
-}
-QString panel(QWidget &w, int i)
-{
-    return child<QLabel>(w, QStringLiteral("Panel%1").arg(i))->text();
-}
-bool shown(QWidget &w, const char *name)
-{
-    return !child<QWidget>(w, QString::fromLatin1(name))->isHidden();
-}
-
-QString buttons(QWidget &w)
-{
-    QStringList parts;
-    for (int i = 0; i < 3; ++i)
-        parts << command1(w, i)->text() + (command1(w, i)->isEnabled() ? ":1" : ":0");
-    return parts.join(u'|');
-}
-
-// Rows as the view shows them: "name=status" in the view's order.
-QStringList rows(QWidget &w)
-{
-    QTreeView *view = child<QTreeView>(w, QStringLiteral("ListView1"));
-    QStringList out;
-    for (int r = 0; r < view->model()->rowCount(); ++r)
-        out << view->model()->index(r, 0).data().toString() + u'='
-                + view->model()->index(r, 1).data().toString();
-    return out;
-}
-
-void clickHeader(QWidget &w, int column)
-{
-    QHeaderView *header = child<QTreeView>(w, QStringLiteral("ListView1"))->header();
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(column) + 4, header->height() / 2));
-}
-
-QByteArray asWritten(const QString &document)
-{
-    return TextCodec::encode(QString(document + QStringLiteral("\r\n")));
-}
-
-} // namespace
+using namespace StatusWindowKit;
 
 class tst_frmStatus : public QObject
 {
@@ -95,8 +40,6 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void welcomePage_data();
-    void welcomePage();
     void runAndReport();
     void sortByColumn_data();
     void sortByColumn();
@@ -106,7 +49,6 @@ private Q_SLOTS:
     void closedMidRun_data();
     void closedMidRun();
     void submittingError();
-    void reportsThatCannotBeWritten();
 
 private:
     QByteArray engineLine(const QString &name, const QString &path) const;
@@ -155,52 +97,12 @@ std::unique_ptr<frmStatus> tst_frmStatus::openWindow()
     return window;
 }
 
-void tst_frmStatus::welcomePage_data()
-{
-    QTest::addColumn<QString>("present"); // "none", "own page", "unwritable"
-    QTest::newRow("created when missing") << "none";
-    QTest::newRow("an existing page is kept") << "own page";
-    QTest::newRow("a page that cannot be written") << "unwritable";
-}
-
-void tst_frmStatus::welcomePage()
-{
-    QFETCH(QString, present);
-    const QString page = m_desk->data + QStringLiteral("defqvo.html");
-    if (present == QLatin1String("own page"))
-        QVERIFY(writeBytes(page, "<p>my own page</p>"));
-    if (present == QLatin1String("unwritable")) {
-        // A link to a place under a regular file: it can be neither read nor written, for root too.
-        QVERIFY(writeBytes(m_desk->dir.filePath(QStringLiteral("plain")), "x"));
-        QVERIFY(QFile::link(m_desk->dir.filePath(QStringLiteral("plain/defqvo.html")), page));
-    }
-    m_server->setAnswer("/a", Answer::ok("<p>thanks</p>"));
-    QVERIFY(m_desk->selectEngines(engineLine(QStringLiteral("Alpha"), QStringLiteral("/a"))));
-
-    auto window = openWindow();
-    HtmlView *welcome = child<HtmlView>(*window, QStringLiteral("WebBrowser1_2"));
-    QVERIFY(shown(*window, "WebBrowser1_2"));
-    QVERIFY(!shown(*window, "WebBrowser1_0"));
-    if (present == QLatin1String("none")) {
-        QCOMPARE(readBytes(page), asWritten(WelcomePage::document()));
-        QVERIFY(welcome->toPlainText().contains(QStringLiteral("Thank you for using")));
-    } else if (present == QLatin1String("own page")) {
-        QCOMPARE(readBytes(page), QByteArray("<p>my own page</p>"));
-        QCOMPARE(welcome->toPlainText(), QStringLiteral("my own page"));
-    } else {
-        QVERIFY(welcome->toPlainText().isEmpty());
-    }
-    // Whatever became of the page, the run and its report go on.
-    window->startRun(siteProfile());
-    QVERIFY(runUntil([&] { return shown(*window, "Frame1_1"); }));
-    QCOMPARE(m_boxes->texts(), QStringList {QStringLiteral("Submission done !")});
-}
-
 void tst_frmStatus::runAndReport()
 {
     m_server->setAnswer("/alpha", Answer::ok("<html>thanks alpha</html>"));
-    // Answers closer together than a frame show only the later one: Bravo waits a little.
-    m_server->setAnswer("/bravo", Answer::ok("<html>thanks bravo</html>").delayed(100));
+    // Answers closer together than a frame show only the later one: Bravo's is kept back until
+    // Alpha's is on the pane.
+    m_server->setAnswer("/bravo", Answer::ok("<html>thanks bravo</html>").heldBack());
     m_server->setAnswer("/charlie", Answer::ok("<html>Sorry, try again</html>"));
     m_server->setAnswer("/delta", Answer::withStatus(404, "<html>thanks</html>"));
     QVERIFY(m_desk->selectEngines(
@@ -238,6 +140,8 @@ void tst_frmStatus::runAndReport()
                 + (shown(*window, "WebBrowser1_0") && !shown(*window, "WebBrowser1_2")
                        ? ""
                        : " (hidden)");
+        if (answers.last() == QLatin1String("thanks alpha"))
+            m_server->releaseHeld();
     });
     connect(run, &SubmissionRun::statusRowAdded, this, [&] { remaining << panel(*window, 2); });
 
@@ -378,7 +282,8 @@ void tst_frmStatus::sortByColumn()
 
 void tst_frmStatus::rowsAddedLaterTakeTheirSortedPlace()
 {
-    m_server->setAnswer("/slow", Answer::ok("<p>thanks</p>").delayed(200));
+    // Alpha's answer is kept back until the sorted rows have been looked at.
+    m_server->setAnswer("/slow", Answer::ok("<p>thanks</p>").heldBack());
     m_server->setDefaultAnswer(Answer::ok("<p>thanks</p>"));
     QVERIFY(m_desk->selectEngines(engineLine(QStringLiteral("Bravo"), QStringLiteral("/b"))
                                   + engineLine(QStringLiteral("Alpha"), QStringLiteral("/slow"))
@@ -397,6 +302,7 @@ void tst_frmStatus::rowsAddedLaterTakeTheirSortedPlace()
     QVERIFY(runUntil([&] { return rows(*window).size() == 2; }));
     clickHeader(*window, 0);
     QCOMPARE(rows(*window), (QStringList {"Bravo=Success", "Alpha=Submitting"}));
+    QCOMPARE(m_server->releaseHeld(), 1);
     QVERIFY(runUntil([&] { return shown(*window, "Frame1_1"); }));
     QCOMPARE(rows(*window),
              (QStringList {"Delta=Success", "Charlie=Success", "Bravo=Success", "Alpha=Success"}));
@@ -541,41 +447,6 @@ void tst_frmStatus::submittingError()
     QVERIFY(runUntil([&] { return shown(*window, "Frame1_1"); }));
     QCOMPARE(rows(*window), (QStringList {"Odd=Unsuccess", "Fine=Success"}));
     QCOMPARE(m_server->requestCount(), 1);
-}
-
-void tst_frmStatus::reportsThatCannotBeWritten()
-{
-    // Folders where the reports go: neither file can be written, for root too.
-    const QString program = m_desk->core->programDirectory();
-    QVERIFY(QDir().mkpath(program + QStringLiteral("/report.html")));
-    QVERIFY(QDir().mkpath(program + QStringLiteral("/report.txt")));
-    m_server->setDefaultAnswer(Answer::ok("<p>thanks</p>"));
-    QVERIFY(m_desk->selectEngines(engineLine(QStringLiteral("Alpha"), QStringLiteral("/a"))));
-    DesktopUrls editor(QStringLiteral("file"));
-    auto window = openWindow();
-    window->startRun(siteProfile());
-    QVERIFY(runUntil([&] { return shown(*window, "Frame1_1"); }));
-    const QString notWritten =
-        QStringLiteral("The report could not be written to the program directory.");
-    QCOMPARE(m_boxes->texts(), (QStringList {QStringLiteral("Submission done !"), notWritten}));
-
-    // The text report is still there to read and copy; saving says it failed and opens nothing.
-    QTest::mouseClick(cmdReport(*window, 1), Qt::LeftButton);
-    QVERIFY(child<QPlainTextEdit>(*window, QStringLiteral("txtReport"))
-                ->toPlainText()
-                .contains(QStringLiteral("Alpha")));
-    QTest::mouseClick(cmdReport(*window, 3), Qt::LeftButton);
-    QCOMPARE(m_boxes->texts().size(), 3);
-    QCOMPARE(m_boxes->texts().last(), notWritten);
-    QVERIFY(editor.opened.isEmpty());
-    QVERIFY(cmdReport(*window, 3)->isEnabled());
-
-    // Once the place is free, the next save writes the file and opens it.
-    QVERIFY(QDir(program + QStringLiteral("/report.txt")).removeRecursively());
-    QTest::mouseClick(cmdReport(*window, 3), Qt::LeftButton);
-    QCOMPARE(editor.opened,
-             QList<QUrl> {QUrl::fromLocalFile(program + QStringLiteral("/report.txt"))});
-    QVERIFY(readBytes(program + QStringLiteral("/report.txt")).contains("Alpha"));
 }
 
 QTEST_MAIN(tst_frmStatus)

@@ -16,6 +16,9 @@ const QByteArray kEnginePath = "/quorvane/enginedata/engqvr.dat";
 const QByteArray kRequestPath = "/quorvane/enginedata/catqvr.dat";
 const QByteArray kCategoryPath = "/quorvane/enginedata/category.qvr";
 const QStringList kFiles = {"engqvr.dat", "catqvr.dat", "category.qvr"};
+const QByteArray kEngines =
+    "\"Alpha\",\"UK\",\"engine\",\"N\",\"GET\",\"http://a/\",\"u=<url>\"\r\n"
+    "END,,,,,,";
 
 QLabel *label(QWidget &window, const char *name)
 {
@@ -36,6 +39,7 @@ class tst_frmUpdateEngines : public QObject
 private Q_SLOTS:
     void init();
     void fullUpdate();
+    void refusedSecondFile_data();
     void refusedSecondFile();
     void busyWhileAFileIsOnItsWay();
     void closedWhileAFileIsOnItsWay_data();
@@ -67,7 +71,7 @@ void tst_frmUpdateEngines::writeOldFiles()
 
 void tst_frmUpdateEngines::fullUpdate()
 {
-    m_server->setAnswer(kEnginePath, LoopbackServer::Answer::ok("  engines  "));
+    m_server->setAnswer(kEnginePath, LoopbackServer::Answer::ok("  " + kEngines + "  "));
     m_server->setAnswer(kRequestPath, LoopbackServer::Answer::ok("[Alpha]\r\nOther=1"));
     m_server->setAnswer(kCategoryPath, LoopbackServer::Answer::ok("Arts\r\nBusiness"));
     frmUpdateEngines window(*m_desk->core);
@@ -87,7 +91,7 @@ void tst_frmUpdateEngines::fullUpdate()
              QStringLiteral("Engines file have been successfully updated. We recommend that "
                             "you update your Engine Data every two weeks."));
     QVERIFY(label(window, "Label2")->isHidden());
-    QCOMPARE(fileIn(0), QByteArray("engines\r\n"));
+    QCOMPARE(fileIn(0), kEngines + "\r\n");
     QCOMPARE(fileIn(1), QByteArray("[Alpha]\r\nOther=1\r\n"));
     QCOMPARE(fileIn(2), QByteArray("Arts\r\nBusiness\r\n"));
 
@@ -99,11 +103,19 @@ void tst_frmUpdateEngines::fullUpdate()
     QCOMPARE(m_server->requestCount(), 3);
 }
 
+void tst_frmUpdateEngines::refusedSecondFile_data()
+{
+    QTest::addColumn<LoopbackServer::Answer>("answer");
+    QTest::newRow("page saying not found")
+        << LoopbackServer::Answer::ok("<html>The file was Not Found</html>");
+    QTest::newRow("HTTP 404") << LoopbackServer::Answer::withStatus(404, "<html>Gone</html>");
+}
+
 void tst_frmUpdateEngines::refusedSecondFile()
 {
-    m_server->setAnswer(kEnginePath, LoopbackServer::Answer::ok("engines"));
-    m_server->setAnswer(kRequestPath,
-                        LoopbackServer::Answer::ok("<html>The file was Not Found</html>"));
+    QFETCH(LoopbackServer::Answer, answer);
+    m_server->setAnswer(kEnginePath, LoopbackServer::Answer::ok(kEngines));
+    m_server->setAnswer(kRequestPath, answer);
     m_server->setAnswer(kCategoryPath, LoopbackServer::Answer::ok("Arts"));
     frmUpdateEngines window(*m_desk->core);
     window.show();
@@ -115,7 +127,8 @@ void tst_frmUpdateEngines::refusedSecondFile()
     QCOMPARE(label(window, "Label2")->text(), QString());
     QVERIFY(label(window, "Label2")->isVisible());
     QCOMPARE(button(window)->text(), QStringLiteral("&Cancel"));
-    QCOMPARE(fileIn(0), QByteArray("engines\r\n"));
+    // The set stays whole: the engine data file that had arrived is not put in place.
+    QCOMPARE(fileIn(0), QByteArray("old engqvr.dat"));
     QCOMPARE(fileIn(1), QByteArray("old catqvr.dat"));
     QCOMPARE(fileIn(2), QByteArray("old category.qvr"));
     QCOMPARE(m_server->requestCount(), 2);
@@ -151,7 +164,8 @@ void tst_frmUpdateEngines::closedWhileAFileIsOnItsWay_data()
 void tst_frmUpdateEngines::closedWhileAFileIsOnItsWay()
 {
     QFETCH(QString, how);
-    m_server->setAnswer(kEnginePath, LoopbackServer::Answer::ok("engines").delayed(200));
+    // The answer is kept back until the window has gone.
+    m_server->setAnswer(kEnginePath, LoopbackServer::Answer::ok("engines").heldBack());
     m_server->setDefaultAnswer(LoopbackServer::Answer::ok("more"));
     frmUpdateEngines window(*m_desk->core);
     QSignalSpy closed(&window, &frmUpdateEngines::closed);
@@ -166,8 +180,10 @@ void tst_frmUpdateEngines::closedWhileAFileIsOnItsWay()
         window.close();
     QTRY_VERIFY(!window.isVisible());
     QCOMPARE(closed.count(), 1);
-    // The answer would have come by now: nothing is written and nothing more is asked for.
-    QTest::qWait(400);
+    // The answer comes after all: nothing is written and nothing more is asked for.
+    m_server->releaseHeld();
+    QTRY_COMPARE(m_server->inFlight(), 0);
+    Fixtures::flushPostedEvents();
     for (int i = 0; i < 3; ++i)
         QCOMPARE(fileIn(i), "old " + kFiles.at(i).toUtf8());
     QCOMPARE(m_server->requestCount(), 1);

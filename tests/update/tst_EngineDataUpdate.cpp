@@ -1,5 +1,6 @@
 #include "Fixtures.h"
 #include "LoopbackServer.h"
+#include "UpdateTestKit.h"
 
 #include "core/Inet.h"
 #include "update/EngineDataUpdate.h"
@@ -13,27 +14,11 @@
 
 #include <memory>
 
-namespace {
-
-const QByteArray kEnginePath = "/quorvane/enginedata/engqvr.dat";
-const QByteArray kRequestPath = "/quorvane/enginedata/catqvr.dat";
-const QByteArray kCategoryPath = "/quorvane/enginedata/category.qvr";
-
-const QByteArray kOldEngines =
-    "\"Old Engine\",\"UK\",\"engine\",\"N\",\"GET\",\"http://old.example/\",\"u=<url>\"\r\n";
-const QByteArray kOldRequests = "[Old Engine]\r\nOther=1\r\n";
-const QByteArray kOldCategories = "Old Category\r\n";
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
+using namespace UpdateTestKit;
 
 // The engine data update against a loopback server: which files are written and what the
-// window is told, for complete, refused, failed, cancelled and overlapping updates.
+// window is told, for complete, failed, cancelled and overlapping updates (refused files are in
+// tst_UpdateRefusals).
 class tst_EngineDataUpdate : public QObject
 {
     Q_OBJECT
@@ -45,9 +30,7 @@ private Q_SLOTS:
 
     void windowBeforeTheUpdate();
     void handedClientKeepsItsSettings();
-    void fullUpdateWritesTheFilesInOrder();
-    void missingFileAnswerStopsTheUpdate_data();
-    void missingFileAnswerStopsTheUpdate();
+    void fullUpdatePutsTheSetInPlaceAtTheEnd();
     void failedRequest_data();
     void failedRequest();
     void serverDown();
@@ -85,13 +68,7 @@ void tst_EngineDataUpdate::init()
     QVERIFY(m_data->isValid());
     m_server = std::make_unique<LoopbackServer>();
     QVERIFY(m_server->isListening());
-    for (const auto &[name, bytes] : {std::pair {QStringLiteral("engqvr.dat"), kOldEngines},
-                                      std::pair {QStringLiteral("catqvr.dat"), kOldRequests},
-                                      std::pair {QStringLiteral("category.qvr"), kOldCategories}}) {
-        QFile file(dataFile(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(bytes), bytes.size());
-    }
+    QVERIFY(writeOldFiles(m_data->path() + u'/'));
 }
 
 void tst_EngineDataUpdate::cleanup()
@@ -103,9 +80,7 @@ void tst_EngineDataUpdate::cleanup()
 void tst_EngineDataUpdate::answerAll(const QByteArray &engines, const QByteArray &requests,
                                      const QByteArray &categories)
 {
-    m_server->setAnswer(kEnginePath, LoopbackServer::Answer::ok(engines, "text/plain"));
-    m_server->setAnswer(kRequestPath, LoopbackServer::Answer::ok(requests, "text/plain"));
-    m_server->setAnswer(kCategoryPath, LoopbackServer::Answer::ok(categories, "text/plain"));
+    UpdateTestKit::answerAll(*m_server, engines, requests, categories);
 }
 
 std::unique_ptr<EngineDataUpdate> tst_EngineDataUpdate::makeUpdate(const QUrl &base)
@@ -141,7 +116,7 @@ void tst_EngineDataUpdate::windowBeforeTheUpdate()
 // A client set up by its owner is used as it is: its connection settings and time-out stay.
 void tst_EngineDataUpdate::handedClientKeepsItsSettings()
 {
-    answerAll("engines", "requests", "categories");
+    answerAll(kNewEngines, "requests", "categories");
     Inet client;
     client.setAccessType(Inet::icDirect);
     client.setRequestTimeout(7);
@@ -154,14 +129,12 @@ void tst_EngineDataUpdate::handedClientKeepsItsSettings()
     QCOMPARE(readAll(dataFile("category.qvr")), QByteArray("categories\r\n"));
 }
 
-void tst_EngineDataUpdate::fullUpdateWritesTheFilesInOrder()
+void tst_EngineDataUpdate::fullUpdatePutsTheSetInPlaceAtTheEnd()
 {
-    answerAll("\"New\",\"US\",\"engine\",\"N\",\"GET\",\"http://new.example/\",\"u=<url>\"",
-              "[New]\r\nOther=2", "Arts\r\nBusiness");
+    answerAll(kNewEngines, "[New]\r\nOther=2", "Arts\r\nBusiness");
     auto update = makeUpdate();
 
-    // What was on disk when each request arrived: each file is written before the next is asked
-    // for.
+    // What was on disk when each request arrived: nothing is replaced before the last file is in.
     QStringList seen;
     connect(m_server.get(), &LoopbackServer::requestReceived, this, [&] {
         seen << QString::fromLatin1(
@@ -180,12 +153,9 @@ void tst_EngineDataUpdate::fullUpdateWritesTheFilesInOrder()
 
     QCOMPARE(seen,
              (QStringList {QString::fromLatin1(kEnginePath) + " old old",
-                           QString::fromLatin1(kRequestPath) + " new old",
-                           QString::fromLatin1(kCategoryPath) + " new new"}));
-    QCOMPARE(
-        readAll(dataFile("engqvr.dat")),
-        QByteArray(
-            "\"New\",\"US\",\"engine\",\"N\",\"GET\",\"http://new.example/\",\"u=<url>\"\r\n"));
+                           QString::fromLatin1(kRequestPath) + " old old",
+                           QString::fromLatin1(kCategoryPath) + " old old"}));
+    QCOMPARE(readAll(dataFile("engqvr.dat")), kNewEngines + "\r\n");
     QCOMPARE(readAll(dataFile("catqvr.dat")), QByteArray("[New]\r\nOther=2\r\n"));
     QCOMPARE(readAll(dataFile("category.qvr")), QByteArray("Arts\r\nBusiness\r\n"));
     QCOMPARE(update->buttonCaption(), QStringLiteral("Close"));
@@ -198,57 +168,11 @@ void tst_EngineDataUpdate::fullUpdateWritesTheFilesInOrder()
         QCOMPARE(request.method, QByteArray("GET"));
 }
 
-void tst_EngineDataUpdate::missingFileAnswerStopsTheUpdate_data()
-{
-    QTest::addColumn<int>("refusedStep");
-    QTest::addColumn<QByteArray>("answer");
-
-    QTest::newRow("server page, second file") << 1 << QByteArray("<html><h1>Not Found</h1></html>");
-    QTest::newRow("upper case, second file") << 1 << QByteArray("ERROR: FILE NOT FOUND");
-    QTest::newRow("mixed case in data, second file")
-        << 1 << QByteArray("[Engine]\r\nOther=nOt FoUnD\r\n");
-    QTest::newRow("first file") << 0
-                                << QByteArray("The requested URL was not found on this server.");
-    QTest::newRow("third file") << 2 << QByteArray("not found");
-    QTest::newRow("empty answer, first file") << 0 << QByteArray();
-    QTest::newRow("only spaces, second file") << 1 << QByteArray("      ");
-}
-
-void tst_EngineDataUpdate::missingFileAnswerStopsTheUpdate()
-{
-    QFETCH(int, refusedStep);
-    QFETCH(QByteArray, answer);
-
-    answerAll(refusedStep == 0 ? answer : QByteArray("engines"),
-              refusedStep == 1 ? answer : QByteArray("requests"),
-              refusedStep == 2 ? answer : QByteArray("categories"));
-    auto update = makeUpdate();
-    update->updateEngineData();
-    QTRY_COMPARE(update->label1Text(), EngineDataUpdate::errorMessage());
-
-    QCOMPARE(m_server->requestCount(), refusedStep + 1);
-    QCOMPARE(readAll(dataFile("engqvr.dat")),
-             refusedStep > 0 ? QByteArray("engines\r\n") : kOldEngines);
-    QCOMPARE(readAll(dataFile("catqvr.dat")),
-             refusedStep > 1 ? QByteArray("requests\r\n") : kOldRequests);
-    verifyOldFiles(false, false, true);
-    QCOMPARE(update->buttonCaption(), QStringLiteral("&Cancel"));
-    QCOMPARE(update->label2Text(), QString());
-    QVERIFY(update->isLabel2Visible());
-    QCOMPARE(update->nUpdateStep(), refusedStep);
-
-    // Nothing else is asked for afterwards: the client is idle once what was queued has run.
-    Fixtures::flushPostedEvents();
-    QVERIFY(!update->client().StillExecuting());
-    QCOMPARE(m_server->requestCount(), refusedStep + 1);
-}
-
 void tst_EngineDataUpdate::failedRequest_data()
 {
     using Answer = LoopbackServer::Answer;
     QTest::addColumn<Answer>("answer");
 
-    QTest::newRow("404") << Answer::withStatus(404, "<html>Not Found</html>");
     QTest::newRow("500 with a data-like body") << Answer::withStatus(500, "Arts\r\nBusiness");
     QTest::newRow("connection reset") << Answer::resetBeforeHeaders();
     QTest::newRow("cut off body") << Answer::closeMidBody(5000, "[Engine]\r\n");
@@ -258,8 +182,8 @@ void tst_EngineDataUpdate::failedRequest()
 {
     QFETCH(LoopbackServer::Answer, answer);
 
-    // The second file fails: the first is new, the second and third keep what they held.
-    answerAll("engines", "requests", "categories");
+    // The second file fails: all three keep what they held.
+    answerAll(kNewEngines, "requests", "categories");
     m_server->setAnswer(kRequestPath, answer);
     auto update = makeUpdate();
     update->updateEngineData();
@@ -267,8 +191,7 @@ void tst_EngineDataUpdate::failedRequest()
 
     QCOMPARE(update->label1Text(), EngineDataUpdate::errorMessage());
     QVERIFY(!update->isLabel2Visible());
-    QCOMPARE(readAll(dataFile("engqvr.dat")), QByteArray("engines\r\n"));
-    verifyOldFiles(false, true, true);
+    verifyOldFiles(true, true, true);
     // The network layer may resend a request whose connection was reset; the third file is
     // never asked for.
     for (const auto &request : m_server->requests())
@@ -306,7 +229,7 @@ void tst_EngineDataUpdate::timeOut()
 
 void tst_EngineDataUpdate::writeFailureKeepsCancel()
 {
-    answerAll("engines", "requests", "categories");
+    answerAll(kNewEngines, "requests", "categories");
     // A data directory that does not exist: the file cannot be written.
     EngineDataUpdate update(QUrl(m_server->url(QString())),
                             m_data->filePath(QStringLiteral("missing/folder")));
@@ -315,7 +238,9 @@ void tst_EngineDataUpdate::writeFailureKeepsCancel()
     QCOMPARE(update.buttonCaption(), QStringLiteral("&Cancel"));
     QCOMPARE(update.label2Text(), QString());
     QVERIFY(update.isLabel2Visible());
-    QCOMPARE(m_server->requestCount(), 1);
+    // The set is written once all three are in.
+    QCOMPARE(m_server->requestCount(), 3);
+    QVERIFY(update.failureReason().contains(QStringLiteral("could not be written")));
 }
 
 void tst_EngineDataUpdate::closingWhileWaiting_data()
@@ -330,9 +255,9 @@ void tst_EngineDataUpdate::closingWhileWaiting()
     QFETCH(bool, byButton);
 
     // The first file arrives late, after the window has gone.
-    answerAll("engines", "requests", "categories");
+    answerAll(kNewEngines, "requests", "categories");
     m_server->setAnswer(kEnginePath,
-                        LoopbackServer::Answer::ok("engines", "text/plain").delayed(300));
+                        LoopbackServer::Answer::ok(kNewEngines, "text/plain").heldBack());
     auto update = makeUpdate();
     QSignalSpy closeRequested(update.get(), &EngineDataUpdate::closeRequested);
     update->updateEngineData();
@@ -349,6 +274,7 @@ void tst_EngineDataUpdate::closingWhileWaiting()
         QVERIFY(!update->isLabel2Visible());
     QVERIFY(!update->client().StillExecuting());
     // The client has let go of the connection the late answer would come over.
+    m_server->releaseHeld();
     QTRY_COMPARE(m_server->inFlight(), 0);
     Fixtures::flushPostedEvents();
     verifyOldFiles(true, true, true);
@@ -392,7 +318,7 @@ void tst_EngineDataUpdate::closingWhileTheBodyIsRead()
 
 void tst_EngineDataUpdate::buttonAfterTheEnd()
 {
-    answerAll("engines", "requests", "categories");
+    answerAll(kNewEngines, "requests", "categories");
     auto update = makeUpdate();
     QSignalSpy closeRequested(update.get(), &EngineDataUpdate::closeRequested);
     update->updateEngineData();
@@ -406,9 +332,9 @@ void tst_EngineDataUpdate::buttonAfterTheEnd()
 
 void tst_EngineDataUpdate::busyWhileATransferRuns()
 {
-    answerAll("engines", "requests", "categories");
+    answerAll(kNewEngines, "requests", "categories");
     m_server->setAnswer(kEnginePath,
-                        LoopbackServer::Answer::ok("engines", "text/plain").delayed(300));
+                        LoopbackServer::Answer::ok(kNewEngines, "text/plain").heldBack());
     auto update = makeUpdate();
     update->updateEngineData();
     QVERIFY(m_server->waitForRequests(1));
@@ -417,18 +343,21 @@ void tst_EngineDataUpdate::busyWhileATransferRuns()
     QCOMPARE(update->label1Text(), EngineDataUpdate::busyMessage());
     QVERIFY(!update->isLabel2Visible());
     QCOMPARE(update->buttonCaption(), QStringLiteral("&Cancel"));
+    QCOMPARE(m_server->releaseHeld(), 1);
 
     // The running transfer goes on and finishes the update, without starting over.
     QTRY_COMPARE(update->label1Text(), EngineDataUpdate::successMessage());
     QCOMPARE(m_server->requestCount(), 3);
-    QCOMPARE(readAll(dataFile("engqvr.dat")), QByteArray("engines\r\n"));
+    QCOMPARE(readAll(dataFile("engqvr.dat")), kNewEngines + "\r\n");
     QCOMPARE(readAll(dataFile("category.qvr")), QByteArray("categories\r\n"));
 }
 
 void tst_EngineDataUpdate::busyWhileTheBodyIsRead()
 {
     // The client is idle once the answer is complete, but its body is still being read.
-    answerAll(QByteArray(5000, 'e'), "requests", "categories");
+    const QByteArray engines =
+        "\"Big\",\"\",\"\",\"\",\"GET\",\"\"," + QByteArray(5000, 'e') + "\r\nEND,,,,,,";
+    answerAll(engines, "requests", "categories");
     auto update = makeUpdate();
     bool askedAgain = false;
     QString labelAfterSecondAsk;
@@ -446,7 +375,7 @@ void tst_EngineDataUpdate::busyWhileTheBodyIsRead()
 
     QTRY_COMPARE(update->label1Text(), EngineDataUpdate::successMessage());
     QCOMPARE(m_server->requestCount(), 3);
-    QCOMPARE(readAll(dataFile("engqvr.dat")), QByteArray(5000, 'e') + "\r\n");
+    QCOMPARE(readAll(dataFile("engqvr.dat")), engines + "\r\n");
 }
 
 void tst_EngineDataUpdate::downloadedBytes_data()
@@ -476,17 +405,17 @@ void tst_EngineDataUpdate::downloadedBytes()
     QFETCH(QByteArray, body);
     QFETCH(QByteArray, written);
 
-    answerAll(body, "requests", "categories");
+    answerAll(kNewEngines, body, "categories");
     auto update = makeUpdate();
     update->updateEngineData();
     QTRY_COMPARE(update->label1Text(), EngineDataUpdate::successMessage());
-    QCOMPARE(readAll(dataFile("engqvr.dat")), written);
+    QCOMPARE(readAll(dataFile("catqvr.dat")), written);
 }
 
 void tst_EngineDataUpdate::againAfterAnError()
 {
-    answerAll("engines", "requests", "categories");
-    m_server->setAnswer(kRequestPath, LoopbackServer::Answer::withStatus(404));
+    answerAll(kNewEngines, "requests", "categories");
+    m_server->setAnswer(kRequestPath, LoopbackServer::Answer::withStatus(500));
     auto update = makeUpdate();
     update->updateEngineData();
     QTRY_COMPARE(update->buttonCaption(), QStringLiteral("Close"));

@@ -116,6 +116,13 @@ void tst_UpdateSource::updateFromAFolder_data()
     QTest::newRow("characters an address escapes") << QStringLiteral("my data #1 %20");
 }
 
+// What a folder holds for each file; the engine data file as one the update takes.
+static QByteArray contentsFrom(const QString &name)
+{
+    const QByteArray from = "from " + name.toLatin1();
+    return name == QLatin1String("engqvr.dat") ? '"' + from + "\",,,,GET,,q\r\nEND,,,,,," : from;
+}
+
 void tst_UpdateSource::updateFromAFolder()
 {
     QFETCH(QString, folderName);
@@ -129,7 +136,7 @@ void tst_UpdateSource::updateFromAFolder()
     for (const QString &name : kFiles) {
         QFile file(folder + u'/' + name);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("from " + name.toLatin1());
+        file.write(contentsFrom(name));
     }
 
     EngineDataUpdate update(updateSource(QString(), folder), data);
@@ -137,7 +144,7 @@ void tst_UpdateSource::updateFromAFolder()
     update.updateEngineData();
     QTRY_COMPARE(update.label1Text(), EngineDataUpdate::successMessage());
     for (const QString &name : kFiles)
-        QCOMPARE(readAll(data + u'/' + name), "from " + name.toLatin1() + "\r\n");
+        QCOMPARE(readAll(data + u'/' + name), contentsFrom(name) + "\r\n");
 }
 
 void tst_UpdateSource::bundledDataIsComplete()

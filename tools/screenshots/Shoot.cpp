@@ -4,10 +4,12 @@
 #include "ShootPages.h"
 #include "ShootStatus.h"
 #include "app/clsMain.h"
+#include "ui/Prompt.h"
 #include "ui/Startup.h"
 #include "ui/frmAbout.h"
 #include "ui/frmMain.h"
 #include "ui/frmSplash.h"
+#include "ui/frmUpdateEngines.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -62,6 +64,29 @@ bool copyFixture(const QString &from, const QString &to)
     return true;
 }
 
+// A first start on a data folder without engine data, answered Yes: the update window comes
+// up in front of the main window, the starter catalogue copied from the bundled data.
+bool shootFirstRun(const QTemporaryDir &home, const QString &bundled, const QString &out)
+{
+    const QString data = home.filePath(QStringLiteral("first/"));
+    QDir().mkpath(data);
+    QFile::copy(bundled + QStringLiteral("/coundata.qvr"), data + QStringLiteral("coundata.qvr"));
+    QFile::copy(bundled + QStringLiteral("/enginedata/category.qvr"),
+                data + QStringLiteral("category.qvr"));
+    QSettings settings(home.filePath(QStringLiteral("first.conf")), QSettings::IniFormat);
+    Prompt::setBoxAnswerer([](const Prompt::Box &) { return QMessageBox::Yes; });
+    Startup startup(settings, data);
+    const bool started = !startup.start();
+    Prompt::setBoxAnswerer({});
+    auto *update = startup.mainWindow()->findChild<frmUpdateEngines *>();
+    if (!started || !update)
+        return false;
+    settle(1500);
+    const bool ok = shoot(out + QStringLiteral("first-run.png"), {startup.mainWindow(), update});
+    update->close();
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -93,6 +118,7 @@ int main(int argc, char *argv[])
         splash.load();
         ok &= shoot(out + QStringLiteral("splash.png"), {&splash});
     }
+    ok &= shootFirstRun(home, bundled, out);
 
     Startup startup(settings, data);
     if (startup.start()) {

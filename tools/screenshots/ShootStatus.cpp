@@ -88,6 +88,13 @@ bool shootStatusWindows(frmMain &window, clsMain &core, const QString &dataDirec
     file.close();
 
     bool ok = true;
+    {
+        // Before any answer comes in, the pane shows the welcome page.
+        frmStatus status(core, &window);
+        status.show();
+        ok &= shoot(out + QStringLiteral("status-welcome.png"), {&status});
+        status.close();
+    }
     Prompt::setBoxAnswerer([](const Prompt::Box &box) {
         return box.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
     });

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+// One line of an answer's headers as the client reads it: a status line, the blank line that
+// ends the headers, a Location, or anything else.
+struct HeaderLine {
+    enum class Kind { Status, End, Location, Other };
+    Kind kind = Kind::Other;
+    int status = 0; // of a status line; 0 when it names none
+    QByteArray value; // a status line's reason phrase or the Location's address
+
+    static HeaderLine parse(QByteArrayView line);
+};
