@@ -26,4 +26,19 @@ AcceptanceLookup acceptances(const clsMain &)
     return [](const QString &, const QString &) { return std::optional<Acceptance>(); };
 }
 
+QString pagesEngine()
+{
+    return QStringLiteral("IndexNow");
+}
+
+QString newKey()
+{
+    return IndexNowKey::make();
+}
+
+bool saveKeyFile(const QString &folder, const QString &key, QString *path, QString *error)
+{
+    return IndexNowKey::saveFile(folder, key, path, error);
+}
+
 } // namespace SitePages

@@ -23,4 +23,11 @@ void start(PagesReader &reader, const QString &siteUrl, const SessionPages &sour
 // page counts as changed.
 AcceptanceLookup acceptances(const clsMain &core);
 
+// The engine whose acceptances decide "changed": one IndexNow engine shares with all of them.
+QString pagesEngine();
+
+// A new random key of IndexNowKey::kLength characters, and its key file written into folder.
+QString newKey();
+bool saveKeyFile(const QString &folder, const QString &key, QString *path, QString *error);
+
 } // namespace SitePages

@@ -82,6 +82,12 @@ EngineTab::EngineTab(clsMain &core, QWidget *parent)
     cmdFilter->setObjectName(QStringLiteral("cmdFilter"));
     connect(cmdFilter, &QPushButton::clicked, this, &EngineTab::cmdFilter_Click);
     buttons->addWidget(cmdFilter);
+    buttons->addSpacing(fontMetrics().height());
+    auto *cmdPages = new QPushButton(QStringLiteral("&Pages..."), this);
+    cmdPages->setObjectName(QStringLiteral("cmdPages"));
+    cmdPages->setAccessibleName(QStringLiteral("Pages"));
+    connect(cmdPages, &QPushButton::clicked, this, &EngineTab::pagesRequested);
+    buttons->addWidget(cmdPages);
     buttons->addStretch(1);
 
     m_listPlaces[1] = new ListPlace(*this);

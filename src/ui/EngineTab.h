@@ -37,6 +37,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     // After every move: the start button follows the selection count.
     void selectionUpdated(bool startEnabled);
+    // "Pages..." pressed: the main window opens the Pages window.
+    void pagesRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

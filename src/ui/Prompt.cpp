@@ -63,6 +63,8 @@ QString fileName(QWidget *parent, const FileRequest &request)
 {
     if (fileAnswerer())
         return fileAnswerer()(request);
+    if (request.folder)
+        return QFileDialog::getExistingDirectory(parent, request.caption, request.directory);
     const QFileDialog::Options options = QFileDialog::DontConfirmOverwrite;
     if (request.save)
         return QFileDialog::getSaveFileName(parent, request.caption, request.directory,

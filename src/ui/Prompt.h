@@ -22,6 +22,7 @@ struct Box {
 
 struct FileRequest {
     bool save = false;
+    bool folder = false; // a folder to write into, not a file
     QString caption;
     QString directory;
     QString filter;

@@ -97,6 +97,7 @@ frmMain::frmMain(clsMain &core, QWidget *parent)
             wizardStep();
     });
     connect(m_engineTab, &EngineTab::selectionUpdated, this, &frmMain::onSelectionUpdated);
+    connect(m_engineTab, &EngineTab::pagesRequested, this, &frmMain::showPages);
 
     Timer1_0.setParent(this);
     Timer1_0.setObjectName(QStringLiteral("Timer1_0"));

@@ -17,6 +17,7 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 class frmSplash;
+class frmPages;
 class frmStatus;
 class frmUpdateEngines;
 struct SiteProfile;
@@ -64,6 +65,7 @@ private:
     void saveSessionTo(const QString &path);
     void sessionNotSaved(const QString &path);
     void onSelectionUpdated(bool startEnabled);
+    void showPages();
 
     clsMain &m_core;
     QTabWidget *SSTab1 = nullptr;
@@ -82,4 +84,5 @@ private:
     QPointer<frmStatus> m_status;
     KeyQuestion *m_keyQuestion = nullptr;
     QPointer<frmUpdateEngines> m_update;
+    QPointer<frmPages> m_pages;
 };

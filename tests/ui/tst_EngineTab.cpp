@@ -117,7 +117,7 @@ void tst_EngineTab::tabOrderFollowsTheLayout()
     const QStringList expected = {QStringLiteral("ListView1"),   QStringLiteral("cmdSelect_0"),
                                   QStringLiteral("cmdSelect_1"), QStringLiteral("cmdRemove_0"),
                                   QStringLiteral("cmdRemove_1"), QStringLiteral("cmdFilter"),
-                                  QStringLiteral("ListView2")};
+                                  QStringLiteral("cmdPages"),    QStringLiteral("ListView2")};
     QWidget *tab = m_kit->find<QWidget>(QStringLiteral("Frame2"));
     QStringList order;
     for (QWidget *w = list(1); order.size() < expected.size(); w = w->nextInFocusChain()) {

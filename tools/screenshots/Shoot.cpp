@@ -1,6 +1,7 @@
 // Starts the program over a copy of a fixture data directory, brings its windows into the
 // states worth showing and writes what the screen shows of each as a PNG. Run it under Xvfb
 // through the screenshots script next to it.
+#include "ShootPages.h"
 #include "ShootStatus.h"
 #include "app/clsMain.h"
 #include "ui/Prompt.h"
@@ -152,6 +153,7 @@ int main(int argc, char *argv[])
         about.show();
         ok &= shoot(out + QStringLiteral("about.png"), {&about});
     }
+    ok &= shootPagesWindow(window, data, out, shoot);
     ok &= shootStatusWindows(window, *startup.core(), data, out, shoot);
     return ok ? 0 : 1;
 }
