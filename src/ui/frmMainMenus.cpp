@@ -47,13 +47,13 @@ void frmMain::buildMenus()
         connect(item, &QAction::triggered, this, [this, i] { mnuFileItems_Click(i); });
         mnuFileItems[i] = item;
     }
+
+    // History, Preview and Pages stand beside the menu's own items, before the last separator.
+    HistoryItems::add(mnuFile, mnuFileItems[6], *this, m_core);
     QAction *mnuFilePages = new QAction(QStringLiteral("&Pages..."), mnuFile);
     mnuFilePages->setObjectName(QStringLiteral("mnuFilePages"));
-    mnuFile->insertAction(mnuFileItems[3], mnuFilePages);
+    mnuFile->insertAction(mnuFileItems[6], mnuFilePages);
     connect(mnuFilePages, &QAction::triggered, this, &frmMain::showPages);
-
-    // History and Preview stand beside the menu's own items, before the last separator.
-    HistoryItems::add(mnuFile, mnuFileItems[6], *this, m_core);
 
     QMenu *mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));

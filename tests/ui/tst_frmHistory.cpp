@@ -107,8 +107,8 @@ void tst_frmHistory::menuItemsStandBesideTheFileItems()
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
     QCOMPARE(texts,
              (QStringList {"&New Session", "&Load existing session", "&Save current Session", "-",
-                           "&Update engine data", "&Configuration", "&History", "Pre&view", "-",
-                           "&Exit"}));
+                           "&Update engine data", "&Configuration", "&History", "Pre&view",
+                           "&Pages...", "-", "&Exit"}));
     // The menu's own items keep their places in their array.
     QCOMPARE(item("mnuFileItems_7")->text(), QStringLiteral("&Exit"));
 }
