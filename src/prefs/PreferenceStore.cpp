@@ -1,6 +1,7 @@
 #include "prefs/PreferenceStore.h"
 
 #include "core/AtomicFile.h"
+#include "core/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,17 +19,12 @@ QString groupKey(const QString &key)
     return QStringLiteral("Preference/") + key;
 }
 
+// A store not written yet reads as empty.
 std::optional<QByteArray> readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
+    if (!QFile::exists(path))
         return QByteArray();
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    return FileBytes::read(path);
 }
 
 QVariantMap contentsOf(const QString &path)
