@@ -163,8 +163,8 @@ SubmissionRun &clsMain::startRun(const SiteProfile &profile)
     const EncodedProfile encoded = setWebDetails(profile);
     // Every run keeps a record, the windows' as the command line's; it watches from the start.
     m_recorder = std::make_unique<RunRecorder>(
-        RunRecordFile::pathFor(m_dataDirectory, QDateTime::currentDateTime()), *m_run, m_inet,
-        engines, encoded, files);
+        RunRecordFile::pathFor(m_dataDirectory, QDateTime::currentDateTime()), *m_run, engines,
+        encoded, files);
     m_run->start(engines, encoded, files);
     return *m_run;
 }

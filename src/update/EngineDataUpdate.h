@@ -11,6 +11,7 @@
 #include <memory>
 
 class Inet;
+struct RequestResult;
 
 // The engine data update behind the update window: fetches the three data files one after
 // another with the window's own HTTP client, keeps each aside once it has passed its check, puts
@@ -71,6 +72,7 @@ private:
     static bool cancels(Phase phase) { return phase != Phase::Failed && phase != Phase::Done; }
 
     void onStateChanged(int state);
+    void onFinished(const RequestResult &result);
     void fetch(int step);
     void failRequest();
     void onBodyRead();
