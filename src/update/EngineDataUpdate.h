@@ -46,8 +46,8 @@ public:
 
     // The update server's host as the labels name it.
     QString hostName() const { return m_host; }
-    // Why the update failed: the client's ResponseInfo, or why a file was refused or not
-    // written; not shown by the window.
+    // Why the update failed: the client's words for its failed request, or why a file was
+    // refused or not written; not shown by the window.
     QString failureReason() const { return m_failureReason; }
     Inet &client() { return *m_client; }
 
