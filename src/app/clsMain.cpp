@@ -189,7 +189,7 @@ SubmissionRun &clsMain::startRun(const SiteProfile &profile, const QString &sess
     // Every run keeps a record, the windows' as the command line's; it watches from the start.
     const QDateTime started = QDateTime::currentDateTime();
     m_recorder = std::make_unique<RunRecorder>(RunRecordFile::pathFor(m_dataDirectory, started),
-                                               *m_run, m_inet, engines, encoded, files);
+                                               *m_run, engines, encoded, files);
     m_ledgerWriter = std::make_unique<LedgerWriter>(
         ledger(),
         runOfLedger(started, m_frontEnd, sessionFile, profile.URL, *m_recorder, engines.size()));

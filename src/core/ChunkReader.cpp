@@ -9,6 +9,10 @@ ChunkReader::ChunkReader(Inet &inet, QObject *parent)
     m_nextTurn.setSingleShot(true);
     m_nextTurn.setInterval(0);
     connect(&m_nextTurn, &QTimer::timeout, this, [this] { readPieces(kChunksPerTurn); });
+    // The body the client holds is always that of the request that ended last.
+    connect(&inet, &Inet::finished, this, [this](const RequestResult &result) {
+        m_answerSize = result.completed ? result.answerSize : 0;
+    });
 }
 
 void ChunkReader::start()
@@ -16,7 +20,7 @@ void ChunkReader::start()
     abandon();
     m_reading = true;
     // The whole answer is in already: one allocation instead of one for every few pieces.
-    m_body.reserve(qsizetype(m_inet.AnswerSize()));
+    m_body.reserve(qsizetype(m_answerSize));
     readPieces(1);
 }
 

@@ -38,6 +38,7 @@ private:
 
     Inet &m_inet;
     QByteArray m_body;
+    qint64 m_answerSize = 0; // of the last completed answer, as the client handed it
     // The next turn's reading. A zero timer rather than a queued call: starting it needs no
     // wake-up of the event loop, which costs two system calls each time.
     QTimer m_nextTurn;

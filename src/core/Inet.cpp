@@ -161,14 +161,8 @@ bool Inet::Execute(const QString &url, const QString &operation, const QString &
     if (!applyProxy(error))
         return false;
     clearBody();
-    m_responseCode = 0;
-    m_responseInfo.clear();
-    m_failure = Failure::None;
-    m_reasonPhrase.clear();
-    m_answerSize = 0;
-    m_redirectedTo.clear();
+    m_result = RequestResult();
     m_wireBytes = 0;
-    m_lastStatus = 0;
     m_curl->guardInside = false;
     m_curl->refusedInside = false;
     m_clock.start();
@@ -297,23 +291,22 @@ void Inet::transferDone(int result)
     curl_multi_remove_handle(m_curl->multi, m_curl->easy);
     m_inMulti = false;
     const int code = int(status);
-    m_lastStatus = code;
+    m_result.status = code;
 
     if (m_curl->refusedInside) {
-        fail(Failure::Redirect, token, code,
+        fail(Failure::Redirect, token,
              tr("The redirect to \"%1\" leads into a private network and was not followed.")
-                 .arg(m_redirectedTo));
+                 .arg(m_result.redirectedTo));
         return;
     }
 
     if (result == CURLE_OK && isRedirect()) {
-        m_responseCode = code;
         if (!followRedirect(redirectTo, connectedTo))
-            fail(Failure::Redirect, token, code,
+            fail(Failure::Redirect, token,
                  tr("The redirect to \"%1\" was not followed.").arg(QString::fromUtf8(m_location)));
         return;
     }
-    m_reasonPhrase = QString::fromLatin1(m_reason);
+    m_result.reason = QString::fromLatin1(m_reason);
     if (result != CURLE_OK) {
         const auto curlResult = CURLcode(result);
         const Failure failure = m_tooLarge ? Failure::Capped
@@ -328,17 +321,15 @@ void Inet::transferDone(int result)
             info = QString::fromUtf8(m_curl->error);
         else
             info = QString::fromUtf8(curl_easy_strerror(curlResult));
-        fail(failure, token, code > 0 ? code : result, info);
+        fail(failure, token, info);
         return;
     }
     // A server that answers 400 or above has refused the request, whatever its page says.
     if (code >= 400) {
-        fail(Failure::HttpStatus, token, code,
-             m_reason.isEmpty() ? tr("The server answered %1.").arg(code) : m_reasonPhrase);
+        fail(Failure::HttpStatus, token,
+             m_reason.isEmpty() ? tr("The server answered %1.").arg(code) : m_result.reason);
         return;
     }
-    m_responseCode = code;
-    m_responseInfo.clear();
     release();
     reportEnd(icResponseCompleted);
 }
@@ -361,16 +352,15 @@ bool Inet::followRedirect(const QByteArray &location, const QHostAddress &connec
     m_curl->guardInside = fromOutside;
     --m_redirectsLeft;
     // Only these two keep the operation and its body; the others go on with a GET.
-    if (m_responseCode != 307 && m_responseCode != 308) {
+    if (m_result.status != 307 && m_result.status != 308) {
         m_post = false;
         m_postBody.clear();
     }
     m_url = to;
     m_target = wireAddress(location);
-    m_redirectedTo = QString::fromUtf8(m_target);
+    m_result.redirectedTo = QString::fromUtf8(m_target);
     clearBody();
-    m_responseCode = 0;
-    m_answerSize = 0;
+    m_result.answerSize = 0;
     applyProxy(nullptr);
     // The proxy may change with the server; the guard holds for connections of our own only.
     m_curl->guardInside = m_curl->guardInside && m_curl->proxy.isEmpty();
@@ -397,7 +387,6 @@ QByteArray Inet::GetChunk(int size)
 void Inet::clearBody()
 {
     m_body.clear();
-    m_bodySize = 0;
     m_readPos = 0;
 }
 
@@ -408,13 +397,12 @@ void Inet::Cancel()
     clearBody();
 }
 
-void Inet::fail(Failure failure, quint64 token, int code, const QString &info)
+void Inet::fail(Failure failure, quint64 token, const QString &info)
 {
     if (token != m_token || !m_busy)
         return;
-    m_failure = failure;
-    m_responseCode = code;
-    m_responseInfo = info;
+    m_result.failure = failure;
+    m_result.info = info;
     release();
     clearBody();
     reportEnd(icError);
@@ -422,14 +410,8 @@ void Inet::fail(Failure failure, quint64 token, int code, const QString &info)
 
 void Inet::reportEnd(int state)
 {
-    RequestResult result;
+    RequestResult result = m_result;
     result.completed = state == icResponseCompleted;
-    result.status = m_lastStatus;
-    result.reason = m_reasonPhrase;
-    result.failure = m_failure;
-    result.info = m_responseInfo;
-    result.answerSize = m_answerSize;
-    result.redirectedTo = m_redirectedTo;
     result.elapsedMs = m_clock.elapsed();
     result.timeoutSeconds = m_requestTimeout;
     // A listener to the state may end the client; the result goes out only while it lives.

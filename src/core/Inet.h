@@ -62,22 +62,10 @@ public:
     // exhausted or the request was cancelled.
     QByteArray GetChunk(int size);
 
-    // Abandons the outstanding request: no StateChanged follows for it.
+    // Abandons the outstanding request: no StateChanged and no finished() follow for it.
     void Cancel();
 
-    int ResponseCode() const { return m_responseCode; }
-    QString ResponseInfo() const { return m_responseInfo; }
-
-    // What became of the last request beyond its state number, as finished() hands it; read
-    // at the right moment by those not yet on finished(). Each new request starts them afresh.
     using Failure = RequestResult::Failure;
-    Failure LastFailure() const { return m_failure; }
-    // The server's reason phrase of the last answer ("OK", "Not Found"); empty without one.
-    QString ReasonPhrase() const { return m_reasonPhrase; }
-    // Bytes of the last answer's body that arrived, whether read or not.
-    qint64 AnswerSize() const { return m_answerSize; }
-    // The address a redirect last led to; empty when the request was not redirected.
-    QString RedirectedTo() const { return m_redirectedTo; }
 
 Q_SIGNALS:
     void StateChanged(int state);
@@ -105,7 +93,7 @@ private:
     // Sends the request again to the address a redirect names; false when it may not be followed.
     // connectedTo: the address the redirect's answer came from.
     bool followRedirect(const QByteArray &location, const QHostAddress &connectedTo);
-    void fail(Failure failure, quint64 token, int code, const QString &info);
+    void fail(Failure failure, quint64 token, const QString &info);
     // Reports the end of the request: its state, then its result.
     void reportEnd(int state);
     // Ends the outstanding request without reporting anything.
@@ -135,7 +123,6 @@ private:
     QElapsedTimer m_clock;
     // Every body byte of the request, redirects' included: the size limit holds for them all.
     qint64 m_wireBytes = 0;
-    int m_lastStatus = 0; // the HTTP status of the answer that ended the request
     QDeadlineTimer m_deadline;
     // Headers of the answer being received.
     int m_status = 0;
@@ -143,13 +130,8 @@ private:
     QByteArray m_location;
     // The answer body as it came from libcurl, read pieces dropped as GetChunk goes on.
     std::deque<QByteArray> m_body;
-    qsizetype m_bodySize = 0; // all that arrived, read or not
     qsizetype m_readPos = 0; // in the first piece
-    int m_responseCode = 0;
-    QString m_responseInfo;
-    Failure m_failure = Failure::None;
-    QString m_reasonPhrase;
-    qint64 m_answerSize = 0;
-    QString m_redirectedTo;
+    // What finished() will hand, filled in as the request goes: each request starts it afresh.
+    RequestResult m_result;
     SystemProxyCache m_systemProxies;
 };

@@ -97,10 +97,9 @@ size_t Inet::Curl::onHeader(char *data, size_t size, size_t count, void *self)
         break;
     case HeaderLine::Kind::End:
         if (!(inet->m_status >= 100 && inet->m_status < 200) && !inet->isRedirect()) {
-            // The answer's status is known from state 4 on.
+            // The answer's own headers, not a redirect's: state 4 follows.
             inet->m_headersArrived = true;
-            inet->m_responseCode = inet->m_status;
-            inet->m_reasonPhrase = QString::fromLatin1(inet->m_reason);
+            inet->m_result.reason = QString::fromLatin1(inet->m_reason);
         }
         break;
     case HeaderLine::Kind::Location:
@@ -126,8 +125,7 @@ size_t Inet::Curl::onBody(char *data, size_t size, size_t count, void *self)
     if (inet->isRedirect())
         return length;
     inet->m_headersArrived = true;
-    inet->m_bodySize += qsizetype(length);
-    inet->m_answerSize += qint64(length);
+    inet->m_result.answerSize += qint64(length);
     inet->m_body.emplace_back(data, qsizetype(length));
     return length;
 }

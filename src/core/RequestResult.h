@@ -21,7 +21,7 @@ struct RequestResult {
     int status = 0; // the last answer's HTTP status; 0 without one
     QString reason; // the server's reason phrase of the last answer, as it came
     Failure failure = Failure::None;
-    QString info; // why it failed, in the client's words (the ResponseInfo)
+    QString info; // why it failed, in the client's words; empty when completed
     qint64 answerSize = 0; // bytes of the answer's body that arrived
     QString redirectedTo; // where a redirect last led; empty when not redirected
     qint64 elapsedMs = 0;

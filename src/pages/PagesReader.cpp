@@ -31,7 +31,7 @@ QUrl webUrl(const QString &text)
 PagesReader::PagesReader(QObject *parent)
     : QObject(parent)
 {
-    connect(&m_inet, &Inet::StateChanged, this, &PagesReader::onStateChanged);
+    connect(&m_inet, &Inet::finished, this, &PagesReader::onFinished);
 }
 
 PagesReader::~PagesReader() = default;
@@ -157,18 +157,18 @@ void PagesReader::fetchNext()
     end();
 }
 
-void PagesReader::onStateChanged(int state)
+void PagesReader::onFinished(const RequestResult &result)
 {
-    if (!m_reading || (state != Inet::icError && state != Inet::icResponseCompleted))
+    if (!m_reading)
         return;
     if (m_robots) {
         m_robots = false;
-        readRobots();
+        readRobots(result);
         return fetchNext();
     }
-    if (state == Inet::icError) {
-        const int code = m_inet.ResponseCode();
-        // Below 400 the status came but the answer broke off (or it is a transfer's own code).
+    if (!result.completed) {
+        const int code = result.status;
+        // Below 400 the status came but the answer broke off (or none came at all).
         fileFailed(code >= 400 && code < 600
                        ? QStringLiteral("could not be fetched: HTTP %1").arg(code)
                        : QStringLiteral("could not be fetched: no whole answer came"));
@@ -178,10 +178,10 @@ void PagesReader::onStateChanged(int state)
     fetchNext();
 }
 
-void PagesReader::readRobots()
+void PagesReader::readRobots(const RequestResult &result)
 {
     QStringList named;
-    if (m_inet.ResponseCode() >= 200 && m_inet.ResponseCode() < 300) {
+    if (result.status >= 200 && result.status < 300) {
         QByteArray body;
         for (QByteArray chunk = m_inet.GetChunk(kChunk);
              !chunk.isEmpty() && body.size() < PageLimits::kRobotsBytes;

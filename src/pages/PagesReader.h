@@ -55,8 +55,8 @@ private:
     void begin(const QString &siteUrl);
     void enqueue(const QString &url, int level);
     void fetchNext();
-    void onStateChanged(int state);
-    void readRobots();
+    void onFinished(const RequestResult &result);
+    void readRobots(const RequestResult &result);
     void readBody();
     void note(const QString &text);
     void fileFailed(const QString &message);

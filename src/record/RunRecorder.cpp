@@ -1,19 +1,18 @@
 #include "record/RunRecorder.h"
 
-#include "core/Inet.h"
+#include "core/RequestResult.h"
 #include "record/MaskedRequest.h"
 #include "submit/SubmissionRun.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-RunRecorder::RunRecorder(const QString &path, SubmissionRun &run, Inet &inet,
+RunRecorder::RunRecorder(const QString &path, SubmissionRun &run,
                          const QVector<EngineRecord> &engines, const EncodedProfile &profile,
                          const SubmitDataFiles &files, QObject *parent)
     : QObject(parent)
     , m_path(path)
     , m_run(run)
-    , m_inet(inet)
     , m_engines(engines)
     , m_profile(profile)
     , m_files(files)
@@ -27,12 +26,6 @@ RunRecorder::RunRecorder(const QString &path, SubmissionRun &run, Inet &inet,
     connect(&run, &SubmissionRun::submittingError, this, [this] { m_sendRefused = true; });
     connect(&run, &SubmissionRun::runEnded, this, &RunRecorder::finish);
     connect(&run, &SubmissionRun::runStopped, this, &RunRecorder::finish);
-    // The run hears the client first and decides there; this only learns that a request of
-    // the engine in flight did go out.
-    connect(&inet, &Inet::StateChanged, this, [this](int state) {
-        if (state == Inet::icHostResolving || state == Inet::icConnecting)
-            m_requestWentOut = true;
-    });
     QDir().mkpath(QFileInfo(m_path).absolutePath());
 }
 
@@ -46,12 +39,11 @@ void RunRecorder::engineStarted(int row)
     if (m_finished)
         return;
     m_current = row;
-    m_requestWentOut = false;
     m_sendRefused = false;
     m_clock.start();
 }
 
-void RunRecorder::engineDecided(int row)
+void RunRecorder::engineDecided(int row, const RequestResult &request)
 {
     if (m_finished)
         return;
@@ -60,31 +52,32 @@ void RunRecorder::engineDecided(int row)
         m_current = row;
         m_clock.invalidate();
     }
-    record(row, m_run.statusList().status(row));
+    record(row, m_run.statusList().status(row), QString(), request);
 }
 
-void RunRecorder::record(int row, const QString &outcome, const QString &failure)
+void RunRecorder::record(int row, const QString &outcome, const QString &failure,
+                         const RequestResult &request)
 {
     if (row < 1 || row > m_engines.size())
         return;
     const EngineRecord &engine = m_engines.at(row - 1);
-    const MaskedRequest request = maskedRequest(engine, m_profile, m_files);
+    const MaskedRequest masked = maskedRequest(engine, m_profile, m_files);
     RunRecordEntry entry;
     entry.engine = engine.EngineName;
-    entry.method = request.request.operation;
-    entry.address = request.request.url;
-    entry.bodySize = request.bodySize;
+    entry.method = masked.request.operation;
+    entry.address = masked.request.url;
+    entry.bodySize = masked.bodySize;
     entry.outcome = outcome;
     entry.timeMs = row == m_current && m_clock.isValid() ? m_clock.elapsed() : 0;
     if (outcome == RunRecordEntry::kSuccess) {
-        entry.httpStatus = m_inet.ResponseCode();
-        entry.reason = maskPassword(m_inet.ReasonPhrase(), m_profile.password);
-        entry.answerSize = m_inet.AnswerSize();
+        entry.httpStatus = request.status;
+        entry.reason = maskPassword(request.reason, m_profile.password);
+        entry.answerSize = request.answerSize;
     } else if (outcome == RunRecordEntry::kUnsuccess) {
-        if (!request.sendable) {
+        if (!masked.sendable) {
             entry.failure = QStringLiteral("no request built");
         } else {
-            describeFailure(entry);
+            describeFailure(entry, request);
         }
     } else {
         entry.failure = failure;
@@ -102,27 +95,25 @@ void RunRecorder::record(int row, const QString &outcome, const QString &failure
         m_batch.start();
 }
 
-void RunRecorder::describeFailure(RunRecordEntry &entry) const
+void RunRecorder::describeFailure(RunRecordEntry &entry, const RequestResult &request) const
 {
     if (m_sendRefused) {
         entry.failure = QStringLiteral("not sent");
         return;
     }
-    // Decided while the request was still out, or before it went: the user's Skip or Pause.
-    if (m_inet.StillExecuting() || !m_requestWentOut
-        || m_inet.LastFailure() == Inet::Failure::None) {
+    // No request of the engine ended: the user's Skip or Pause decided it.
+    if (request.failure == RequestResult::Failure::None) {
         entry.failure = QStringLiteral("skipped");
         return;
     }
-    const Inet::Failure failure = m_inet.LastFailure();
-    entry.failure = failureWords(failure, m_inet.RequestTimeout());
-    entry.answerSize = m_inet.AnswerSize();
-    if (failure == Inet::Failure::HttpStatus) {
-        entry.httpStatus = m_inet.ResponseCode();
-        entry.reason = maskPassword(m_inet.ReasonPhrase(), m_profile.password);
+    entry.failure = failureWords(request.failure, request.timeoutSeconds);
+    entry.answerSize = request.answerSize;
+    if (request.failure == RequestResult::Failure::HttpStatus) {
+        entry.httpStatus = request.status;
+        entry.reason = maskPassword(request.reason, m_profile.password);
     } else {
         // The client's own texts may quote the address, and with it the password.
-        entry.reason = maskPassword(m_inet.ResponseInfo(), m_profile.password);
+        entry.reason = maskPassword(request.info, m_profile.password);
     }
 }
 
@@ -134,10 +125,10 @@ void RunRecorder::finish()
     const int started = qMin(rows.rowCount(), int(m_engines.size()));
     for (int row = 1; row <= started; ++row) {
         if (rows.status(row) == QLatin1String("Submitting"))
-            record(row, RunRecordEntry::kStopped, RunRecordEntry::kStoppedFailure);
+            record(row, RunRecordEntry::kStopped, RunRecordEntry::kStoppedFailure, RequestResult());
     }
     for (int row = started + 1; row <= m_engines.size(); ++row)
-        record(row, RunRecordEntry::kStopped, RunRecordEntry::kNotSent);
+        record(row, RunRecordEntry::kStopped, RunRecordEntry::kNotSent, RequestResult());
     m_finished = true;
     m_batch.stop();
     flush();

@@ -13,10 +13,10 @@
 #include <QTimer>
 #include <QVector>
 
-class Inet;
 class SubmissionRun;
+struct RequestResult;
 
-// Writes the run record of one run: it watches the run and its HTTP client and keeps one JSON
+// Writes the run record of one run: it watches the run and keeps one JSON
 // line per engine, appended a batch of lines at a time and synced once at the end, so a run
 // killed midway leaves every line written so far readable. The password never reaches it.
 class RunRecorder : public QObject
@@ -28,9 +28,9 @@ public:
     static constexpr int kBatchLines = 64;
 
     // The engines, profile and files are the ones the run was started with.
-    RunRecorder(const QString &path, SubmissionRun &run, Inet &inet,
-                const QVector<EngineRecord> &engines, const EncodedProfile &profile,
-                const SubmitDataFiles &files, QObject *parent = nullptr);
+    RunRecorder(const QString &path, SubmissionRun &run, const QVector<EngineRecord> &engines,
+                const EncodedProfile &profile, const SubmitDataFiles &files,
+                QObject *parent = nullptr);
     ~RunRecorder() override;
 
     QString path() const { return m_path; }
@@ -50,14 +50,15 @@ Q_SIGNALS:
 
 private:
     void engineStarted(int row);
-    void engineDecided(int row);
-    void record(int row, const QString &outcome, const QString &failure = QString());
-    void describeFailure(RunRecordEntry &entry) const;
+    void engineDecided(int row, const RequestResult &request);
+    // failure: the words of a stopped engine; request: what ended a decided engine's request.
+    void record(int row, const QString &outcome, const QString &failure,
+                const RequestResult &request);
+    void describeFailure(RunRecordEntry &entry, const RequestResult &request) const;
     void flush();
 
     QString m_path;
     SubmissionRun &m_run;
-    Inet &m_inet;
     QVector<EngineRecord> m_engines;
     EncodedProfile m_profile;
     SubmitDataFiles m_files;
@@ -68,9 +69,8 @@ private:
     bool m_written = true;
     bool m_finished = false;
     QTimer m_batch;
-    // The engine in flight: its row (from 1), its start, and what is known of its sending.
+    // The engine in flight: its row (from 1), its start, and whether its sending was refused.
     int m_current = 0;
     QElapsedTimer m_clock;
-    bool m_requestWentOut = false;
     bool m_sendRefused = false;
 };

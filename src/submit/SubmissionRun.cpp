@@ -51,6 +51,7 @@ SubmissionRun::SubmissionRun(Inet &inet, AnswerPage &answerPage, Clock clock, QO
     m_send.setInterval(0);
     connect(&m_send, &QTimer::timeout, this, [this] { submiting(m_sendIndex, m_sendToken); });
     connect(&m_inet, &Inet::StateChanged, this, &SubmissionRun::onStateChanged);
+    connect(&m_inet, &Inet::finished, this, &SubmissionRun::onFinished);
     connect(&m_answerPage, &AnswerPage::finished, this, &SubmissionRun::onAnswerRead);
     m_timer.start();
 }
@@ -192,7 +193,7 @@ void SubmissionRun::submiting(int index, quint64 token)
     }
 }
 
-void SubmissionRun::setSubmitStatus(int index, const QString &status)
+void SubmissionRun::setSubmitStatus(int index, const QString &status, const RequestResult &request)
 {
     if (index < 1 || index > engineCount())
         return;
@@ -208,19 +209,19 @@ void SubmissionRun::setSubmitStatus(int index, const QString &status)
             m_results.recordSuccess(name);
         else
             m_results.recordFailure(name);
-        later([this, index] { Q_EMIT engineDecided(index); });
+        later([this, index, request] { Q_EMIT engineDecided(index, request); });
     }
     m_panels[0] = status + QStringLiteral(" post to ") + name;
     m_panels[1] = QString::number(engineCount() - index) + QStringLiteral(" engines remaining");
     emitLater(&SubmissionRun::changed);
 }
 
-void SubmissionRun::decideCurrent(const QString &status)
+void SubmissionRun::decideCurrent(const QString &status, const RequestResult &request)
 {
     // An engine is decided once: Skip or Pause after its answer has arrived record nothing.
     if (m_status.status(m_currentIndex) != kSubmitting)
         return;
-    setSubmitStatus(m_currentIndex, status);
+    setSubmitStatus(m_currentIndex, status, request);
 }
 
 void SubmissionRun::onStateChanged(int state)
@@ -238,24 +239,29 @@ void SubmissionRun::onStateChanged(int state)
         m_mainPanel = QStringLiteral("Retrieving data ...... ");
         emitLater(&SubmissionRun::changed);
         break;
-    case Inet::icError:
-        decideCurrent(kUnsuccess);
-        submitIt();
-        break;
-    case Inet::icResponseCompleted: {
-        m_phase = Phase::Reading;
-        decideCurrent(kSuccess);
-        // The reading starts once "Success" is out, unless a click has moved the run on.
-        const quint64 token = m_token;
-        later([this, token] {
-            if (token == m_token && m_phase == Phase::Reading)
-                m_answerPage.displayResultPage();
-        });
-        break;
-    }
     default:
         break;
     }
+}
+
+void SubmissionRun::onFinished(const RequestResult &result)
+{
+    const Transition transition(*this);
+    if (m_phase != Phase::Waiting)
+        return;
+    if (!result.completed) {
+        decideCurrent(kUnsuccess, result);
+        submitIt();
+        return;
+    }
+    m_phase = Phase::Reading;
+    decideCurrent(kSuccess, result);
+    // The reading starts once "Success" is out, unless a click has moved the run on.
+    const quint64 token = m_token;
+    later([this, token] {
+        if (token == m_token && m_phase == Phase::Reading)
+            m_answerPage.displayResultPage();
+    });
 }
 
 void SubmissionRun::onAnswerRead()

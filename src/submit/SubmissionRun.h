@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/EngineRecord.h"
+#include "core/RequestResult.h"
 #include "submit/EncodedProfile.h"
 #include "submit/RunResults.h"
 #include "submit/StatusListModel.h"
@@ -67,8 +68,10 @@ Q_SIGNALS:
     void changed();
     void statusRowAdded(int row);
     // The engine of this row has turned from "Submitting" to "Success" or "Unsuccess"; told
-    // once per engine, after its statusRowAdded(), however the decision came.
-    void engineDecided(int row);
+    // once per engine, after its statusRowAdded(), however the decision came. request: what
+    // became of the engine's request when its end decided it; a blank value (no failure, not
+    // completed) when something else did: no request built or sent, Skip, Pause.
+    void engineDecided(int row, const RequestResult &request);
     // Sending failed: the window shows "Submitting error"; the run waits for Skip, Pause, Stop.
     void submittingError();
     // The last engine is done: "Submission done !", then the report.
@@ -98,8 +101,10 @@ private:
 
     void submitIt();
     void submiting(int index, quint64 token);
-    void setSubmitStatus(int index, const QString &status);
+    void setSubmitStatus(int index, const QString &status,
+                         const RequestResult &request = RequestResult());
     void onStateChanged(int state);
+    void onFinished(const RequestResult &result);
     void onAnswerRead();
     void stop();
     void skip();
@@ -108,7 +113,7 @@ private:
     void requestClose();
     void cancelOutstanding();
     void stopAnimation();
-    void decideCurrent(const QString &status);
+    void decideCurrent(const QString &status, const RequestResult &request = RequestResult());
 
     Inet &m_inet;
     AnswerPage &m_answerPage;

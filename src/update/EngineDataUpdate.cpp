@@ -35,6 +35,7 @@ EngineDataUpdate::EngineDataUpdate(const QUrl &source, const QString &dataDirect
     , m_label2(QStringLiteral("Connecting to host: ") + m_host + QStringLiteral(" ....."))
 {
     connect(m_client, &Inet::StateChanged, this, &EngineDataUpdate::onStateChanged);
+    connect(m_client, &Inet::finished, this, &EngineDataUpdate::onFinished);
     connect(&m_reader, &ChunkReader::finished, this, &EngineDataUpdate::onBodyRead);
 }
 
@@ -137,29 +138,32 @@ void EngineDataUpdate::onStateChanged(int state)
         m_label2 = QStringLiteral("Retrieving data from: ") + m_host;
         Q_EMIT changed();
         break;
-    case Inet::icError:
-        // A server without the file says so by its status as well as by a page saying "not
-        // found": both are a refused file.
-        if (m_client->LastFailure() == Inet::Failure::HttpStatus
-            && (m_client->ResponseCode() == 404 || m_client->ResponseCode() == 410)) {
-            refuse(UpdateSource::fileName(m_step)
-                   + QStringLiteral(": the server has no such file (")
-                   + QString::number(m_client->ResponseCode()) + u' ' + m_client->ResponseInfo()
-                   + u')');
-            break;
-        }
-        m_failureReason = m_client->ResponseInfo();
-        failRequest();
+    default:
         break;
-    case Inet::icResponseCompleted:
+    }
+}
+
+void EngineDataUpdate::onFinished(const RequestResult &result)
+{
+    if (m_closed || m_phase != Phase::Fetching)
+        return;
+    if (result.completed) {
         // saveEngineData: the body is read piece by piece, the event loop running between
         // pieces so the button stays usable; the file is written once the body is in.
         m_phase = Phase::Reading;
         m_reader.start();
-        break;
-    default:
-        break;
+        return;
     }
+    // A server without the file says so by its status as well as by a page saying "not
+    // found": both are a refused file.
+    if (result.failure == RequestResult::Failure::HttpStatus
+        && (result.status == 404 || result.status == 410)) {
+        refuse(UpdateSource::fileName(m_step) + QStringLiteral(": the server has no such file (")
+               + QString::number(result.status) + u' ' + result.info + u')');
+        return;
+    }
+    m_failureReason = result.info;
+    failRequest();
 }
 
 void EngineDataUpdate::onBodyRead()

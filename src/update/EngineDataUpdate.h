@@ -11,6 +11,7 @@
 #include <memory>
 
 class Inet;
+struct RequestResult;
 
 // The engine data update behind the update window: fetches the three data files one after
 // another with the window's own HTTP client, keeps each aside once it has passed its check, puts
@@ -45,8 +46,9 @@ public:
 
     // The update server's host as the labels name it.
     QString hostName() const { return m_host; }
-    // Why the update failed: the client's ResponseInfo, or why a file was refused or not
-    // written; a refusal's reason also shows in label1Text() after the error message.
+    // Why the update failed: the client's words for its failed request, or why a file was
+    // refused or not written; a refusal's reason also shows in label1Text() after the error
+    // message.
     QString failureReason() const { return m_failureReason; }
     Inet &client() { return *m_client; }
 
@@ -71,6 +73,7 @@ private:
     static bool cancels(Phase phase) { return phase != Phase::Failed && phase != Phase::Done; }
 
     void onStateChanged(int state);
+    void onFinished(const RequestResult &result);
     void fetch(int step);
     void failRequest();
     void onBodyRead();

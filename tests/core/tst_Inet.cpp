@@ -42,6 +42,12 @@ QByteArray readAll(Inet &inet)
     return all;
 }
 
+// The RequestResult of the last request a spy on finished() heard.
+RequestResult lastResult(const QSignalSpy &spy)
+{
+    return spy.isEmpty() ? RequestResult() : spy.last().at(0).value<RequestResult>();
+}
+
 // Waits until the request spy listens to has ended; false after ten seconds.
 bool waitEnded(const QSignalSpy &spy)
 {
@@ -134,6 +140,7 @@ private:
 void tst_Inet::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    qRegisterMetaType<RequestResult>();
 }
 
 void tst_Inet::init()
@@ -266,12 +273,7 @@ void tst_Inet::completedAnswerIsReadInChunks()
     Inet inet;
     inet.setAccessType(Inet::icDirect);
     QSignalSpy spy(&inet, &Inet::StateChanged);
-    // The command-line checks read the status as soon as the headers are in.
-    int statusWhenConnected = -1;
-    connect(&inet, &Inet::StateChanged, this, [&](int state) {
-        if (state == Inet::icConnected)
-            statusWhenConnected = inet.ResponseCode();
-    });
+    QSignalSpy results(&inet, &Inet::finished);
 
     QVERIFY(inet.Execute(m_server->url("/page"), QStringLiteral("GET")));
     QVERIFY(inet.StillExecuting());
@@ -285,8 +287,8 @@ void tst_Inet::completedAnswerIsReadInChunks()
     QCOMPARE(seen.last(), int(Inet::icResponseCompleted));
     QVERIFY(!seen.contains(Inet::icError));
     QVERIFY(!inet.StillExecuting());
-    QCOMPARE(inet.ResponseCode(), 200);
-    QCOMPARE(statusWhenConnected, 200);
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(lastResult(results).status, 200);
     QCOMPARE(readAll(inet), page);
     QVERIFY(inet.GetChunk(1024).isEmpty());
 
@@ -345,6 +347,7 @@ void tst_Inet::failedRequestsReportError()
     Inet inet;
     inet.setAccessType(Inet::icDirect);
     QSignalSpy spy(&inet, &Inet::StateChanged);
+    QSignalSpy results(&inet, &Inet::finished);
 
     QVERIFY(inet.Execute(url, QStringLiteral("GET")));
     QTRY_VERIFY_WITH_TIMEOUT(ended(spy), 10000);
@@ -354,9 +357,10 @@ void tst_Inet::failedRequestsReportError()
     QCOMPARE(seen.last(), int(Inet::icError));
     QVERIFY(!seen.contains(Inet::icResponseCompleted));
     QVERIFY(!inet.StillExecuting());
-    QVERIFY(!inet.ResponseInfo().isEmpty());
+    QCOMPARE(results.size(), 1);
+    QVERIFY(!lastResult(results).info.isEmpty());
     if (code > 0)
-        QCOMPARE(inet.ResponseCode(), code);
+        QCOMPARE(lastResult(results).status, code);
 
     // The failed request reports nothing more, and the client works on.
     m_server->setAnswer("/next", Answer::ok("next"));
@@ -438,13 +442,14 @@ void tst_Inet::redirectIsFollowed()
     Inet inet;
     inet.setAccessType(Inet::icDirect);
     QSignalSpy spy(&inet, &Inet::StateChanged);
+    QSignalSpy results(&inet, &Inet::finished);
 
     QVERIFY(inet.Execute(m_server->url("/old?k=v"), QStringLiteral("GET")));
     QTRY_VERIFY_WITH_TIMEOUT(ended(spy), 10000);
 
     QCOMPARE(states(spy).last(), int(Inet::icResponseCompleted));
     QCOMPARE(states(spy).count(Inet::icResponseCompleted), 1);
-    QCOMPARE(inet.ResponseCode(), 200);
+    QCOMPARE(lastResult(results).status, 200);
     QCOMPARE(readAll(inet), QByteArray("the new page"));
     QCOMPARE(m_server->requestCount(), 2);
     QCOMPARE(m_server->requests().at(1).target, QByteArray("/new"));

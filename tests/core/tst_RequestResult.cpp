@@ -1,5 +1,4 @@
-// One RequestResult per ended request, handed right after the last state, holding what the
-// getters held at that moment.
+// One RequestResult per ended request, handed right after the last state.
 #include "core/Inet.h"
 
 #include "EventWaits.h"
@@ -78,11 +77,6 @@ void tst_RequestResult::oneResultPerRequest()
     connect(&inet, &Inet::finished, this, [&](const RequestResult &r) {
         events << QStringLiteral("result");
         result = r;
-        // What the getters say at this moment, for those not yet on the value.
-        QCOMPARE(r.failure, inet.LastFailure());
-        QCOMPARE(r.answerSize, inet.AnswerSize());
-        QCOMPARE(r.redirectedTo, inet.RedirectedTo());
-        QCOMPARE(r.info, inet.ResponseInfo());
     });
 
     QVERIFY(inet.Execute(address, QStringLiteral("GET")));

@@ -5,6 +5,7 @@
 // the run's own signals, as a window that opens a message box there lets them.
 #include "RunTestKit.h"
 
+#include <QHash>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -263,7 +264,13 @@ void tst_SubmissionRunInterrupts::clickDuringEngine()
     // What the run tells of each row: added, then decided once, whoever decided it.
     QList<int> told; // +row added, -row decided
     connect(rig.run.get(), &SubmissionRun::statusRowAdded, this, [&](int row) { told << row; });
-    connect(rig.run.get(), &SubmissionRun::engineDecided, this, [&](int row) { told << -row; });
+    // What ended each decided row's request, as the run handed it on.
+    QHash<int, RequestResult> handed;
+    connect(rig.run.get(), &SubmissionRun::engineDecided, this,
+            [&](int row, const RequestResult &request) {
+                told << -row;
+                handed.insert(row, request);
+            });
     const int button = click == Click::Stop ? 0 : click == Click::Skip ? 1 : 2;
     bool clicked = false;
     bool readingAtClick = false;
@@ -372,6 +379,17 @@ void tst_SubmissionRunInterrupts::clickDuringEngine()
         QCOMPARE(told.count(-row), decided ? 1 : 0);
         if (decided)
             QVERIFY(told.indexOf(row) < told.indexOf(-row));
+        // An answer hands its own result; a click, or a request never sent, hands a blank one.
+        const RequestResult request = handed.value(row);
+        if (statuses.at(row - 1) == kSuccess) {
+            QVERIFY(request.completed);
+            QCOMPARE(request.status, 200);
+        } else if (decided) {
+            QVERIFY(!request.completed);
+            const bool refused = row == 2 && point == Point::FailureNow;
+            QCOMPARE(request.failure,
+                     refused ? RequestResult::Failure::Refused : RequestResult::Failure::None);
+        }
     }
     QByteArrayList paths;
     for (const auto &r : server.requests())

@@ -300,8 +300,8 @@ void tst_EngineDataUpdate::closingWhileTheBodyIsRead()
     answerAll(QByteArray(10 * 1024, 'e'), "requests", "categories");
     auto update = makeUpdate();
     // Connected after the update's own handler: runs once the first piece has been read.
-    connect(&update->client(), &Inet::StateChanged, this, [&](int state) {
-        if (state != Inet::icResponseCompleted)
+    connect(&update->client(), &Inet::finished, this, [&](const RequestResult &result) {
+        if (!result.completed)
             return;
         if (byButton)
             update->pressButton();
@@ -362,8 +362,8 @@ void tst_EngineDataUpdate::busyWhileTheBodyIsRead()
     auto update = makeUpdate();
     bool askedAgain = false;
     QString labelAfterSecondAsk;
-    connect(&update->client(), &Inet::StateChanged, this, [&](int state) {
-        if (state == Inet::icResponseCompleted && !askedAgain) {
+    connect(&update->client(), &Inet::finished, this, [&](const RequestResult &result) {
+        if (result.completed && !askedAgain) {
             askedAgain = true;
             update->updateEngineData();
             // Read at once: on loopback the rest of the update may be over within one wait.
