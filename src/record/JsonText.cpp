@@ -27,13 +27,27 @@ void JsonText::appendString(QByteArray &out, QStringView text)
         const uint u = *unit;
         if (u < 0x80) {
             switch (u) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (u < 0x20)
                     appendEscape(out, u);
@@ -43,8 +57,7 @@ void JsonText::appendString(QByteArray &out, QStringView text)
         } else if (u < 0x800) {
             out += char(0xc0 | (u >> 6));
             out += char(0x80 | (u & 0x3f));
-        } else if (QChar::isHighSurrogate(u) && unit + 1 != end
-                   && QChar::isLowSurrogate(unit[1])) {
+        } else if (QChar::isHighSurrogate(u) && unit + 1 != end && QChar::isLowSurrogate(unit[1])) {
             const uint code = QChar::surrogateToUcs4(char16_t(u), unit[1]);
             ++unit;
             out += char(0xf0 | (code >> 18));

@@ -58,8 +58,8 @@ void tst_RunRecordEntry::lineIsTheJsonDocumentsLine_data()
         << QStringLiteral(R"(Tom "&" Jerry's \site\ "")") << qint64(1) << 404;
     QTest::newRow("control characters") << controlCharacters() << qint64(-1) << -1;
     QTest::newRow("slash and markup")
-        << QStringLiteral("</script><a href='x'>&amp;</a> http://a/b?c=d&e=%20")
-        << qint64(12) << 302;
+        << QStringLiteral("</script><a href='x'>&amp;</a> http://a/b?c=d&e=%20") << qint64(12)
+        << 302;
     QTest::newRow("non-ASCII") << QStringLiteral(u"Übersicht — naïve 日本語 €") << qint64(77)
                                << 500;
     QTest::newRow("outside the BMP") << QStringLiteral(u"a😀b𝄞") << qint64(5) << 201;
@@ -70,13 +70,11 @@ void tst_RunRecordEntry::lineIsTheJsonDocumentsLine_data()
         << (QStringLiteral("x") + QChar(char16_t(0xde00))) << qint64(2) << 200;
     QTest::newRow("surrogates reversed")
         << (QString(QChar(char16_t(0xde00))) + QChar(char16_t(0xd83d))) << qint64(2) << 200;
-    QTest::newRow("noncharacters") << QString(QChar(char16_t(0xfffe))) + QChar(char16_t(0xffff))
-                                   << qint64(9) << 200;
-    QTest::newRow("large numbers") << QStringLiteral("big")
-                                   << std::numeric_limits<qint64>::max()
+    QTest::newRow("noncharacters")
+        << QString(QChar(char16_t(0xfffe))) + QChar(char16_t(0xffff)) << qint64(9) << 200;
+    QTest::newRow("large numbers") << QStringLiteral("big") << std::numeric_limits<qint64>::max()
                                    << std::numeric_limits<int>::max();
-    QTest::newRow("small numbers") << QStringLiteral("small")
-                                   << std::numeric_limits<qint64>::min()
+    QTest::newRow("small numbers") << QStringLiteral("small") << std::numeric_limits<qint64>::min()
                                    << std::numeric_limits<int>::min();
     QTest::newRow("beyond a double's integers")
         << QStringLiteral("2^53+1") << qint64(9007199254740993) << 0;

@@ -140,7 +140,6 @@ void tst_StatusPages::welcomePaneAsDrawn()
     QVERIFY(red);
 }
 
-
 void tst_StatusPages::reportsThatCannotBeWritten()
 {
     // Folders where the reports go: neither file can be written, for root too.
