@@ -4,15 +4,33 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 namespace {
 
 const QByteArray kClearLine = "\r\x1b[K";
+// Off a terminal, lines go out in blocks of about this size, as a buffered stream would send
+// them, instead of a write per engine.
+constexpr qsizetype kBlock = 4096;
 
 } // namespace
 
 CliConsole::CliConsole()
     : m_terminal(::isatty(STDOUT_FILENO) == 1)
 { }
+
+CliConsole::~CliConsole()
+{
+    flush();
+}
+
+void CliConsole::flush()
+{
+    if (m_pending.isEmpty())
+        return;
+    const QByteArray bytes = std::exchange(m_pending, QByteArray());
+    writeTo(STDOUT_FILENO, bytes);
+}
 
 void CliConsole::writeTo(int fd, const QByteArray &bytes)
 {
@@ -27,6 +45,13 @@ void CliConsole::writeTo(int fd, const QByteArray &bytes)
 
 void CliConsole::line(const QString &text)
 {
+    if (!m_terminal) {
+        m_pending += text.toUtf8();
+        m_pending += '\n';
+        if (m_pending.size() >= kBlock)
+            flush();
+        return;
+    }
     QByteArray bytes;
     if (m_terminal && !m_progress.isEmpty())
         bytes += kClearLine;
@@ -38,6 +63,7 @@ void CliConsole::line(const QString &text)
 
 void CliConsole::error(const QString &text)
 {
+    flush(); // what came before it stays before it
     if (m_terminal && !m_progress.isEmpty())
         writeTo(STDOUT_FILENO, kClearLine);
     writeTo(STDERR_FILENO, text.toUtf8() + '\n');
@@ -63,5 +89,6 @@ void CliConsole::endProgress()
 
 void CliConsole::write(const QByteArray &lines)
 {
+    flush();
     writeTo(STDOUT_FILENO, lines);
 }

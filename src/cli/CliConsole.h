@@ -3,11 +3,15 @@
 #include <QString>
 
 // Standard output and standard error of the program: whole lines, and on a terminal one
-// progress line that updates in place below them.
+// progress line that updates in place below them. Off a terminal, lines are held back in
+// blocks and sent before any error, any other output and at the end.
 class CliConsole
 {
 public:
     CliConsole();
+    ~CliConsole();
+    CliConsole(const CliConsole &) = delete;
+    CliConsole &operator=(const CliConsole &) = delete;
 
     bool isTerminal() const { return m_terminal; }
 
@@ -20,10 +24,13 @@ public:
     // The progress line; nothing when standard output is not a terminal.
     void progress(const QString &text);
     void endProgress();
+    // Sends the lines held back off a terminal.
+    void flush();
 
 private:
     void writeTo(int fd, const QByteArray &bytes);
 
     bool m_terminal = false;
     QString m_progress;
+    QByteArray m_pending; // lines not yet written, off a terminal only
 };

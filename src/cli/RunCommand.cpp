@@ -162,7 +162,8 @@ void RunCommand::start()
 
 void RunCommand::showProgress()
 {
-    if (!m_run || m_over)
+    // Off a terminal no progress line is shown: not worth its text on every change.
+    if (!m_run || m_over || !m_console.isTerminal())
         return;
     const qint64 seconds = m_elapsed.elapsed() / 1000;
     m_console.progress(QStringLiteral("engine %1 of %2, %3:%4")

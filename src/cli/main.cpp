@@ -49,6 +49,10 @@ std::unique_ptr<CliCommand> makeCommand(const CliOptions &options, clsMain &core
 int main(int argc, char *argv[])
 {
     switchOffCoreDumps();
+    // No window and no GLib sources to share the loop with: Qt's own Unix dispatcher turns
+    // the loop around each request for less than GLib's.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     // The same settings store and data directory as the windows.
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));

@@ -23,7 +23,8 @@ MaskedRequest maskedRequest(const EngineRecord &engine, const EncodedProfile &pr
     // password went; what is left of the password elsewhere is masked after.
     MaskedRequest out = previewRequest(engine, maskedProfile(profile), profile.password, files);
     out.sendable = true;
-    out.bodySize = buildSubmitRequest(engine.Method, engine.Action, data).body.toUtf8().size();
+    // A POST sends the filled data as its body; a GET has none.
+    out.bodySize = isPost(engine.Method) ? data.toUtf8().size() : 0;
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "record/RunRecordEntry.h"
 
+#include "record/JsonText.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -11,18 +13,37 @@ const QString RunRecordEntry::kNotSent = QStringLiteral("not sent");
 
 QByteArray RunRecordEntry::toJsonLine() const
 {
-    QJsonObject object;
-    object.insert(QStringLiteral("engine"), engine);
-    object.insert(QStringLiteral("method"), method);
-    object.insert(QStringLiteral("address"), address);
-    object.insert(QStringLiteral("bodySize"), bodySize);
-    object.insert(QStringLiteral("outcome"), outcome);
-    object.insert(QStringLiteral("httpStatus"), httpStatus);
-    object.insert(QStringLiteral("reason"), reason);
-    object.insert(QStringLiteral("failure"), failure);
-    object.insert(QStringLiteral("timeMs"), timeMs);
-    object.insert(QStringLiteral("answerSize"), answerSize);
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    // The keys in the order QJsonObject keeps them (sorted), so the line is byte for byte the
+    // one QJsonDocument's compact form gave: scripts read these lines.
+    QByteArray line;
+    line.reserve(160 + (engine.size() + address.size() + reason.size()) * 3);
+    const auto key = [&line](const char *name) {
+        line += line.isEmpty() ? "{\"" : ",\"";
+        line += name;
+        line += "\":";
+    };
+    key("address");
+    JsonText::appendString(line, address);
+    key("answerSize");
+    line += QByteArray::number(answerSize);
+    key("bodySize");
+    line += QByteArray::number(bodySize);
+    key("engine");
+    JsonText::appendString(line, engine);
+    key("failure");
+    JsonText::appendString(line, failure);
+    key("httpStatus");
+    line += QByteArray::number(httpStatus);
+    key("method");
+    JsonText::appendString(line, method);
+    key("outcome");
+    JsonText::appendString(line, outcome);
+    key("reason");
+    JsonText::appendString(line, reason);
+    key("timeMs");
+    line += QByteArray::number(timeMs);
+    line += '}';
+    return line;
 }
 
 std::optional<RunRecordEntry> RunRecordEntry::fromJsonLine(const QByteArray &line)
