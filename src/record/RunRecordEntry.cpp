@@ -1,6 +1,6 @@
 #include "record/RunRecordEntry.h"
 
-#include "record/JsonText.h"
+#include "core/JsonString.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,23 +23,23 @@ QByteArray RunRecordEntry::toJsonLine() const
         line += "\":";
     };
     key("address");
-    JsonText::appendString(line, address);
+    JsonString::append(line, address);
     key("answerSize");
     line += QByteArray::number(answerSize);
     key("bodySize");
     line += QByteArray::number(bodySize);
     key("engine");
-    JsonText::appendString(line, engine);
+    JsonString::append(line, engine);
     key("failure");
-    JsonText::appendString(line, failure);
+    JsonString::append(line, failure);
     key("httpStatus");
     line += QByteArray::number(httpStatus);
     key("method");
-    JsonText::appendString(line, method);
+    JsonString::append(line, method);
     key("outcome");
-    JsonText::appendString(line, outcome);
+    JsonString::append(line, outcome);
     key("reason");
-    JsonText::appendString(line, reason);
+    JsonString::append(line, reason);
     key("timeMs");
     line += QByteArray::number(timeMs);
     line += '}';

@@ -1,7 +1,7 @@
 #include "submit/BatchForm.h"
 
+#include "core/JsonString.h"
 #include "core/ProfileFile.h"
-#include "submit/JsonText.h"
 
 #include <QStringView>
 
@@ -48,16 +48,16 @@ QString BatchForms::fill(const QString &data, const BatchValues &values)
         out += QStringView(data).mid(from, open - from);
         const QStringView name = QStringView(data).mid(open + 1, close - open - 1);
         if (name.compare(u"host", Qt::CaseInsensitive) == 0) {
-            out += JsonText::quoted(values.host);
+            out += JsonString::quoted(values.host, JsonString::Style::Strict);
         } else if (name.compare(u"password", Qt::CaseInsensitive) == 0) {
-            out += JsonText::quoted(values.key);
+            out += JsonString::quoted(values.key, JsonString::Style::Strict);
         } else if (name.compare(u"keylocation", Qt::CaseInsensitive) == 0) {
-            out += JsonText::quoted(values.keyLocation);
+            out += JsonString::quoted(values.keyLocation, JsonString::Style::Strict);
         } else if (name.compare(u"urllist", Qt::CaseInsensitive) == 0) {
             for (qsizetype i = 0; i < values.urls.size(); ++i) {
                 if (i > 0)
                     out += u',';
-                out += JsonText::quoted(values.urls.at(i));
+                out += JsonString::quoted(values.urls.at(i), JsonString::Style::Strict);
             }
         } else {
             out += QStringView(data).mid(open, close - open + 1);

@@ -1,4 +1,4 @@
-#include "submit/JsonText.h"
+#include "core/JsonString.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -6,9 +6,9 @@
 #include <QStandardPaths>
 #include <QTest>
 
-// Placeholder values go into the batch body as JSON string literals: nothing a page address or
-// key holds may end the string early or make the body unreadable.
-class tst_JsonText : public QObject
+// The strict form: placeholder values go into the batch body as JSON string literals: nothing a
+// page address or key holds may end the string early or make the body unreadable.
+class tst_JsonString : public QObject
 {
     Q_OBJECT
 
@@ -65,7 +65,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, literal);
         QFETCH(QString, readBack);
-        const QString got = JsonText::quoted(text);
+        const QString got = JsonString::quoted(text, JsonString::Style::Strict);
         QCOMPARE(got, literal);
         // A JSON reader takes the literal back (as UTF-8) for the text it came from.
         const QByteArray array = "[" + got.toUtf8() + "]";
@@ -76,5 +76,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_JsonText)
-#include "tst_JsonText.moc"
+QTEST_GUILESS_MAIN(tst_JsonString)
+#include "tst_JsonString.moc"
