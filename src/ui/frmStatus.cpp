@@ -30,6 +30,13 @@ int twips(const QWidget &widget, int value)
     return qRound(value / 15.0 * qMax<qreal>(1.0, scale));
 }
 
+// The Reason column holds its longest everyday words whole.
+int reasonWidth(const QWidget &widget)
+{
+    return widget.fontMetrics().horizontalAdvance(QStringLiteral("time-out after 30 s"))
+        + widget.fontMetrics().averageCharWidth() * 3;
+}
+
 } // namespace
 
 frmStatus::frmStatus(clsMain &core, QWidget *parent)
@@ -94,7 +101,7 @@ frmStatus::frmStatus(clsMain &core, QWidget *parent)
     // The load: the list's columns, the welcome page, the copy and save buttons off.
     m_listView1->setColumnWidth(0, qRound(twips(*this, 4515) / 1.5));
     m_listView1->setColumnWidth(1, twips(*this, 1200));
-    m_listView1->setColumnWidth(2, twips(*this, 1500));
+    m_listView1->setColumnWidth(2, reasonWidth(*this));
     // A page that cannot be written leaves the pane empty; the run goes on all the same.
     m_core.ensureWelcomePage();
     m_welcomePane->Navigate(m_core.welcomePageFile());
@@ -126,7 +133,7 @@ QWidget *frmStatus::makeRunView()
     m_listView1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_listView1->setModel(m_sorted);
     // Wider by the Reason column, so that the engine and status columns keep their widths.
-    m_listView1->setMinimumSize(twips(*this, 4515 + 1500), twips(*this, 4785));
+    m_listView1->setMinimumSize(twips(*this, 4515) + reasonWidth(*this), twips(*this, 4785));
     m_listView1->header()->setSectionsClickable(true);
     m_listView1->header()->setStretchLastSection(false);
     connect(m_listView1->header(), &QHeaderView::sectionClicked, this, [this](int column) {

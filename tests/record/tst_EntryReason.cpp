@@ -19,23 +19,51 @@ void tst_EntryReason::reason_data()
     QTest::addColumn<QString>("phrase");
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("success") << 200 << "OK" << "" << "200 OK";
-    QTest::newRow("accepted") << 202 << "Accepted" << "" << "202 Accepted";
-    QTest::newRow("status") << 403 << "Forbidden" << "HTTP status" << "403 Forbidden";
-    QTest::newRow("status without phrase") << 500 << "" << "HTTP status" << "500";
-    QTest::newRow("time-out") << 0 << "Timeout was reached" << "time-out after 30 s"
+    QTest::newRow("success") << 200 << "OK"
+                             << ""
+                             << "200 OK";
+    QTest::newRow("accepted") << 202 << "Accepted"
+                              << ""
+                              << "202 Accepted";
+    QTest::newRow("status") << 403 << "Forbidden"
+                            << "HTTP status"
+                            << "403 Forbidden";
+    QTest::newRow("status without phrase") << 500 << ""
+                                           << "HTTP status"
+                                           << "500";
+    QTest::newRow("time-out") << 0 << "Timeout was reached"
+                              << "time-out after 30 s"
                               << "time-out after 30 s";
-    QTest::newRow("refused") << 0 << "Connection refused" << "refused" << "refused";
-    QTest::newRow("host") << 0 << "" << "host not found" << "host not found";
-    QTest::newRow("tls") << 0 << "certificate has expired" << "TLS"
+    QTest::newRow("refused") << 0 << "Connection refused"
+                             << "refused"
+                             << "refused";
+    QTest::newRow("host") << 0 << ""
+                          << "host not found"
+                          << "host not found";
+    QTest::newRow("tls") << 0 << "certificate has expired"
+                         << "TLS"
                          << "TLS: certificate has expired";
-    QTest::newRow("tls bare") << 0 << "" << "TLS" << "TLS";
-    QTest::newRow("cut off") << 0 << "" << "cut off" << "cut off";
-    QTest::newRow("too large") << 0 << "" << "capped" << "too large";
-    QTest::newRow("nothing to send") << 0 << "" << "no request built" << "nothing to send";
-    QTest::newRow("other with words") << 0 << "Weird error" << "other" << "Weird error";
-    QTest::newRow("stopped") << 0 << "" << "stopped" << "stopped";
-    QTest::newRow("not sent") << 0 << "" << "not sent" << "not sent";
+    QTest::newRow("tls bare") << 0 << ""
+                              << "TLS"
+                              << "TLS";
+    QTest::newRow("cut off") << 0 << ""
+                             << "cut off"
+                             << "cut off";
+    QTest::newRow("too large") << 0 << ""
+                               << "capped"
+                               << "too large";
+    QTest::newRow("nothing to send") << 0 << ""
+                                     << "no request built"
+                                     << "nothing to send";
+    QTest::newRow("other with words") << 0 << "Weird error"
+                                      << "other"
+                                      << "Weird error";
+    QTest::newRow("stopped") << 0 << ""
+                             << "stopped"
+                             << "stopped";
+    QTest::newRow("not sent") << 0 << ""
+                              << "not sent"
+                              << "not sent";
 }
 
 void tst_EntryReason::reason()

@@ -88,8 +88,9 @@ void tst_StatusReasons::reasonsAndToolTips()
     QAbstractItemModel *model = list->model();
     QStringList shownRows;
     for (int r = 0; r < model->rowCount(); ++r)
-        shownRows << model->index(r, 0).data().toString() + u'=' + model->index(r, 1).data().toString()
-                + u'=' + model->index(r, 2).data().toString();
+        shownRows << model->index(r, 0).data().toString() + u'='
+                + model->index(r, 1).data().toString() + u'='
+                + model->index(r, 2).data().toString();
     QCOMPARE(shownRows,
              (QStringList {"Fine=Success=200 OK", "Barred=Unsuccess=403 Forbidden",
                            "Shut=Unsuccess=refused", "Empty=Unsuccess=nothing to send"}));

@@ -41,8 +41,9 @@ bool shootPreview(frmMain &window, const QString &out, const Shooter &shoot)
 bool shootReasons(frmStatus &status, const QString &out, const Shooter &shoot)
 {
     auto *list = status.findChild<QTreeView *>(QStringLiteral("ListView1"));
-    // The tooltip of the refused engine, as the pointer resting on its row shows it.
-    const QModelIndex row = list->model()->index(2, 2);
+    // The tooltip of the last engine decided, as the pointer resting on its row shows it: below
+    // it only the engine in flight, so no reason is hidden.
+    const QModelIndex row = list->model()->index(6, 2);
     const QRect rect = list->visualRect(row);
     QToolTip::showText(list->viewport()->mapToGlobal(rect.center()),
                        row.data(Qt::ToolTipRole).toString(), list->viewport(), rect);
