@@ -185,11 +185,17 @@ public:
         return side;
     }
 
-    SideRun runProgram() const
+    // Without the ledger, the program leaves the history out (QUORVANE_NO_LEDGER); with it,
+    // the history grows by the run, as a user's does.
+    SideRun runProgram(bool ledger = true)
     {
+        if (!ledger)
+            m_environment.push_back("QUORVANE_NO_LEDGER=1");
         SideRun side =
             run({QUORVANE_CLI, "run", m_session.toUtf8(), "--engines", "all", "--password-from-env",
                  "QV_BENCH_KEY", "--report-dir", m_reports.toUtf8()});
+        if (!ledger)
+            m_environment.pop_back();
         // Each run adds a record and may leave the answer page: the next finds the data
         // directory as this one did.
         QDir(m_data + QStringLiteral("runs")).removeRecursively();
@@ -358,6 +364,54 @@ BENCHMARK(BM_RunAgainstFloors)
     ->Args({0, 0})
     ->Args({0, 1})
     ->Args({1, 0})
+    ->UseManualTime()
+    ->Iterations(kPairs)
+    ->Unit(benchmark::kMillisecond);
+
+// The same run with the ledger (A) and without it (B), in turn: the figures are the median,
+// min and max of the per-round ratios A / B.
+void BM_RunWithLedger(benchmark::State &state)
+{
+    RunHome home(false, state.range(0) != 0);
+    QString error;
+    if (!home.prepare(&error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    const auto round = [&home](SideRun &a, SideRun &b) {
+        a = home.runProgram(true);
+        b = home.runProgram(false);
+        for (const QString &fault : {home.fault("run with the ledger", a, true),
+                                     home.fault("run without the ledger", b, true)}) {
+            if (!fault.isEmpty())
+                return fault;
+        }
+        return QString();
+    };
+    SideRun a, b;
+    if (const QString fault = round(a, b); !fault.isEmpty()) {
+        state.SkipWithError(qPrintable(fault));
+        return;
+    }
+    std::vector<double> ratios, withMs, withoutMs;
+    for (auto _ : state) {
+        if (const QString fault = round(a, b); !fault.isEmpty()) {
+            state.SkipWithError(qPrintable(fault));
+            return;
+        }
+        state.SetIterationTime(a.seconds);
+        ratios.push_back(a.seconds / b.seconds);
+        withMs.push_back(a.seconds * 1000);
+        withoutMs.push_back(b.seconds * 1000);
+    }
+    setRatios(state, "over_no_ledger", ratios);
+    state.counters["with_ledger_ms"] = median(withMs);
+    state.counters["without_ledger_ms"] = median(withoutMs);
+}
+BENCHMARK(BM_RunWithLedger)
+    ->ArgNames({"clean"})
+    ->Args({0})
+    ->Args({1})
     ->UseManualTime()
     ->Iterations(kPairs)
     ->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include "profile/CountryList.h"
 #include "profile/ProfileCheck.h"
 #include "profile/SessionFile.h"
+#include "record/EntryReason.h"
 #include "report/HtmlReport.h"
 #include "report/ReportFile.h"
 #include "report/ReportText.h"
@@ -190,15 +191,29 @@ SubmissionRun &clsMain::startRun(const SiteProfile &profile, const QString &sess
     const QDateTime started = QDateTime::currentDateTime();
     m_recorder = std::make_unique<RunRecorder>(RunRecordFile::pathFor(m_dataDirectory, started),
                                                *m_run, engines, encoded, files);
-    m_ledgerWriter = std::make_unique<LedgerWriter>(
-        ledger(),
-        runOfLedger(started, m_frontEnd, sessionFile, profile.URL, *m_recorder, engines.size()));
-    connect(m_ledgerWriter.get(), &LedgerWriter::failed, this, &clsMain::historyProblem);
-    connect(m_recorder.get(), &RunRecorder::recorded, m_ledgerWriter.get(), &LedgerWriter::add);
+    // QUORVANE_NO_LEDGER leaves the ledger out of a run: the far side of the run benchmark.
+    if (!qEnvironmentVariableIsSet("QUORVANE_NO_LEDGER")) {
+        m_ledgerWriter =
+            std::make_unique<LedgerWriter>(ledger(),
+                                           runOfLedger(started, m_frontEnd, sessionFile,
+                                                       profile.URL, *m_recorder, engines.size()));
+        connect(m_ledgerWriter.get(), &LedgerWriter::failed, this, &clsMain::historyProblem);
+        connect(m_recorder.get(), &RunRecorder::recorded, m_ledgerWriter.get(), &LedgerWriter::add);
+    }
+    // Engines are recorded in the order of the run, one line each: line n is row n.
+    connect(m_recorder.get(), &RunRecorder::recorded, m_run.get(),
+            [run = m_run.get(), recorder = m_recorder.get()](const RunRecordEntry &entry) {
+                StatusListModel &rows = run->statusList();
+                const int row = int(recorder->entries().size());
+                if (rows.name(row) == entry.engine)
+                    rows.setReason(row, EntryReason::reason(entry), EntryReason::toolTip(entry));
+            });
     // Queued: the engines decided with the end are recorded first.
-    for (auto ended : {&SubmissionRun::runEnded, &SubmissionRun::runStopped})
-        connect(m_run.get(), ended, m_ledgerWriter.get(), &LedgerWriter::writePending,
-                Qt::QueuedConnection);
+    for (auto ended : {&SubmissionRun::runEnded, &SubmissionRun::runStopped}) {
+        if (m_ledgerWriter)
+            connect(m_run.get(), ended, m_ledgerWriter.get(), &LedgerWriter::writePending,
+                    Qt::QueuedConnection);
+    }
     m_run->start(engines, encoded, files);
     return *m_run;
 }

@@ -146,6 +146,12 @@ public:
     std::optional<LedgerRun> historyRun(qint64 id);
     QVector<LedgerSubmission> history(const HistoryFilter &filter);
     std::optional<RunRecordFile::RetryEngines> enginesToRetry(qint64 runId);
+    // What "Retry failed" takes from the run just over: its engines that failed, were stopped
+    // or never sent. The run's record is finished by it, so it is asked only once the run ended.
+    RunRecordFile::RetryEngines lastRunToRetry();
+    // Makes these engines of the catalogue the selection, in this order; returns how many of
+    // them the catalogue held.
+    int selectForRetry(const QStringList &names);
     // Fills a window's list with the submissions the filter asks for.
     void askHistory(SubmissionsModel &model, const HistoryFilter &filter)
     {

@@ -4,8 +4,9 @@
 #include <QString>
 #include <QVector>
 
-// The engines of a run with their status words. Rows stay in the order they were added, so
-// row i is engine i of the run however a view sorts them.
+// The engines of a run with their status words, and once an engine is decided the reason its
+// answer gave. Rows stay in the order they were added, so row i is engine i of the run however
+// a view sorts them.
 class StatusListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -26,11 +27,16 @@ public:
     void setStatus(int row, const QString &status); // row from 1
     QString name(int row) const; // row from 1
     QString status(int row) const; // row from 1
+    // The third column and the row's tooltip; row from 1.
+    void setReason(int row, const QString &reason, const QString &toolTip);
+    QString reason(int row) const; // row from 1
 
 private:
     struct Row {
         QString name;
         QString status;
+        QString reason;
+        QString toolTip;
     };
     QVector<Row> m_rows;
 };

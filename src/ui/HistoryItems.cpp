@@ -14,8 +14,11 @@ void add(QMenu *menu, QAction *before, frmMain &window, clsMain &core)
 {
     QAction *history = new QAction(QStringLiteral("&History"), menu);
     history->setObjectName(QStringLiteral("mnuHistory"));
-    QObject::connect(history, &QAction::triggered, &window,
-                     [&window, &core] { (new frmHistory(core, &window))->show(); });
+    QObject::connect(history, &QAction::triggered, &window, [&window, &core] {
+        auto *history = new frmHistory(core, &window);
+        QObject::connect(history, &frmHistory::retryRequested, &window, &frmMain::retryFailed);
+        history->show();
+    });
     QAction *preview = new QAction(QStringLiteral("Pre&view"), menu);
     preview->setObjectName(QStringLiteral("mnuPreview"));
     QObject::connect(preview, &QAction::triggered, &window, [&window, &core] {

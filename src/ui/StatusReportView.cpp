@@ -68,8 +68,14 @@ StatusReportView::StatusReportView(clsMain &core, QWidget *parent)
         m_cmdReport[i]->setObjectName(QStringLiteral("cmdReport_%1").arg(i));
         connect(m_cmdReport[i], &QPushButton::clicked, this, [this, i] { cmdReportClick(i); });
     }
-    // Close at the left, the toggle in the middle, copy beside it, save at the right.
+    m_cmdRetryFailed = new QPushButton(QStringLiteral("&Retry failed"), this);
+    m_cmdRetryFailed->setObjectName(QStringLiteral("cmdRetryFailed"));
+    m_cmdRetryFailed->setEnabled(false);
+    connect(m_cmdRetryFailed, &QPushButton::clicked, this, &StatusReportView::retryClicked);
+    // Close at the left, the retry beside it, the toggle in the middle, copy beside it, save
+    // at the right.
     buttons->addWidget(m_cmdReport[0]);
+    buttons->addWidget(m_cmdRetryFailed);
     buttons->addStretch(1);
     buttons->addWidget(m_cmdReport[1]);
     buttons->addWidget(m_cmdReport[2]);
@@ -107,6 +113,11 @@ void StatusReportView::showHtmlReport(const SiteProfile &profile)
     m_cmdReport[2]->setEnabled(false);
     m_cmdReport[3]->setEnabled(false);
     m_reports->setCurrentWidget(m_webBrowser1);
+}
+
+void StatusReportView::setRetryEnabled(bool enabled)
+{
+    m_cmdRetryFailed->setEnabled(enabled);
 }
 
 void StatusReportView::cmdReportClick(int index)

@@ -22,10 +22,13 @@ public:
 
     // Writes report.html for the run and shows it, the toggle reading "&Text Format".
     void showHtmlReport(const SiteProfile &profile);
+    // "Retry failed" is offered while the run had engines that did not succeed.
+    void setRetryEnabled(bool enabled);
 
 Q_SIGNALS:
     // cmdReport(0) "&Close".
     void closeClicked();
+    void retryClicked();
 
 private:
     void cmdReportClick(int index);
@@ -39,6 +42,7 @@ private:
     HtmlView *m_webBrowser1 = nullptr;
     QStackedLayout *m_reports = nullptr;
     std::array<QPushButton *, 4> m_cmdReport {};
+    QPushButton *m_cmdRetryFailed = nullptr;
     // The text report as built, CR LF line ends and all: what is copied and saved.
     QString m_reportText;
     bool m_reportSaved = false;

@@ -45,7 +45,7 @@ int StatusRowsPacer::rowCount(const QModelIndex &parent) const
 
 int StatusRowsPacer::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : 2;
+    return parent.isValid() ? 0 : 3;
 }
 
 QVariant StatusRowsPacer::data(const QModelIndex &index, int role) const

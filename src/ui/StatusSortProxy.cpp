@@ -20,7 +20,7 @@ QVariant StatusSortProxy::data(const QModelIndex &index, int role) const
 
 void StatusSortProxy::columnClick(int column)
 {
-    if (column < 0 || column > 1)
+    if (column < 0 || column > 2)
         return;
     m_ascending = !m_ascending;
     m_sorted = true;

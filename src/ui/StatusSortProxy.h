@@ -14,7 +14,7 @@ public:
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
-    // A click on the header of column 0 ("Submitted Engines") or 1 ("Status").
+    // A click on the header of column 0 ("Submitted Engines"), 1 ("Status") or 2 ("Reason").
     void columnClick(int column);
 
     bool isSorted() const { return m_sorted; }

@@ -60,6 +60,9 @@ frmHistory::frmHistory(clsMain &core, QWidget *parent)
     lblSearch->setBuddy(txtSearchURL);
     cmdSearch = new QPushButton(QStringLiteral("&Search"), this);
     cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
+    cmdRetryFailed = new QPushButton(QStringLiteral("Re&try failed"), this);
+    cmdRetryFailed->setObjectName(QStringLiteral("cmdRetryFailed"));
+    cmdRetryFailed->setEnabled(false);
     cmdClose = new QPushButton(QStringLiteral("&Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
 
@@ -68,6 +71,7 @@ frmHistory::frmHistory(clsMain &core, QWidget *parent)
     searchRow->addWidget(txtSearchURL, 1);
     searchRow->addWidget(cmdSearch);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmdRetryFailed);
     buttons->addStretch();
     buttons->addWidget(cmdClose);
     auto *layout = new QVBoxLayout(this);
@@ -80,12 +84,15 @@ frmHistory::frmHistory(clsMain &core, QWidget *parent)
     setTabOrder(txtSearchURL, cmdSearch);
     setTabOrder(cmdSearch, lstRuns);
     setTabOrder(lstRuns, lstSubmissions);
-    setTabOrder(lstSubmissions, cmdClose);
+    setTabOrder(lstSubmissions, cmdRetryFailed);
+    setTabOrder(cmdRetryFailed, cmdClose);
     setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 90);
 
     connect(lstRuns, &QTreeWidget::currentItemChanged, this, &frmHistory::showRun);
     connect(cmdSearch, &QPushButton::clicked, this, &frmHistory::search);
     connect(txtSearchURL, &QLineEdit::returnPressed, this, &frmHistory::search);
+    connect(cmdRetryFailed, &QPushButton::clicked, this,
+            [this] { Q_EMIT retryRequested(m_retryEngines); });
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     showRuns();
 }
@@ -105,11 +112,15 @@ void frmHistory::showRuns()
 void frmHistory::showRun()
 {
     const QTreeWidgetItem *item = lstRuns->currentItem();
-    if (!item)
-        return;
-    HistoryFilter filter;
-    filter.runId = item->data(0, Qt::UserRole).toLongLong();
-    m_core.askHistory(*m_submissions, filter);
+    m_retryEngines.clear();
+    if (item) {
+        HistoryFilter filter;
+        filter.runId = item->data(0, Qt::UserRole).toLongLong();
+        m_core.askHistory(*m_submissions, filter);
+        if (const auto retry = m_core.enginesToRetry(filter.runId))
+            m_retryEngines = retry->names;
+    }
+    cmdRetryFailed->setEnabled(!m_retryEngines.isEmpty());
 }
 
 void frmHistory::search()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 class clsMain;
@@ -17,6 +18,10 @@ class frmHistory : public QWidget
 public:
     explicit frmHistory(clsMain &core, QWidget *parent = nullptr);
 
+Q_SIGNALS:
+    // "Retry failed" for the run shown: a new run over these engines is wanted.
+    void retryRequested(const QStringList &engines);
+
 private:
     void showRuns();
     void showRun();
@@ -28,5 +33,7 @@ private:
     QTreeView *lstSubmissions;
     QLineEdit *txtSearchURL;
     QPushButton *cmdSearch;
+    QPushButton *cmdRetryFailed;
     QPushButton *cmdClose;
+    QStringList m_retryEngines;
 };

@@ -323,6 +323,7 @@ void frmMain::startRun()
         status->deleteLater();
         show();
     });
+    connect(status, &frmStatus::retryRequested, this, &frmMain::retryFailed);
     status->show();
     hide();
     // Pending window events run before the run starts.

@@ -38,6 +38,8 @@ public:
     bool Form_Load(frmSplash *splash);
 
     SiteProfile profile() const;
+    // "Retry failed": a new run over these engines with the profile as it stands.
+    void retryFailed(const QStringList &engines);
     int iconFrame() const { return nIconFrame; }
 
 public Q_SLOTS:

@@ -30,6 +30,13 @@ int twips(const QWidget &widget, int value)
     return qRound(value / 15.0 * qMax<qreal>(1.0, scale));
 }
 
+// The Reason column holds its longest everyday words whole.
+int reasonWidth(const QWidget &widget)
+{
+    return widget.fontMetrics().horizontalAdvance(QStringLiteral("time-out after 30 s"))
+        + widget.fontMetrics().averageCharWidth() * 3;
+}
+
 } // namespace
 
 frmStatus::frmStatus(clsMain &core, QWidget *parent)
@@ -51,6 +58,8 @@ frmStatus::frmStatus(clsMain &core, QWidget *parent)
         Qt::QueuedConnection);
     m_reportView = new StatusReportView(core, this);
     connect(m_reportView, &StatusReportView::closeClicked, this, &QWidget::close);
+    connect(m_reportView, &StatusReportView::retryClicked, this,
+            [this] { Q_EMIT retryRequested(m_retryEngines); });
 
     m_paintFrame.setInterval(40);
     connect(&m_paintFrame, &QTimer::timeout, this, [this] {
@@ -90,8 +99,9 @@ frmStatus::frmStatus(clsMain &core, QWidget *parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // The load: the list's columns, the welcome page, the copy and save buttons off.
-    m_listView1->setColumnWidth(0, qRound(m_listView1->minimumWidth() / 1.5));
+    m_listView1->setColumnWidth(0, qRound(twips(*this, 4515) / 1.5));
     m_listView1->setColumnWidth(1, twips(*this, 1200));
+    m_listView1->setColumnWidth(2, reasonWidth(*this));
     // A page that cannot be written leaves the pane empty; the run goes on all the same.
     m_core.ensureWelcomePage();
     m_welcomePane->Navigate(m_core.welcomePageFile());
@@ -122,7 +132,8 @@ QWidget *frmStatus::makeRunView()
     m_listView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_listView1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_listView1->setModel(m_sorted);
-    m_listView1->setMinimumSize(twips(*this, 4515), twips(*this, 4785));
+    // Wider by the Reason column, so that the engine and status columns keep their widths.
+    m_listView1->setMinimumSize(twips(*this, 4515) + reasonWidth(*this), twips(*this, 4785));
     m_listView1->header()->setSectionsClickable(true);
     m_listView1->header()->setStretchLastSection(false);
     connect(m_listView1->header(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -137,7 +148,7 @@ QWidget *frmStatus::makeRunView()
     m_welcomePane->setObjectName(QStringLiteral("WebBrowser1_2"));
     AccessibleNames::name(*m_listView1, QStringLiteral("Submitted engines"),
                           QStringLiteral("Each engine of the run with its status: Submitting, "
-                                         "Success or Unsuccess."));
+                                         "Success or Unsuccess, and the reason its answer gave."));
     AccessibleNames::name(*m_answerPane, QStringLiteral("Answer page"),
                           QStringLiteral("The page the last engine answered with."));
     AccessibleNames::name(*m_welcomePane, QStringLiteral("Welcome page"));
@@ -315,15 +326,21 @@ void frmStatus::runEnded()
     // The window may have been closed while the box was up.
     if (m_unloaded || !m_run)
         return;
-    m_reportView->showHtmlReport(m_profile);
-    m_views->setCurrentWidget(m_reportView);
+    showReport();
 }
 
 void frmStatus::runStopped()
 {
     if (m_unloaded || !m_run)
         return;
+    showReport();
+}
+
+void frmStatus::showReport()
+{
     m_reportView->showHtmlReport(m_profile);
+    m_retryEngines = m_core.lastRunToRetry().names;
+    m_reportView->setRetryEnabled(!m_retryEngines.isEmpty());
     m_views->setCurrentWidget(m_reportView);
 }
 

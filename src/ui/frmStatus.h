@@ -37,6 +37,8 @@ Q_SIGNALS:
     // The window was closed by either Close button or its close box: the request in flight is
     // cancelled and the selection emptied; the main window shows itself again on its engine tab.
     void unloaded();
+    // "Retry failed" in the report view: a new run over these engines is wanted.
+    void retryRequested(const QStringList &engines);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -53,6 +55,7 @@ private:
     void runEnded();
     void runStopped();
     void submittingError();
+    void showReport();
 
     clsMain &m_core;
     SiteProfile m_profile;
@@ -61,6 +64,7 @@ private:
     int m_shownFrame = -1;
     int m_selectRow = 0; // from 1; 0: none to select
     QString m_answerFile;
+    QStringList m_retryEngines;
     QTimer m_answerFrame;
     QTimer m_paintFrame;
 

@@ -1,5 +1,7 @@
 #include "ShootStatus.h"
 
+#include "ShootHistory.h"
+
 #include "app/clsMain.h"
 #include "ui/Prompt.h"
 #include "ui/frmMain.h"
@@ -32,6 +34,12 @@ public:
                     if (!head.contains("\r\n\r\n") || head.contains(" /wait"))
                         return;
                     socket->readAll();
+                    if (head.contains(" /deny")) {
+                        socket->write("HTTP/1.1 403 Forbidden\r\nConnection: close\r\n"
+                                      "Content-Length: 0\r\n\r\n");
+                        socket->disconnectFromHost();
+                        return;
+                    }
                     const QByteArray page =
                         "<html><body><h2>Thank you</h2><p>Your site has been added to our "
                         "index. It will be listed within a few days.</p></body></html>";
@@ -77,7 +85,9 @@ bool shootStatusWindows(frmMain &window, clsMain &core, const QString &dataDirec
                            "Indexa",         "Jumpstation",     "Kiosk Links"};
     QByteArray engines;
     for (int i = 0; i < 11; ++i) {
-        const QByteArray path = i == 7 ? QByteArray("/wait") : "/e" + QByteArray::number(i);
+        const QByteArray path = i == 7 ? QByteArray("/wait")
+            : i == 2                   ? QByteArray("/deny")
+                                       : "/e" + QByteArray::number(i);
         engines += QByteArray("\"") + names[i] + "\",\"UK\",\"engine\",\"N\",\"GET\",\""
             + (i == 4 ? QByteArray() : server.url(path)) + "\",\"u=<url>\"\r\n";
     }
@@ -111,12 +121,14 @@ bool shootStatusWindows(frmMain &window, clsMain &core, const QString &dataDirec
         find<QPushButton>(&window, "cmdSelect_1")->click();
         if (core.selection().selectedCount() != 11)
             return false;
+        ok &= shootPreview(window, out, shoot);
         find<QPushButton>(&window, "Command1_0")->click();
         settle(1500);
         frmStatus *status = window.findChild<frmStatus *>();
         if (!status)
             return false;
         ok &= shoot(out + QStringLiteral("status-run.png"), {status});
+        ok &= shootReasons(*status, out, shoot);
         // Skip the engine that never answers; the rest go through to the report.
         find<QPushButton>(status, "Command1_1")->click();
         settle(1500);
@@ -125,6 +137,7 @@ bool shootStatusWindows(frmMain &window, clsMain &core, const QString &dataDirec
         ok &= shoot(out + QStringLiteral("status-report-text.png"), {status});
         status->close();
     }
+    ok &= shootHistory(window, out, shoot);
     {
         frmUpdateEngines update(core, &window);
         update.show();
