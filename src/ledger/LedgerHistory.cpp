@@ -58,7 +58,8 @@ std::optional<LedgerRun> run(QSqlDatabase db, qint64 id)
     return std::nullopt;
 }
 
-QVector<LedgerSubmission> submissions(QSqlDatabase db, const HistoryFilter &filter)
+bool prepareSubmissions(QSqlQuery &query, const QString &columns, const HistoryFilter &filter,
+                        bool askForAll)
 {
     // The text is fixed; only the values asked for are bound.
     QStringList where;
@@ -75,22 +76,32 @@ QVector<LedgerSubmission> submissions(QSqlDatabase db, const HistoryFilter &filt
         where << QStringLiteral("engine = ?");
         values << filter.engine;
     }
-    QString sql = QStringLiteral(
-        "SELECT id, run_id, engine, method, address, url, lastmod, batch_size, outcome,"
-        " http_status, reason, failure, time_ms, body_size, answer_size, decided_at"
-        " FROM submissions");
+    if (where.isEmpty() && !askForAll)
+        return false;
+    QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM submissions");
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     sql += filter.runId != 0 && filter.url.isEmpty() && filter.engine.isEmpty()
         ? QStringLiteral(" ORDER BY id")
         : QStringLiteral(" ORDER BY decided_at DESC, id DESC");
-
-    QVector<LedgerSubmission> out;
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(sql);
+    if (!query.prepare(sql))
+        return false;
     for (const QVariant &value : values)
         query.addBindValue(value);
+    return true;
+}
+
+QVector<LedgerSubmission> submissions(QSqlDatabase db, const HistoryFilter &filter)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    QVector<LedgerSubmission> out;
+    if (!prepareSubmissions(query,
+                            QStringLiteral("id, run_id, engine, method, address, url, lastmod,"
+                                           " batch_size, outcome, http_status, reason, failure,"
+                                           " time_ms, body_size, answer_size, decided_at"),
+                            filter, true))
+        return out;
     if (!query.exec())
         return out;
     while (query.next()) {
