@@ -4,6 +4,7 @@
 #include "core/StaleCopies.h"
 #include "core/TextCodec.h"
 #include "ledger/LedgerHistory.h"
+#include "ledger/LedgerImport.h"
 #include "profile/CategoryList.h"
 #include "profile/CountryList.h"
 #include "profile/ProfileCheck.h"
@@ -380,13 +381,8 @@ std::optional<RunRecordFile::RetryEngines> clsMain::enginesToRetry(qint64 runId)
         return std::nullopt;
     // Told apart as a record's lines are, so both kinds of retry say the same.
     QVector<RunRecordEntry> decided;
-    for (const LedgerSubmission &row : history({{}, {}, runId})) {
-        RunRecordEntry entry;
-        entry.engine = row.engine;
-        entry.outcome = row.outcome;
-        entry.failure = row.failure;
-        decided << entry;
-    }
+    for (const LedgerSubmission &row : history({{}, {}, runId}))
+        decided << LedgerImport::entryOf(row);
     return RunRecordFile::retryEngines(decided);
 }
 
@@ -396,6 +392,11 @@ void clsMain::historyProblem(const QString &message)
         return;
     m_historyToldOnce = true;
     Q_EMIT historyNotKept(message);
+}
+
+RunRecordEntry clsMain::entryOf(const LedgerSubmission &row)
+{
+    return LedgerImport::entryOf(row);
 }
 
 clsMain::RetryRecord clsMain::retryRecord(const QString &recordFile)

@@ -183,6 +183,8 @@ public:
         RunRecordFile::RetryEngines engines;
     };
     static RetryRecord retryRecord(const QString &recordFile);
+    // The record line a submission of the history stands for.
+    static RunRecordEntry entryOf(const LedgerSubmission &row);
 
     // For the HTML view: a page file (answer page, report, help) as text, decoded as the program
     // decodes its files; empty when it cannot be read.

@@ -35,22 +35,6 @@ QJsonObject runJson(const LedgerRun &run)
             {QStringLiteral("failed"), run.failureCount}};
 }
 
-RunRecordEntry entryOf(const LedgerSubmission &row)
-{
-    RunRecordEntry entry;
-    entry.engine = row.engine;
-    entry.method = row.method;
-    entry.address = row.address;
-    entry.bodySize = row.bodySize;
-    entry.outcome = row.outcome;
-    entry.httpStatus = row.httpStatus;
-    entry.reason = row.reason;
-    entry.failure = row.failure;
-    entry.timeMs = row.timeMs;
-    entry.answerSize = row.answerSize;
-    return entry;
-}
-
 QJsonObject submissionJson(const LedgerSubmission &row)
 {
     return {{QStringLiteral("run"), row.runId},
@@ -125,7 +109,7 @@ void HistoryCommand::start()
                 array.append(submissionJson(row));
                 continue;
             }
-            const QString line = RunCommand::engineLine(entryOf(row));
+            const QString line = RunCommand::engineLine(clsMain::entryOf(row));
             m_console.line(oneRun
                                ? line
                                : QStringLiteral("%1  run %2  %3  %4")

@@ -116,6 +116,22 @@ LedgerSubmission submissionOf(const RunRecordEntry &entry, const QString &url,
     return row;
 }
 
+RunRecordEntry entryOf(const LedgerSubmission &row)
+{
+    RunRecordEntry entry;
+    entry.engine = row.engine;
+    entry.method = row.method;
+    entry.address = row.address;
+    entry.bodySize = row.bodySize;
+    entry.outcome = row.outcome;
+    entry.httpStatus = row.httpStatus;
+    entry.reason = row.reason;
+    entry.failure = row.failure;
+    entry.timeMs = row.timeMs;
+    entry.answerSize = row.answerSize;
+    return entry;
+}
+
 int importRecords(QSqlDatabase db, const QString &dataDirectory)
 {
     const QDir runs(RunRecordFile::directory(dataDirectory));

@@ -16,5 +16,7 @@ int importRecords(QSqlDatabase db, const QString &dataDirectory);
 // A record line as the ledger keeps it; url is the page submitted.
 LedgerSubmission submissionOf(const RunRecordEntry &entry, const QString &url,
                               const QDateTime &decidedAt);
+// And back: the line a submission of the ledger stands for.
+RunRecordEntry entryOf(const LedgerSubmission &row);
 
 } // namespace LedgerImport
