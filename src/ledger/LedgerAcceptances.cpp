@@ -29,8 +29,8 @@ std::optional<LedgerAcceptances::Found> LedgerAcceptances::latest(const QString 
     m_query->bindValue(kEngine, engine);
     std::optional<Found> out;
     if (m_query->exec() && m_query->next())
-        out = Found{m_query->value(0).toString(),
-                    QDateTime::fromMSecsSinceEpoch(m_query->value(1).toLongLong())};
+        out = Found {m_query->value(0).toString(),
+                     QDateTime::fromMSecsSinceEpoch(m_query->value(1).toLongLong())};
     m_query->finish();
     return out;
 }

@@ -28,8 +28,8 @@ private:
 
 namespace {
 
-LedgerSubmission row(const QString &url, const QString &engine, int status,
-                     const QString &lastmod, qint64 at)
+LedgerSubmission row(const QString &url, const QString &engine, int status, const QString &lastmod,
+                     qint64 at)
 {
     LedgerSubmission s;
     s.engine = engine;
@@ -37,8 +37,8 @@ LedgerSubmission row(const QString &url, const QString &engine, int status,
     s.url = url;
     s.lastmod = lastmod;
     s.batchSize = 3;
-    s.outcome = status == 200 || status == 202 ? QStringLiteral("Success")
-                                               : QStringLiteral("Unsuccess");
+    s.outcome =
+        status == 200 || status == 202 ? QStringLiteral("Success") : QStringLiteral("Unsuccess");
     s.httpStatus = status;
     s.decidedAt = QDateTime::fromMSecsSinceEpoch(at);
     return s;
@@ -59,13 +59,14 @@ void tst_LedgerAcceptances::initTestCase()
     const QString b = QStringLiteral("http://site.example/b");
     const QString quoted = QStringLiteral("http://site.example/it's");
     const QString engine = QStringLiteral("IndexNow");
-    QVERIFY(ledger.write(r, {row(a, engine, 200, QStringLiteral("2024-01-01"), 1000),
-                             row(a, engine, 202, QStringLiteral("2024-02-01"), 2000),
-                             row(a, engine, 403, QStringLiteral("2024-03-01"), 3000),
-                             row(a, QStringLiteral("Bing"), 200, QString(), 1500),
-                             row(b, engine, 429, QStringLiteral("2024-01-01"), 1000),
-                             row(b, engine, 422, QStringLiteral("2024-01-01"), 1100),
-                             row(quoted, engine, 200, QStringLiteral("2024-05-05"), 4000)}));
+    QVERIFY(ledger.write(r,
+                         {row(a, engine, 200, QStringLiteral("2024-01-01"), 1000),
+                          row(a, engine, 202, QStringLiteral("2024-02-01"), 2000),
+                          row(a, engine, 403, QStringLiteral("2024-03-01"), 3000),
+                          row(a, QStringLiteral("Bing"), 200, QString(), 1500),
+                          row(b, engine, 429, QStringLiteral("2024-01-01"), 1000),
+                          row(b, engine, 422, QStringLiteral("2024-01-01"), 1100),
+                          row(quoted, engine, 200, QStringLiteral("2024-05-05"), 4000)}));
 }
 
 void tst_LedgerAcceptances::latest_data()
@@ -77,17 +78,21 @@ void tst_LedgerAcceptances::latest_data()
     QTest::addColumn<qint64>("at");
 
     QTest::newRow("newest 200/202, a later 403 ignored")
-        << "http://site.example/a" << "IndexNow" << true << "2024-02-01" << qint64(2000);
+        << "http://site.example/a"
+        << "IndexNow" << true << "2024-02-01" << qint64(2000);
     QTest::newRow("another engine's own, without lastmod")
-        << "http://site.example/a" << "Bing" << true << QString() << qint64(1500);
+        << "http://site.example/a"
+        << "Bing" << true << QString() << qint64(1500);
     QTest::newRow("only 429 and 422: never accepted")
-        << "http://site.example/b" << "IndexNow" << false << QString() << qint64(0);
-    QTest::newRow("engine that never saw it")
-        << "http://site.example/a" << "Yandex" << false << QString() << qint64(0);
+        << "http://site.example/b"
+        << "IndexNow" << false << QString() << qint64(0);
+    QTest::newRow("engine that never saw it") << "http://site.example/a"
+                                              << "Yandex" << false << QString() << qint64(0);
     QTest::newRow("quote in the URL is a value")
-        << "http://site.example/it's" << "IndexNow" << true << "2024-05-05" << qint64(4000);
-    QTest::newRow("unknown page") << "http://site.example/c" << "IndexNow" << false << QString()
-                                  << qint64(0);
+        << "http://site.example/it's"
+        << "IndexNow" << true << "2024-05-05" << qint64(4000);
+    QTest::newRow("unknown page") << "http://site.example/c"
+                                  << "IndexNow" << false << QString() << qint64(0);
 }
 
 void tst_LedgerAcceptances::latest()
@@ -119,8 +124,9 @@ void tst_LedgerAcceptances::firstVersionGainsTheIndex()
         Ledger ledger(data);
         LedgerRun r = run();
         r.id = *ledger.beginRun(r);
-        QVERIFY(ledger.write(r, {row(QStringLiteral("http://site.example/a"),
-                                     QStringLiteral("IndexNow"), 200, QString(), 10)}));
+        QVERIFY(ledger.write(r,
+                             {row(QStringLiteral("http://site.example/a"),
+                                  QStringLiteral("IndexNow"), 200, QString(), 10)}));
     }
     ask(file, QStringLiteral("DROP INDEX submissions_by_url_engine"));
     ask(file, QStringLiteral("PRAGMA user_version = 1"));
@@ -129,8 +135,9 @@ void tst_LedgerAcceptances::firstVersionGainsTheIndex()
         QCOMPARE(ledger.opened().state, Ledger::State::Writable);
     }
     QCOMPARE(ask(file, QStringLiteral("PRAGMA user_version")).toInt(), 2);
-    QCOMPARE(ask(file, QStringLiteral("SELECT count(*) FROM sqlite_master"
-                                      " WHERE name = 'submissions_by_url_engine'"))
+    QCOMPARE(ask(file,
+                 QStringLiteral("SELECT count(*) FROM sqlite_master"
+                                " WHERE name = 'submissions_by_url_engine'"))
                  .toInt(),
              1);
     QCOMPARE(ask(file, QStringLiteral("SELECT count(*) FROM submissions")).toInt(), 1);
