@@ -3,7 +3,7 @@
 #include "app/SitePages.h"
 #include "app/clsMain.h"
 
-PagesReading::PagesReading(const clsMain &core, QObject *parent)
+PagesReading::PagesReading(clsMain &core, QObject *parent)
     : QObject(parent)
     , m_core(core)
 { }

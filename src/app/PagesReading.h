@@ -18,7 +18,7 @@ class PagesReading : public QObject
 {
     Q_OBJECT
 public:
-    explicit PagesReading(const clsMain &core, QObject *parent = nullptr);
+    explicit PagesReading(clsMain &core, QObject *parent = nullptr);
     ~PagesReading() override;
 
     // A new reading; one still running is dropped first.
@@ -36,7 +36,7 @@ Q_SIGNALS:
 private:
     void onFinished();
 
-    const clsMain &m_core;
+    clsMain &m_core;
     std::unique_ptr<PagesReader> m_reader;
     QVector<PageRow> m_rows;
 };

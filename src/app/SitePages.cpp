@@ -1,6 +1,7 @@
 #include "app/SitePages.h"
 
 #include "app/clsMain.h"
+#include "ledger/LedgerAcceptances.h"
 
 namespace SitePages {
 
@@ -21,9 +22,15 @@ void start(PagesReader &reader, const QString &siteUrl, const SessionPages &sour
         reader.discover(siteUrl);
 }
 
-AcceptanceLookup acceptances(const clsMain &)
+AcceptanceLookup acceptances(clsMain &core)
 {
-    return [](const QString &, const QString &) { return std::optional<Acceptance>(); };
+    auto query = std::make_shared<LedgerAcceptances>(core.ledger().database());
+    return [query](const QString &url, const QString &engine) -> std::optional<Acceptance> {
+        const auto found = query->latest(url, engine);
+        if (!found)
+            return std::nullopt;
+        return Acceptance {found->lastmod, found->decidedAt};
+    };
 }
 
 QString pagesEngine()

@@ -19,9 +19,9 @@ std::unique_ptr<PagesReader> newReader(const clsMain &core);
 // <URL>/sitemap.xml.
 void start(PagesReader &reader, const QString &siteUrl, const SessionPages &source);
 
-// The last acceptances of the pages. Until submissions are recorded there are none, so every
-// page counts as changed.
-AcceptanceLookup acceptances(const clsMain &core);
+// The last acceptances of the pages, by engine, as the ledger holds them. The lookup asks the
+// core's ledger, so it must not outlive the core.
+AcceptanceLookup acceptances(clsMain &core);
 
 // The engine whose acceptances decide "changed": one IndexNow engine shares with all of them.
 QString pagesEngine();

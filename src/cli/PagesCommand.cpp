@@ -91,10 +91,13 @@ void PagesCommand::read()
     const PagesResult &result = m_reader->result();
     QVector<PageEntry> pages = result.pages;
     if (m_options.changed) {
-        m_console.error(QStringLiteral(
-            "quorvane-cli: no submissions are recorded yet, so every page counts as changed"));
         const ChangedRule rule(SitePages::acceptances(m_core));
         pages = rule.changed(pages, kEngine, QDateTime::currentDateTimeUtc());
+        m_console.error(
+            QStringLiteral("quorvane-cli: changed since %1 last accepted them: %2 of %3")
+                .arg(kEngine)
+                .arg(pages.size())
+                .arg(result.pages.size()));
     }
     for (const QString &note : result.notes)
         m_console.error(QStringLiteral("note: ") + note);

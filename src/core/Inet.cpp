@@ -62,6 +62,7 @@ Inet::~Inet()
     curl_easy_cleanup(m_curl->easy);
     curl_slist_free_all(m_curl->getHeaders);
     curl_slist_free_all(m_curl->postHeaders);
+    curl_slist_free_all(m_curl->typedHeaders);
 }
 
 void Inet::setAccessType(int accessType)
@@ -123,7 +124,7 @@ bool Inet::applyProxy(QString *error)
 }
 
 bool Inet::Execute(const QString &url, const QString &operation, const QString &body,
-                   QString *error)
+                   QString *error, const QByteArray &contentType)
 {
     const auto refuse = [error](const QString &reason) {
         if (error)
@@ -170,6 +171,15 @@ bool Inet::Execute(const QString &url, const QString &operation, const QString &
     m_headersReported = false;
     m_post = verb == QLatin1String("POST");
     m_postBody = m_post ? body.toUtf8() : QByteArray();
+    // A type with a line break would add a header of the caller's making.
+    m_curl->typed = m_post && !contentType.isEmpty() && !contentType.contains('\r')
+        && !contentType.contains('\n');
+    if (m_curl->typed) {
+        curl_slist_free_all(m_curl->typedHeaders);
+        m_curl->typedHeaders =
+            curl_slist_append(nullptr, QByteArray("Content-Type: " + contentType).constData());
+        m_curl->typedHeaders = curl_slist_append(m_curl->typedHeaders, "Expect:");
+    }
     m_redirectsLeft = kMaxRedirects;
     m_deadline = QDeadlineTimer(qint64(m_requestTimeout) * 1000);
     if (!send())
@@ -210,7 +220,8 @@ bool Inet::send()
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_postBody.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, m_postBody.constData());
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_curl->postHeaders);
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER,
+                         m_curl->typed ? m_curl->typedHeaders : m_curl->postHeaders);
         // A connection of its own: when a reused one dies after the request went out, the
         // transport would send it again unasked, and a submission goes at most once.
         curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);

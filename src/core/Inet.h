@@ -54,9 +54,11 @@ public:
     bool StillExecuting() const;
 
     // Starts a request; the operation word is taken in any letter case ("GET", "POST").
+    // A POST body goes as a form unless contentType names its type.
     // Returns false, with the reason in *error, when the request cannot be started.
     [[nodiscard]] bool Execute(const QString &url, const QString &operation,
-                               const QString &body = QString(), QString *error = nullptr);
+                               const QString &body = QString(), QString *error = nullptr,
+                               const QByteArray &contentType = QByteArray());
 
     // The next piece of the answer body, at most `size` bytes; empty once the body is
     // exhausted or the request was cancelled.

@@ -29,6 +29,9 @@ struct Inet::Curl {
     CURL *easy = nullptr;
     curl_slist *getHeaders = nullptr;
     curl_slist *postHeaders = nullptr;
+    // The headers of a POST whose body is not a form: its own type in place of the form's.
+    curl_slist *typedHeaders = nullptr;
+    bool typed = false;
     char error[CURL_ERROR_SIZE] = {};
     // The options as last set on the easy handle.
     QByteArray proxy;

@@ -49,6 +49,11 @@ const QStringList &step(int n)
             QStringLiteral("CREATE INDEX submissions_by_engine ON submissions(engine)"),
             QStringLiteral("CREATE INDEX submissions_by_run ON submissions(run_id)"),
         },
+        {
+            // The last acceptance of a page by an engine, asked once per page.
+            QStringLiteral("CREATE INDEX submissions_by_url_engine"
+                           " ON submissions(url, engine, decided_at)"),
+        },
     };
     return steps.at(n - 1);
 }

@@ -1,4 +1,5 @@
 #include "CliTestKit.h"
+#include "ledger/Ledger.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,6 +33,8 @@ private Q_SLOTS:
 
     void pagesFromTheSessionsSources_data();
     void pagesFromTheSessionsSources();
+    void changedReadsTheLedger_data();
+    void changedReadsTheLedger();
     void pagesAsJson();
     void brokenSitemapFailsAndNamesIt();
     void pagesRefusals_data();
@@ -97,7 +100,7 @@ void TestPagesCommands::pagesFromTheSessionsSources_data()
         << QStringList {"--sitemap", "SITE/named.xml"} << QStringList {"/n1"} << 1;
     QTest::newRow("--list") << QByteArray() << QStringList {"--list", "LIST"}
                             << QStringList {"/l1", "/l2"} << 1;
-    QTest::newRow("--changed: every page until submissions are recorded")
+    QTest::newRow("--changed: an empty ledger, every page")
         << QByteArray() << QStringList {"--changed"} << QStringList {"/r1", "/r2"} << 0;
 }
 
@@ -126,8 +129,66 @@ void TestPagesCommands::pagesFromTheSessionsSources()
     QCOMPARE(outcome.out.split(u'\n', Qt::SkipEmptyParts), expected);
     QVERIFY2(outcome.err.contains(QStringLiteral("off the site's host, left out: %1").arg(offHost)),
              qPrintable(outcome.err));
-    QCOMPARE(outcome.err.contains(QStringLiteral("every page counts as changed")),
+    QCOMPARE(outcome.err.contains(QStringLiteral("last accepted them: %1 of").arg(paths.size())),
              options.contains(QStringLiteral("--changed")));
+}
+
+void TestPagesCommands::changedReadsTheLedger_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("lastmod");
+    QTest::addColumn<QStringList>("paths");
+
+    QTest::newRow("accepted at today's lastmod: left out") << 200 << "IndexNow"
+                                                           << "2026-12-01" << QStringList {"/r2"};
+    QTest::newRow("202 counts as accepted") << 202 << "IndexNow"
+                                            << "2026-12-01" << QStringList {"/r2"};
+    QTest::newRow("accepted at an older lastmod: changed")
+        << 200 << "IndexNow"
+        << "2026-11-30" << QStringList {"/r1", "/r2"};
+    QTest::newRow("refused: changed") << 403 << "IndexNow"
+                                      << "2026-12-01" << QStringList {"/r1", "/r2"};
+    QTest::newRow("another engine's acceptance: changed")
+        << 200 << "Bing"
+        << "2026-12-01" << QStringList {"/r1", "/r2"};
+}
+
+void TestPagesCommands::changedReadsTheLedger()
+{
+    QFETCH(int, status);
+    QFETCH(QString, engine);
+    QFETCH(QString, lastmod);
+    QFETCH(QStringList, paths);
+
+    const QString site = m_site->url(QString());
+    {
+        Ledger ledger(m_home->dataDirectory());
+        LedgerRun run;
+        run.startedAt = QDateTime::currentDateTimeUtc();
+        run.frontEnd = QStringLiteral("cli");
+        const std::optional<qint64> id = ledger.beginRun(run);
+        QVERIFY(id);
+        run.id = *id;
+        LedgerSubmission row;
+        row.engine = engine;
+        row.method = QStringLiteral("JSON");
+        row.url = site + QStringLiteral("/r1");
+        row.lastmod = lastmod;
+        row.outcome = status < 300 ? QStringLiteral("Success") : QStringLiteral("Unsuccess");
+        row.httpStatus = status;
+        row.decidedAt = run.startedAt;
+        QVERIFY(ledger.write(run, {row}));
+    }
+    const Outcome outcome =
+        m_home->run({QStringLiteral("pages"), session(QByteArray()), QStringLiteral("--changed")});
+    QVERIFY2(outcome.status == 0, qPrintable(outcome.err));
+    QStringList expected;
+    for (const QString &path : paths)
+        expected << site + path + QStringLiteral("\t2026-12-01");
+    QCOMPARE(outcome.out.split(u'\n', Qt::SkipEmptyParts), expected);
+    QVERIFY2(outcome.err.contains(QStringLiteral("%1 of 2").arg(paths.size())),
+             qPrintable(outcome.err));
 }
 
 void TestPagesCommands::pagesAsJson()

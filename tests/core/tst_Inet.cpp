@@ -193,30 +193,43 @@ void tst_Inet::getQueryReachesServerAsBuilt()
 void tst_Inet::postBodyReachesServerAsBuilt_data()
 {
     QTest::addColumn<QString>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("expectedType");
+    const QByteArray form = "application/x-www-form-urlencoded";
+    const QByteArray json = "application/json; charset=utf-8";
 
     QTest::newRow("escapes kept") << QStringLiteral(
-        "a=%27x%27&b=Tom+%26+Jerry&c=%2F%3F&t=%7E&e=a%40b.c");
-    QTest::newRow("empty") << QString();
+        "a=%27x%27&b=Tom+%26+Jerry&c=%2F%3F&t=%7E&e=a%40b.c")
+                                  << QByteArray() << form;
+    QTest::newRow("empty") << QString() << QByteArray() << form;
     // Large enough that a client might first ask the server to continue, and wait for it.
-    QTest::newRow("two megabytes") << QStringLiteral("d=") + QString(2 * 1024 * 1024, u'x');
+    QTest::newRow("two megabytes")
+        << QStringLiteral("d=") + QString(2 * 1024 * 1024, u'x') << QByteArray() << form;
+    QTest::newRow("typed JSON") << QStringLiteral("{\"urlList\":[\"a\"]}") << json << json;
+    QTest::newRow("a type with a line break goes as a form")
+        << QStringLiteral("x=1") << QByteArray("text/plain\r\nX-Evil: 1") << form;
 }
 
 void tst_Inet::postBodyReachesServerAsBuilt()
 {
     QFETCH(QString, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, expectedType);
     m_server->setAnswer("/post", Answer::ok("received"));
     Inet inet;
     inet.setAccessType(Inet::icDirect);
     QSignalSpy spy(&inet, &Inet::StateChanged);
 
-    QVERIFY(inet.Execute(m_server->url("/post"), QStringLiteral("PoSt"), body));
+    QVERIFY(
+        inet.Execute(m_server->url("/post"), QStringLiteral("PoSt"), body, nullptr, contentType));
     QTRY_VERIFY_WITH_TIMEOUT(ended(spy), 10000);
 
     const LoopbackServer::Request request = m_server->lastRequest();
     QCOMPARE(request.method, QByteArray("POST"));
     QCOMPARE(request.target, QByteArray("/post"));
     QCOMPARE(request.body, body.toLatin1());
-    QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    QCOMPARE(request.header("Content-Type"), expectedType);
+    QVERIFY(request.header("X-Evil").isEmpty());
     QVERIFY(request.header("User-Agent").startsWith("Quorvane/"));
     QVERIFY(request.header("Expect").isEmpty());
     QCOMPARE(states(spy).last(), int(Inet::icResponseCompleted));

@@ -1,5 +1,6 @@
 #include "WindowTestKit.h"
 #include "app/PagesTableModel.h"
+#include "app/clsMain.h"
 #include "ui/frmPages.h"
 
 #include <QAbstractButton>
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void readsTheSiteIntoTheList_data();
     void readsTheSiteIntoTheList();
     void changedOnlyKeepsTheCount();
+    void lastAcceptedComesFromTheLedger();
     void newKeyGoesOut();
     void savesTheKeyFile();
     void keyFileNotWritten_data();
@@ -143,6 +145,41 @@ void tst_frmPages::changedOnlyKeepsTheCount()
     find<QCheckBox>("chkChanged")->click();
     QCOMPARE(find<QTreeView>("lvwPages")->model()->rowCount(), 4);
     QCOMPARE(find<QLabel>("lblCount")->text(), QStringLiteral("Pages to send: 4"));
+}
+
+void tst_frmPages::lastAcceptedComesFromTheLedger()
+{
+    // The second page was accepted at the lastmod it still has: shown, and not changed.
+    Ledger &ledger = m_desk->core->ledger();
+    LedgerRun run;
+    run.startedAt = QDateTime::fromMSecsSinceEpoch(1765000000000);
+    run.frontEnd = QStringLiteral("window");
+    const std::optional<qint64> id = ledger.beginRun(run);
+    QVERIFY(id);
+    run.id = *id;
+    LedgerSubmission row;
+    row.engine = QStringLiteral("IndexNow");
+    row.method = QStringLiteral("JSON");
+    row.url = m_site.URL + QStringLiteral("p1");
+    row.lastmod = QStringLiteral("2026-12-02");
+    row.outcome = QStringLiteral("Success");
+    row.httpStatus = 202;
+    row.decidedAt = run.startedAt;
+    QVERIFY(ledger.write(run, {row}));
+
+    m_server->setAnswer("/sitemap.xml", Answer::ok(urlset(m_site.URL, 4), "application/xml"));
+    find<QLineEdit>("txtSource")->setText(m_server->url(QStringLiteral("/sitemap.xml")));
+    read();
+    const QAbstractItemModel *model = find<QTreeView>("lvwPages")->model();
+    QCOMPARE(model->rowCount(), 4);
+    QCOMPARE(model->index(1, PagesTableModel::LastAccepted).data().toString(),
+             run.startedAt.toString(Qt::ISODate));
+    QCOMPARE(model->index(1, PagesTableModel::Engine).data().toString(),
+             QStringLiteral("IndexNow"));
+    QCOMPARE(model->index(0, PagesTableModel::LastAccepted).data().toString(), QString());
+    find<QCheckBox>("chkChanged")->click();
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(find<QLabel>("lblCount")->text(), QStringLiteral("Pages to send: 3"));
 }
 
 void tst_frmPages::newKeyGoesOut()

@@ -1,0 +1,147 @@
+// The last acceptance of a page by an engine, as "changed" and the Pages window read it: only
+// 200 and 202 count, the newest wins, engines and URLs apart, values bound; and a file of the
+// first version gains the index that serves the question.
+#include "ledger/Ledger.h"
+#include "ledger/LedgerAcceptances.h"
+
+#include "LedgerTestKit.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace LedgerTestKit;
+
+class tst_LedgerAcceptances : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void latest_data();
+    void latest();
+    void firstVersionGainsTheIndex();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+LedgerSubmission row(const QString &url, const QString &engine, int status, const QString &lastmod,
+                     qint64 at)
+{
+    LedgerSubmission s;
+    s.engine = engine;
+    s.method = QStringLiteral("JSON");
+    s.url = url;
+    s.lastmod = lastmod;
+    s.batchSize = 3;
+    s.outcome =
+        status == 200 || status == 202 ? QStringLiteral("Success") : QStringLiteral("Unsuccess");
+    s.httpStatus = status;
+    s.decidedAt = QDateTime::fromMSecsSinceEpoch(at);
+    return s;
+}
+
+} // namespace
+
+void tst_LedgerAcceptances::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_dir.isValid());
+    Ledger ledger(m_dir.path() + u'/');
+    LedgerRun r = run();
+    const std::optional<qint64> id = ledger.beginRun(r);
+    QVERIFY(id);
+    r.id = *id;
+    const QString a = QStringLiteral("http://site.example/a");
+    const QString b = QStringLiteral("http://site.example/b");
+    const QString quoted = QStringLiteral("http://site.example/it's");
+    const QString engine = QStringLiteral("IndexNow");
+    QVERIFY(ledger.write(r,
+                         {row(a, engine, 200, QStringLiteral("2024-01-01"), 1000),
+                          row(a, engine, 202, QStringLiteral("2024-02-01"), 2000),
+                          row(a, engine, 403, QStringLiteral("2024-03-01"), 3000),
+                          row(a, QStringLiteral("Bing"), 200, QString(), 1500),
+                          row(b, engine, 429, QStringLiteral("2024-01-01"), 1000),
+                          row(b, engine, 422, QStringLiteral("2024-01-01"), 1100),
+                          row(quoted, engine, 200, QStringLiteral("2024-05-05"), 4000)}));
+}
+
+void tst_LedgerAcceptances::latest_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("lastmod");
+    QTest::addColumn<qint64>("at");
+
+    QTest::newRow("newest 200/202, a later 403 ignored")
+        << "http://site.example/a"
+        << "IndexNow" << true << "2024-02-01" << qint64(2000);
+    QTest::newRow("another engine's own, without lastmod")
+        << "http://site.example/a"
+        << "Bing" << true << QString() << qint64(1500);
+    QTest::newRow("only 429 and 422: never accepted")
+        << "http://site.example/b"
+        << "IndexNow" << false << QString() << qint64(0);
+    QTest::newRow("engine that never saw it") << "http://site.example/a"
+                                              << "Yandex" << false << QString() << qint64(0);
+    QTest::newRow("quote in the URL is a value")
+        << "http://site.example/it's"
+        << "IndexNow" << true << "2024-05-05" << qint64(4000);
+    QTest::newRow("unknown page") << "http://site.example/c"
+                                  << "IndexNow" << false << QString() << qint64(0);
+}
+
+void tst_LedgerAcceptances::latest()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, engine);
+    QFETCH(bool, found);
+    QFETCH(QString, lastmod);
+    QFETCH(qint64, at);
+    Ledger ledger(m_dir.path() + u'/');
+    LedgerAcceptances acceptances(ledger.database());
+    // Asked twice: the prepared statement is used again.
+    for (int i = 0; i < 2; ++i) {
+        const auto last = acceptances.latest(url, engine);
+        QCOMPARE(bool(last), found);
+        if (last) {
+            QCOMPARE(last->lastmod, lastmod);
+            QCOMPARE(last->decidedAt.toMSecsSinceEpoch(), at);
+        }
+    }
+}
+
+void tst_LedgerAcceptances::firstVersionGainsTheIndex()
+{
+    QTemporaryDir dir;
+    const QString data = dir.path() + u'/';
+    const QString file = data + Ledger::fileName();
+    {
+        Ledger ledger(data);
+        LedgerRun r = run();
+        r.id = *ledger.beginRun(r);
+        QVERIFY(ledger.write(r,
+                             {row(QStringLiteral("http://site.example/a"),
+                                  QStringLiteral("IndexNow"), 200, QString(), 10)}));
+    }
+    ask(file, QStringLiteral("DROP INDEX submissions_by_url_engine"));
+    ask(file, QStringLiteral("PRAGMA user_version = 1"));
+    {
+        Ledger ledger(data);
+        QCOMPARE(ledger.opened().state, Ledger::State::Writable);
+    }
+    QCOMPARE(ask(file, QStringLiteral("PRAGMA user_version")).toInt(), 2);
+    QCOMPARE(ask(file,
+                 QStringLiteral("SELECT count(*) FROM sqlite_master"
+                                " WHERE name = 'submissions_by_url_engine'"))
+                 .toInt(),
+             1);
+    QCOMPARE(ask(file, QStringLiteral("SELECT count(*) FROM submissions")).toInt(), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_LedgerAcceptances)
+#include "tst_LedgerAcceptances.moc"
