@@ -63,7 +63,7 @@ bool SitemapReader::fail(const QString &message)
 
 bool SitemapReader::addData(QByteArrayView bytes)
 {
-    if (m_done)
+    if (!m_file.error.isEmpty())
         return false;
     m_bytes += bytes.size();
     if (m_bytes > PageLimits::kBytesPerFile) {
@@ -72,6 +72,18 @@ bool SitemapReader::addData(QByteArrayView bytes)
         m_done = true;
         return false;
     }
+    m_decoded.resize(m_utf8.requiredSpace(bytes.size()));
+    m_utf8.appendToBuffer(m_decoded.data(), bytes);
+    if (m_utf8.hasError()) {
+        const qsizetype wrong = firstInvalidUtf8(bytes);
+        const qint64 line = m_lines + bytes.first(wrong < 0 ? 0 : wrong).count('\n');
+        m_file.error = QStringLiteral("line %1: the text is not valid UTF-8").arg(line);
+        m_done = true;
+        return false;
+    }
+    m_lines += bytes.count('\n');
+    if (m_done)
+        return true;
     m_lastPiece = bytes.toByteArray();
     m_xml.addData(m_lastPiece);
     return readTokens();
@@ -102,7 +114,7 @@ bool SitemapReader::readTokens()
         case QXmlStreamReader::EndElement:
             endElement();
             if (m_done)
-                return false;
+                return m_file.error.isEmpty();
             break;
         case QXmlStreamReader::Characters:
             if (m_field == Field::Loc)
@@ -159,8 +171,12 @@ bool SitemapReader::startElement()
 void SitemapReader::endElement()
 {
     --m_depth;
-    if (m_depth == 0)
+    if (m_depth == 0) {
+        // The sitemap is whole; what follows is not read.
         m_rootClosed = true;
+        m_done = true;
+        return;
+    }
     if (m_depth == 2) {
         m_field = Field::None;
         return;

@@ -5,6 +5,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringDecoder>
 #include <QVector>
 #include <QXmlStreamReader>
 
@@ -28,7 +29,8 @@ class SitemapReader
 public:
     explicit SitemapReader(const HostFilter &filter);
 
-    // Reads the next bytes; false once the file is decided (an error, or the entry limit).
+    // Reads the next bytes; false once the file is in error. After the root element closes (or
+    // the entry limit is reached) nothing more is read, but every byte is still checked.
     bool addData(QByteArrayView bytes);
     // Ends the file; false with the error when it is not a whole sitemap.
     bool finish();
@@ -51,6 +53,12 @@ private:
     bool m_inEntry = false; // within a <url> or <sitemap>
     bool m_rootClosed = false;
     QByteArray m_lastPiece;
+    // Every byte is checked as UTF-8 as it arrives, what follows the root element too: the XML
+    // reader decodes each piece whole before reading it, so without this a file would be judged
+    // by where its pieces were cut.
+    QStringDecoder m_utf8 {QStringDecoder::Utf8};
+    QString m_decoded;
+    qint64 m_lines = 1; // lines of the bytes checked so far
     QString m_namespace; // the root element's
     enum class Field { None, Loc, Lastmod } m_field = Field::None;
     PageEntry m_entry;

@@ -91,6 +91,12 @@ void TestSitemapReader::files_data()
         << QStringList {QStringLiteral("https://www.site.example/y|")} << QStringList() << 0;
     QTest::newRow("empty urlset") << QByteArray("<urlset/>") << int(SitemapFile::Kind::UrlSet)
                                   << QStringList() << QStringList() << 0;
+    // Once the root has closed the sitemap is whole, however the rest arrives.
+    QTest::newRow("text after the root")
+        << QByteArray("<urlset><url><loc>https://www.site.example/t</loc></url></urlset>\n"
+                      "://www.site.example</loc>")
+        << int(SitemapFile::Kind::UrlSet)
+        << QStringList {QStringLiteral("https://www.site.example/t|")} << QStringList() << 0;
 }
 
 void TestSitemapReader::files()
@@ -132,6 +138,10 @@ void TestSitemapReader::refusedFiles_data()
                                   << QStringLiteral("line 2: <html> is not a sitemap's");
     QTest::newRow("invalid UTF-8") << fixture(QStringLiteral("invalid-utf8.xml"))
                                    << QStringLiteral("line 3: the text is not valid UTF-8");
+    // Not read, but still checked: a file is judged the same wherever its pieces were cut.
+    QTest::newRow("invalid UTF-8 after the root")
+        << QByteArray("<urlset><url><loc>https://www.site.example/t</loc></url></urlset>\n\xff")
+        << QStringLiteral("line 2: the text is not valid UTF-8");
     QTest::newRow("cut short") << fixture(QStringLiteral("truncated.xml"))
                                << QStringLiteral("the file ends before its end");
     QTest::newRow("empty") << QByteArray() << QStringLiteral("the file is empty");
