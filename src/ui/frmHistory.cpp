@@ -117,6 +117,7 @@ void frmHistory::showRun()
         HistoryFilter filter;
         filter.runId = item->data(0, Qt::UserRole).toLongLong();
         m_core.askHistory(*m_submissions, filter);
+        fitSubmissionColumns();
         if (const auto retry = m_core.enginesToRetry(filter.runId))
             m_retryEngines = retry->names;
     }
@@ -132,4 +133,13 @@ void frmHistory::search()
         return;
     lstRuns->setCurrentItem(nullptr);
     m_core.askHistory(*m_submissions, filter);
+    fitSubmissionColumns();
+}
+
+void frmHistory::fitSubmissionColumns()
+{
+    // Measured over the rows in view only, so a page sent a hundred thousand times costs no
+    // more; the last column, the page, takes what is left.
+    for (int column = 0; column + 1 < m_submissions->columnCount(); ++column)
+        lstSubmissions->resizeColumnToContents(column);
 }

@@ -26,6 +26,7 @@ private:
     void showRuns();
     void showRun();
     void search();
+    void fitSubmissionColumns();
 
     clsMain &m_core;
     QTreeWidget *lstRuns;
