@@ -1,6 +1,7 @@
 // The batch body on arbitrary values: whatever the host, key, key location and page addresses
 // hold (raw UTF-16, lone surrogate halves and controls included), the starter template filled
 // with them is JSON that reads back field by field.
+#include "SanitizerOptions.h"
 #include "submit/BatchForm.h"
 
 #include <QJsonArray>

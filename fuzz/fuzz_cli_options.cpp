@@ -1,6 +1,7 @@
 // Feeds arbitrary command lines to quorvane-cli's option parser: the input's lines are the
 // arguments. A command line is either refused with one line of text or names a command whose
 // options hold what the parser promises.
+#include "SanitizerOptions.h"
 #include "cli/CliOptions.h"
 
 #include <QString>

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the check of a downloaded data file, the first byte choosing the
 // step; an engine data file taken or refused must be taken or refused by the catalogue's load.
+#include "SanitizerOptions.h"
 #include "catalogue/EngineCatalogue.h"
 #include "update/DownloadedFile.h"
 #include "update/EngineDataCheck.h"

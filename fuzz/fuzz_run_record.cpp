@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the run-record reader, as --retry-failed reads any file it is given:
 // a record read whole must write back to the same entries, a refused one names a line of it,
 // and what a run again takes comes from the record.
+#include "SanitizerOptions.h"
 #include "record/RunRecordFile.h"
 
 #include <QByteArrayView>

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the sitemap reader, whole and cut in two at a place the input picks:
 // both readings must agree, and what they read must keep the reader's promises.
+#include "SanitizerOptions.h"
 #include "pages/HostFilter.h"
 #include "pages/PageLimits.h"
 #include "pages/SitemapDecoder.h"

@@ -1,4 +1,5 @@
 // Feeds arbitrary bytes to the URL-list reader and to the robots.txt sitemap lines.
+#include "SanitizerOptions.h"
 #include "pages/HostFilter.h"
 #include "pages/PageLimits.h"
 #include "pages/RobotsSitemaps.h"
