@@ -8,8 +8,7 @@
 
 #include <QUrl>
 
-PagesSubmission::PagesSubmission(Inet &inet, Ledger *ledger, const LedgerRun &run,
-                                 QObject *parent)
+PagesSubmission::PagesSubmission(Inet &inet, Ledger *ledger, const LedgerRun &run, QObject *parent)
     : QObject(parent)
     , m_inet(inet)
     , m_ledger(ledger)
@@ -60,8 +59,8 @@ void PagesSubmission::nextEngine()
     if (!engine.form.isUsable() || m_slices.isEmpty()) {
         PagesBatchResult none;
         none.engine = engine.name;
-        none.reason = m_slices.isEmpty() ? tr("No pages to send.")
-                                         : tr("The engine takes no batches.");
+        none.reason =
+            m_slices.isEmpty() ? tr("No pages to send.") : tr("The engine takes no batches.");
         Q_EMIT batchEnded(none);
         QTimer::singleShot(0, this, &PagesSubmission::nextEngine);
         return;
@@ -119,9 +118,9 @@ void PagesSubmission::onFinished(const RequestResult &result)
     out.outcome = verdict.outcome;
     out.httpStatus = result.status;
     out.tries = m_tries;
-    out.reason = masked(result.status <= 0 && !result.info.isEmpty()
-                            ? verdict.reason + u' ' + result.info
-                            : verdict.reason);
+    out.reason =
+        masked(result.status <= 0 && !result.info.isEmpty() ? verdict.reason + u' ' + result.info
+                                                            : verdict.reason);
     out.address = masked(engine.form.action);
     if (verdict.outcome == BatchAnswer::Outcome::Retry) {
         out.waiting = true;
@@ -134,7 +133,7 @@ void PagesSubmission::onFinished(const RequestResult &result)
     keep(out);
     Q_EMIT batchEnded(out);
     const bool more = verdict.outcome == BatchAnswer::Outcome::Accepted
-                      || verdict.outcome == BatchAnswer::Outcome::BatchFailed;
+        || verdict.outcome == BatchAnswer::Outcome::BatchFailed;
     if (more && m_slice + 1 < m_slices.size()) {
         ++m_slice;
         m_tries = 0;

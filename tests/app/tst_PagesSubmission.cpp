@@ -163,23 +163,23 @@ void tst_PagesSubmission::answers_data()
     QTest::addColumn<int>("rowStatus");
 
     QTest::newRow("200, 10,001 pages in two batches")
-        << 10001 << 200 << QByteArray() << 2 << QList<int>{10000, 1} << int(Outcome::Accepted)
-        << QList<qint64>{} << 10001 << 200;
-    QTest::newRow("202") << 3 << 202 << QByteArray() << 1 << QList<int>{3}
-                         << int(Outcome::Accepted) << QList<qint64>{} << 3 << 202;
+        << 10001 << 200 << QByteArray() << 2 << QList<int> {10000, 1} << int(Outcome::Accepted)
+        << QList<qint64> {} << 10001 << 200;
+    QTest::newRow("202") << 3 << 202 << QByteArray() << 1 << QList<int> {3}
+                         << int(Outcome::Accepted) << QList<qint64> {} << 3 << 202;
     QTest::newRow("400 ends the engine's batches")
-        << 10001 << 400 << QByteArray() << 1 << QList<int>{10000} << int(Outcome::EndEngine)
-        << QList<qint64>{} << 10000 << 400;
-    QTest::newRow("403") << 3 << 403 << QByteArray() << 1 << QList<int>{3}
-                         << int(Outcome::EndEngine) << QList<qint64>{} << 3 << 403;
-    QTest::newRow("422") << 3 << 422 << QByteArray() << 1 << QList<int>{3}
-                         << int(Outcome::EndEngine) << QList<qint64>{} << 3 << 422;
+        << 10001 << 400 << QByteArray() << 1 << QList<int> {10000} << int(Outcome::EndEngine)
+        << QList<qint64> {} << 10000 << 400;
+    QTest::newRow("403") << 3 << 403 << QByteArray() << 1 << QList<int> {3}
+                         << int(Outcome::EndEngine) << QList<qint64> {} << 3 << 403;
+    QTest::newRow("422") << 3 << 422 << QByteArray() << 1 << QList<int> {3}
+                         << int(Outcome::EndEngine) << QList<qint64> {} << 3 << 422;
     QTest::newRow("429 with Retry-After, three tries")
-        << 3 << 429 << QByteArray("7") << 3 << QList<int>{3} << int(Outcome::GiveUp)
-        << QList<qint64>{7000, 7000} << 3 << 429;
+        << 3 << 429 << QByteArray("7") << 3 << QList<int> {3} << int(Outcome::GiveUp)
+        << QList<qint64> {7000, 7000} << 3 << 429;
     QTest::newRow("429 without Retry-After waits the default")
-        << 3 << 429 << QByteArray() << 3 << QList<int>{3} << int(Outcome::GiveUp)
-        << QList<qint64>{BatchAnswer::kDefaultWaitMs, BatchAnswer::kDefaultWaitMs} << 3 << 429;
+        << 3 << 429 << QByteArray() << 3 << QList<int> {3} << int(Outcome::GiveUp)
+        << QList<qint64> {BatchAnswer::kDefaultWaitMs, BatchAnswer::kDefaultWaitMs} << 3 << 429;
 }
 
 void tst_PagesSubmission::answers()
@@ -239,13 +239,13 @@ void tst_PagesSubmission::answers()
 void tst_PagesSubmission::rateLimitWaitedThenAccepted()
 {
     m_server.setAnswer("/indexnow",
-                       Answer::withStatus(429).withHeader("Retry-After", "12").withHeader(
-                           "Date", "Wed, 21 Oct 2026 07:28:00 GMT"));
-    const Sent sent = run(pages(2), [this] {
-        m_server.setAnswer("/indexnow", Answer::withStatus(200));
-    });
+                       Answer::withStatus(429)
+                           .withHeader("Retry-After", "12")
+                           .withHeader("Date", "Wed, 21 Oct 2026 07:28:00 GMT"));
+    const Sent sent =
+        run(pages(2), [this] { m_server.setAnswer("/indexnow", Answer::withStatus(200)); });
     QCOMPARE(m_server.requestCount(), 2);
-    QCOMPARE(sent.waits, QList<qint64>{12000});
+    QCOMPARE(sent.waits, QList<qint64> {12000});
     QCOMPARE(sent.results.size(), 2);
     QVERIFY(sent.results.first().waiting);
     QVERIFY(sent.results.first().reason.contains(QLatin1String("12 s")));
