@@ -36,8 +36,7 @@ QList<PageToSend> PagesSending::toSend(const QVector<PageEntry> &pages)
     return out;
 }
 
-std::unique_ptr<PagesSubmission> PagesSending::newSubmission(clsMain &core,
-                                                             const QString &frontEnd,
+std::unique_ptr<PagesSubmission> PagesSending::newSubmission(clsMain &core, const QString &frontEnd,
                                                              const QString &sessionFile,
                                                              const QString &siteUrl)
 {
@@ -52,5 +51,9 @@ std::unique_ptr<PagesSubmission> PagesSending::newSubmission(clsMain &core,
             run.id = *id;
     }
     // Without a run of its own no row could point at one: nothing is kept then.
-    return std::make_unique<PagesSubmission>(core.inet(), run.id > 0 ? &ledger : nullptr, run);
+    auto sender =
+        std::make_unique<PagesSubmission>(core.inet(), run.id > 0 ? &ledger : nullptr, run);
+    // Rate-limit waits of a batch stay within the user's time-out.
+    sender->setBudgetMs(qint64(core.inet().RequestTimeout()) * 1000);
+    return sender;
 }

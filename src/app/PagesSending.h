@@ -23,7 +23,6 @@ QList<PageToSend> toSend(const QVector<PageEntry> &pages);
 
 // A sender on the core's client whose rows go to a new run of the core's ledger.
 std::unique_ptr<PagesSubmission> newSubmission(clsMain &core, const QString &frontEnd,
-                                               const QString &sessionFile,
-                                               const QString &siteUrl);
+                                               const QString &sessionFile, const QString &siteUrl);
 
 } // namespace PagesSending

@@ -32,6 +32,7 @@ void PagesSubmission::start(const QList<BatchEngine> &engines, const BatchValues
     m_pages = pages;
     m_slices = BatchPlan::slices(pages.size());
     m_engine = -1;
+    m_run.engineCount = int(engines.size());
     // Continued by a queued call, so the caller has connected before the first result.
     QTimer::singleShot(0, this, &PagesSubmission::nextEngine);
 }
@@ -49,6 +50,11 @@ void PagesSubmission::nextEngine()
     ++m_engine;
     if (m_engine >= m_engines.size()) {
         m_running = false;
+        if (m_ledger && m_ledger->isWritable()) {
+            // The run's end: a run without one reads as killed in the history.
+            m_run.endedAt = m_clock();
+            m_ledger->write(m_run, {});
+        }
         Q_EMIT finished();
         return;
     }

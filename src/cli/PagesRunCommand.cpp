@@ -39,8 +39,8 @@ void PagesRunCommand::start()
         return refuse(error);
     // One batch engine is enough: what it is sent is shared with the others.
     const auto engines = m_options.engines.isEmpty()
-                             ? m_session.chooseNames({SitePages::pagesEngine()}, &error)
-                             : m_session.choose(m_options.engines, &error);
+        ? m_session.chooseNames({SitePages::pagesEngine()}, &error)
+        : m_session.choose(m_options.engines, &error);
     if (!engines)
         return refuse(error);
     for (const EngineRecord &engine : *engines)
@@ -83,9 +83,10 @@ void PagesRunCommand::read()
         const ChangedRule rule(SitePages::acceptances(m_core));
         pages = rule.changed(pages, SitePages::pagesEngine(), QDateTime::currentDateTimeUtc());
     }
-    m_console.line(QStringLiteral("Sending %1 of %2 pages.").arg(pages.size()).arg(result.pages.size()));
-    m_sender = PagesSending::newSubmission(m_core, QStringLiteral("cli"), m_options.session,
-                                           m_siteUrl);
+    m_console.line(
+        QStringLiteral("Sending %1 of %2 pages.").arg(pages.size()).arg(result.pages.size()));
+    m_sender =
+        PagesSending::newSubmission(m_core, QStringLiteral("cli"), m_options.session, m_siteUrl);
     connect(m_sender.get(), &PagesSubmission::batchEnded, this,
             [this](const PagesBatchResult &batch) {
                 m_console.line(batchLine(batch));

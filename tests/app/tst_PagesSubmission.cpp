@@ -234,6 +234,14 @@ void tst_PagesSubmission::answers()
         ++count;
     }
     QCOMPARE(count, rows);
+
+    // The run is ended, its batches counted.
+    QVERIFY(query.exec(QStringLiteral(
+        "SELECT ended_at IS NOT NULL, engine_count, success_count + failure_count FROM runs")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), 1);
+    QCOMPARE(query.value(1).toInt(), 1);
+    QCOMPARE(query.value(2).toInt(), int(batchSizes.size()));
 }
 
 void tst_PagesSubmission::rateLimitWaitedThenAccepted()

@@ -39,12 +39,14 @@ void TestPagesRun::init()
     m_engines = std::make_unique<LoopbackServer>();
     QVERIFY(m_site->isListening() && m_engines->isListening());
     const QByteArray root = m_site->url(QStringLiteral("/")).toUtf8();
-    m_site->setAnswer("/robots.txt",
-                      Answer::ok("Sitemap: " + root + "map.xml\n", "text/plain"));
+    m_site->setAnswer("/robots.txt", Answer::ok("Sitemap: " + root + "map.xml\n", "text/plain"));
     m_site->setAnswer("/map.xml",
                       Answer::ok("<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">"
-                                 "<url><loc>" + root + "a</loc><lastmod>2026-12-01</lastmod></url>"
-                                 "<url><loc>" + root + "b</loc></url><url><loc>" + root
+                                 "<url><loc>"
+                                 + root
+                                 + "a</loc><lastmod>2026-12-01</lastmod></url>"
+                                   "<url><loc>"
+                                 + root + "b</loc></url><url><loc>" + root
                                  + "c</loc></url></urlset>\n"));
     m_home->writeEngines({{QStringLiteral("IndexNow"), QStringLiteral("GET"),
                            m_engines->url(QStringLiteral("/one")), QStringLiteral("u=<url>")},
@@ -79,8 +81,8 @@ void TestPagesRun::pagesInBatches_data()
     QTest::newRow("all, IndexNow alone by default")
         << "all" << QStringList() << 200 << QByteArray("/IndexNow") << 3 << 0
         << "IndexNow batch 1/1 (3 pages, try 1) HTTP 200 Accepted (200).";
-    QTest::newRow("a file's URLs") << "FILE" << QStringList() << 202 << QByteArray("/IndexNow")
-                                   << 2 << 0 << "IndexNow batch 1/1 (2 pages, try 1) HTTP 202";
+    QTest::newRow("a file's URLs") << "FILE" << QStringList() << 202 << QByteArray("/IndexNow") << 2
+                                   << 0 << "IndexNow batch 1/1 (2 pages, try 1) HTTP 202";
     QTest::newRow("named engine") << "changed" << QStringList {"--engines", "Bing"} << 200
                                   << QByteArray("/Bing") << 3 << 0 << "Bing batch 1/1";
     QTest::newRow("key refused") << "all" << QStringList() << 403 << QByteArray("/IndexNow") << 3
