@@ -20,7 +20,7 @@ const QList<CommandName> &commands()
         {"run", CliOptions::Command::Run, 1,
          selection
              + QSet<QString> {QStringLiteral("password-from-env"), QStringLiteral("report-dir"),
-                              QStringLiteral("retry-failed")}},
+                              QStringLiteral("retry-failed"), QStringLiteral("pages")}},
         {"preview", CliOptions::Command::Preview, 1, selection},
         {"check-key", CliOptions::Command::CheckKey, 1, {QStringLiteral("key-from-env")}},
         {"check-catalogue", CliOptions::Command::CheckCatalogue, 0, {QStringLiteral("jobs")}},
@@ -78,6 +78,9 @@ QString CliOptions::helpText()
         "  --retry-failed RUN.jsonl|RUN-ID\n"
         "                         run again the engines that failed, were stopped or were\n"
         "                         not sent in that run record, or in that run of the history\n"
+        "  --pages all|changed|FILE\n"
+        "                         send the site's pages (or those changed since accepted, or\n"
+        "                         a file's URLs) in batches; without --engines to IndexNow\n"
         "Options of check-key:\n"
         "  --key-from-env VAR     take the key from VAR; without it the key is asked for\n"
         "Options of check-catalogue:\n"
@@ -132,6 +135,8 @@ CliOptions CliOptions::parse(const QStringList &arguments, QString *error)
                                        QStringLiteral("DIR"));
     const QCommandLineOption retry(QStringLiteral("retry-failed"), QString(),
                                    QStringLiteral("RUN"));
+    const QCommandLineOption pages(QStringLiteral("pages"), QString(),
+                                   QStringLiteral("all|changed|FILE"));
     const QCommandLineOption jobs(QStringLiteral("jobs"), QString(), QStringLiteral("N"));
     const QCommandLineOption sitemap(QStringLiteral("sitemap"), QString(), QStringLiteral("URL"));
     const QCommandLineOption list(QStringLiteral("list"), QString(), QStringLiteral("FILE"));
@@ -142,7 +147,7 @@ CliOptions CliOptions::parse(const QStringList &arguments, QString *error)
     const QCommandLineOption engine(QStringLiteral("engine"), QString(), QStringLiteral("NAME"));
     const QCommandLineOption run(QStringLiteral("run"), QString(), QStringLiteral("ID"));
     parser.addOptions({help, version, engines, category, webType, passwordEnv, keyEnv, reportDir,
-                       retry, jobs, sitemap, list, changed, json, saveTo, url, engine, run});
+                       retry, pages, jobs, sitemap, list, changed, json, saveTo, url, engine, run});
 
     QStringList all {QStringLiteral("quorvane-cli")};
     all += arguments;
@@ -211,6 +216,11 @@ CliOptions CliOptions::parse(const QStringList &arguments, QString *error)
         return fail(QStringLiteral("--retry-failed needs a run record"));
     if (parser.isSet(retry) && parser.isSet(engines))
         return fail(QStringLiteral("--retry-failed and --engines cannot be given together"));
+    out.pages = parser.value(pages);
+    if (parser.isSet(pages) && out.pages.isEmpty())
+        return fail(QStringLiteral("--pages needs all, changed or a file of URLs"));
+    if (parser.isSet(pages) && parser.isSet(retry))
+        return fail(QStringLiteral("--pages and --retry-failed cannot be given together"));
     out.sitemap = parser.value(sitemap).trimmed();
     out.list = parser.value(list);
     if (parser.isSet(sitemap) && out.sitemap.isEmpty())

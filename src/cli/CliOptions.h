@@ -29,6 +29,7 @@ struct CliOptions {
     QString secretEnv; // the variable holding the password (run) or the key (check-key)
     QString reportDir;
     QString retryFailed; // a run record whose failed engines are run again
+    QString pages; // run: all, changed or a file of URLs, sent in batches; empty: the site
     QString siteUrl; // check-key
     int jobs = 8; // check-catalogue
     QString sitemap; // pages: instead of the session's source

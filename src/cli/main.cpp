@@ -8,6 +8,7 @@
 #include "cli/HistoryCommand.h"
 #include "cli/NewKeyCommand.h"
 #include "cli/PagesCommand.h"
+#include "cli/PagesRunCommand.h"
 #include "cli/PreviewCommand.h"
 #include "cli/RunCommand.h"
 #include "cli/UpdateCommand.h"
@@ -24,6 +25,8 @@ std::unique_ptr<CliCommand> makeCommand(const CliOptions &options, clsMain &core
 {
     switch (options.command) {
     case CliOptions::Command::Run:
+        if (!options.pages.isEmpty())
+            return std::make_unique<PagesRunCommand>(core, console, options);
         return std::make_unique<RunCommand>(core, console, options);
     case CliOptions::Command::Preview:
         return std::make_unique<PreviewCommand>(core, console, options);

@@ -1,5 +1,19 @@
 #include "core/HeaderLine.h"
 
+namespace {
+
+// The value after "name:" when the line is that header (letter case ignored); null otherwise.
+QByteArrayView valueOf(QByteArrayView line, QByteArrayView name)
+{
+    if (line.size() <= name.size() || line.at(name.size()) != ':'
+        || qstrnicmp(line.data(), name.size(), name.data(), name.size()) != 0)
+        return {};
+    const QByteArrayView value = line.sliced(name.size() + 1).trimmed();
+    return value.isNull() ? QByteArrayView("") : value;
+}
+
+} // namespace
+
 HeaderLine HeaderLine::parse(QByteArrayView raw)
 {
     const QByteArrayView line = raw.trimmed();
@@ -16,9 +30,15 @@ HeaderLine HeaderLine::parse(QByteArrayView raw)
             out.value = rest.sliced(reason + 1).trimmed().toByteArray();
     } else if (line.isEmpty()) {
         out.kind = Kind::End;
-    } else if (line.size() > 9 && qstrnicmp(line.data(), 9, "location:", 9) == 0) {
+    } else if (const QByteArrayView location = valueOf(line, "location"); !location.isNull()) {
         out.kind = Kind::Location;
-        out.value = line.sliced(9).trimmed().toByteArray();
+        out.value = location.toByteArray();
+    } else if (const QByteArrayView wait = valueOf(line, "retry-after"); !wait.isNull()) {
+        out.kind = Kind::RetryAfter;
+        out.value = wait.toByteArray();
+    } else if (const QByteArrayView date = valueOf(line, "date"); !date.isNull()) {
+        out.kind = Kind::Date;
+        out.value = date.toByteArray();
     }
     return out;
 }

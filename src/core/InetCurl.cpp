@@ -94,6 +94,9 @@ size_t Inet::Curl::onHeader(char *data, size_t size, size_t count, void *self)
         inet->m_status = line.status;
         inet->m_reason = line.value;
         inet->m_location.clear();
+        // Only the last answer's own headers count.
+        inet->m_result.retryAfter.clear();
+        inet->m_result.date.clear();
         break;
     case HeaderLine::Kind::End:
         if (!(inet->m_status >= 100 && inet->m_status < 200) && !inet->isRedirect()) {
@@ -104,6 +107,12 @@ size_t Inet::Curl::onHeader(char *data, size_t size, size_t count, void *self)
         break;
     case HeaderLine::Kind::Location:
         inet->m_location = line.value;
+        break;
+    case HeaderLine::Kind::RetryAfter:
+        inet->m_result.retryAfter = line.value;
+        break;
+    case HeaderLine::Kind::Date:
+        inet->m_result.date = line.value;
         break;
     case HeaderLine::Kind::Other:
         break;

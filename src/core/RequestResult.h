@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // What became of one request of the client, handed over once when it has ended.
@@ -24,6 +25,8 @@ struct RequestResult {
     QString info; // why it failed, in the client's words; empty when completed
     qint64 answerSize = 0; // bytes of the answer's body that arrived
     QString redirectedTo; // where a redirect last led; empty when not redirected
+    QByteArray retryAfter; // the last answer's Retry-After value; empty when absent
+    QByteArray date; // the last answer's Date value; empty when absent
     qint64 elapsedMs = 0;
     int timeoutSeconds = 0; // the limit the request ran under
 };

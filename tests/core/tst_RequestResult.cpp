@@ -22,6 +22,8 @@ private Q_SLOTS:
     void oneResultPerRequest_data();
     void oneResultPerRequest();
     void cancelledRequestHandsNoResult();
+    void lastAnswersWaitAndDateAreKept_data();
+    void lastAnswersWaitAndDateAreKept();
 
 private:
     LoopbackServer m_server;
@@ -35,6 +37,14 @@ void tst_RequestResult::initTestCase()
     m_server.setAnswer("/old", Answer::redirect("/ok"));
     m_server.setAnswer("/gone", Answer::withStatus(404, "no").withReason("Gone Away"));
     m_server.setAnswer("/hang", Answer::hang());
+    m_server.setAnswer("/busy",
+                       Answer::withStatus(429, "slow down")
+                           .withHeader("Retry-After", "120")
+                           .withHeader("Date", "Wed, 21 Oct 2026 07:28:00 GMT"));
+    m_server.setAnswer("/moved-busy",
+                       Answer::redirect("/ok")
+                           .withHeader("Retry-After", "9")
+                           .withHeader("Date", "Wed, 21 Oct 2026 07:28:00 GMT"));
 }
 
 void tst_RequestResult::oneResultPerRequest_data()
@@ -107,6 +117,34 @@ void tst_RequestResult::cancelledRequestHandsNoResult()
     inet.Cancel();
     QTest::qWait(50);
     QVERIFY(spy.isEmpty());
+}
+
+void tst_RequestResult::lastAnswersWaitAndDateAreKept_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("retryAfter");
+    QTest::addColumn<QByteArray>("date");
+
+    QTest::newRow("rate limited") << "/busy" << QByteArray("120")
+                                  << QByteArray("Wed, 21 Oct 2026 07:28:00 GMT");
+    // A redirect's headers belong to the redirect, not to the answer it led to.
+    QTest::newRow("redirect's headers dropped") << "/moved-busy" << QByteArray() << QByteArray();
+}
+
+void tst_RequestResult::lastAnswersWaitAndDateAreKept()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, retryAfter);
+    QFETCH(QByteArray, date);
+    Inet inet;
+    inet.setAccessType(Inet::icDirect);
+    QSignalSpy spy(&inet, &Inet::finished);
+    QVERIFY(inet.Execute(m_server.url(path), QStringLiteral("GET")));
+    QVERIFY(runUntil([&spy] { return !spy.isEmpty(); }));
+    const auto result = spy.first().first().value<RequestResult>();
+    QCOMPARE(result.retryAfter, retryAfter);
+    // The loopback server sends no Date of its own; only the one asked for arrives.
+    QCOMPARE(result.date, date);
 }
 
 QTEST_GUILESS_MAIN(tst_RequestResult)
