@@ -96,7 +96,7 @@ void tst_RunRecordEntry::lineIsTheJsonDocumentsLine()
     entry.reason = text;
     entry.failure = text.right(2);
     entry.timeMs = number / 3;
-    entry.answerSize = -number / 7;
+    entry.answerSize = -(number / 7); // divided first: the smallest number has no negation
 
     const QByteArray line = entry.toJsonLine();
     QCOMPARE(line, documentLine(entry));
