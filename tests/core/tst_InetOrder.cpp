@@ -7,7 +7,8 @@
 
 using namespace InetTestKit;
 
-// The client's requests one after another: cancelled, refused while one runs, unusable, local files.
+// The client's requests one after another: cancelled, refused while one runs, unusable, local
+// files.
 class tst_InetOrder : public QObject
 {
     Q_OBJECT
