@@ -3,6 +3,7 @@
 #include "core/Inet.h"
 
 #include "EventWaits.h"
+#include "InetTestKit.h"
 #include "LoopbackServer.h"
 
 #include <QSignalSpy>
@@ -21,32 +22,7 @@ RequestResult waitResult(QSignalSpy &spy)
     return spy.first().first().value<RequestResult>();
 }
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const QByteArray &value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv &) = delete;
-    ScopedEnv &operator=(const ScopedEnv &) = delete;
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
+using InetTestKit::ScopedEnv;
 
 } // namespace
 
