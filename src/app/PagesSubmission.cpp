@@ -47,17 +47,11 @@ QString PagesSubmission::masked(QString text) const
 
 void PagesSubmission::nextEngine()
 {
-    ++m_engine;
-    if (m_engine >= m_engines.size()) {
-        m_running = false;
-        if (m_ledger && m_ledger->isWritable()) {
-            // The run's end: a run without one reads as killed in the history.
-            m_run.endedAt = m_clock();
-            m_ledger->write(m_run, {});
-        }
-        Q_EMIT finished();
+    if (!m_running)
         return;
-    }
+    ++m_engine;
+    if (m_engine >= m_engines.size())
+        return end();
     m_slice = 0;
     m_tries = 0;
     m_waitedMs = 0;
@@ -74,8 +68,57 @@ void PagesSubmission::nextEngine()
     send();
 }
 
+void PagesSubmission::end()
+{
+    m_running = false;
+    if (m_ledger && m_ledger->isWritable()) {
+        // The run's end: a run without one reads as killed in the history.
+        m_run.endedAt = m_clock();
+        QString error;
+        if (!m_ledger->write(m_run, {}, &error) && !m_ledgerFailed) {
+            m_ledgerFailed = true;
+            Q_EMIT ledgerFailed(error);
+        }
+    }
+    Q_EMIT finished();
+}
+
+void PagesSubmission::stop()
+{
+    if (!m_running)
+        return;
+    if (m_sending) {
+        m_sending = false;
+        m_inet.Cancel();
+        const BatchEngine &engine = m_engines.at(m_engine);
+        PagesBatchResult stopped;
+        stopped.engine = engine.name;
+        stopped.batch = int(m_slice + 1);
+        stopped.batches = int(m_slices.size());
+        stopped.size = int(m_slices.at(m_slice).count);
+        stopped.tries = m_tries;
+        stopped.outcome = BatchAnswer::Outcome::Stopped;
+        stopped.reason = RunRecordEntry::kStoppedFailure;
+        stopped.address = masked(engine.form.action);
+        keep(stopped);
+        Q_EMIT batchEnded(stopped);
+    }
+    // What the run never reached is said, not kept: those pages have no answer to remember.
+    for (qsizetype e = std::max<qsizetype>(m_engine + 1, 0); e < m_engines.size(); ++e) {
+        PagesBatchResult none;
+        none.engine = m_engines.at(e).name;
+        none.outcome = BatchAnswer::Outcome::Stopped;
+        none.reason = RunRecordEntry::kNotSent;
+        Q_EMIT batchEnded(none);
+    }
+    m_stopped = true;
+    end();
+}
+
 void PagesSubmission::send()
 {
+    if (!m_running)
+        return;
     const BatchEngine &engine = m_engines.at(m_engine);
     const BatchPlan::Slice slice = m_slices.at(m_slice);
     BatchValues values = m_values;
@@ -133,7 +176,7 @@ void PagesSubmission::onFinished(const RequestResult &result)
         out.waitMs = verdict.waitMs;
         Q_EMIT batchEnded(out);
         m_waitedMs += verdict.waitMs;
-        m_waiter(verdict.waitMs, [this] { send(); });
+        m_waiter(verdict.waitMs, [this] { send(); }); // send() does nothing once stopped
         return;
     }
     keep(out);
@@ -156,6 +199,7 @@ void PagesSubmission::keep(const PagesBatchResult &result)
         return;
     const BatchPlan::Slice slice = m_slices.at(m_slice);
     const bool accepted = result.outcome == BatchAnswer::Outcome::Accepted;
+    const bool stopped = result.outcome == BatchAnswer::Outcome::Stopped;
     const QDateTime now = m_clock();
     QVector<LedgerSubmission> rows;
     rows.reserve(slice.count);
@@ -168,7 +212,11 @@ void PagesSubmission::keep(const PagesBatchResult &result)
         row.url = m_pages.at(i).url;
         row.lastmod = m_pages.at(i).lastmod;
         row.batchSize = result.size;
-        row.outcome = accepted ? RunRecordEntry::kSuccess : RunRecordEntry::kUnsuccess;
+        row.outcome = accepted ? RunRecordEntry::kSuccess
+            : stopped          ? RunRecordEntry::kStopped
+                               : RunRecordEntry::kUnsuccess;
+        if (stopped)
+            row.failure = RunRecordEntry::kStoppedFailure;
         row.httpStatus = result.httpStatus;
         row.reason = result.reason;
         row.bodySize = m_bodySize;
@@ -179,5 +227,9 @@ void PagesSubmission::keep(const PagesBatchResult &result)
         ++m_run.successCount;
     else
         ++m_run.failureCount;
-    m_ledger->write(m_run, rows);
+    QString error;
+    if (!m_ledger->write(m_run, rows, &error) && !m_ledgerFailed) {
+        m_ledgerFailed = true;
+        Q_EMIT ledgerFailed(error);
+    }
 }

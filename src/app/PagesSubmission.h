@@ -66,9 +66,15 @@ public:
     void start(const QList<BatchEngine> &engines, const BatchValues &values,
                const QList<PageToSend> &pages);
     bool isRunning() const { return m_running; }
+    // Ends the run where it stands: the batch in flight is cancelled and kept as stopped, the
+    // batches never sent are kept as not sent, and finished() follows.
+    void stop();
+    bool wasStopped() const { return m_stopped; }
 
 Q_SIGNALS:
     void batchEnded(const PagesBatchResult &result);
+    // A ledger write failed; said once a run.
+    void ledgerFailed(const QString &message);
     void finished();
 
 private:
@@ -76,6 +82,7 @@ private:
     void send();
     void onFinished(const RequestResult &result);
     void keep(const PagesBatchResult &result);
+    void end();
     QString masked(QString text) const;
 
     Inet &m_inet;
@@ -94,5 +101,7 @@ private:
     qint64 m_waitedMs = 0;
     bool m_running = false;
     bool m_sending = false;
+    bool m_stopped = false;
+    bool m_ledgerFailed = false;
     qint64 m_bodySize = 0;
 };

@@ -30,6 +30,7 @@ enum class Outcome {
     GiveUp, // rate limit outlasted the tries or the budget: stop this engine's batches
     EndEngine, // the engine refused (4xx): stop this engine's batches
     BatchFailed, // this batch failed; the next one may still go
+    Stopped, // the user ended the run before the batch's answer (never a verdict of judge)
 };
 
 struct Verdict {

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void answers_data();
     void answers();
     void rateLimitWaitedThenAccepted();
+    void stopMidBatch();
 
 private:
     struct Sent {
@@ -266,6 +267,52 @@ void tst_PagesSubmission::rateLimitWaitedThenAccepted()
     QCOMPARE(query.value(0).toInt(), 200);
     QCOMPARE(query.value(1).toInt(), 2);
     QVERIFY(!query.next());
+}
+
+void tst_PagesSubmission::stopMidBatch()
+{
+    m_server.setAnswer("/indexnow", Answer::withStatus(200).heldBack());
+    Inet inet;
+    inet.setAccessType(Inet::icDirect);
+    PagesSubmission sender(inet, m_ledger.get(), m_run);
+    QList<PagesBatchResult> results;
+    int finished = 0;
+    connect(&sender, &PagesSubmission::batchEnded, this,
+            [&](const PagesBatchResult &r) { results << r; });
+    connect(&sender, &PagesSubmission::finished, this, [&] { ++finished; });
+    BatchEngine second = engine();
+    second.name = QStringLiteral("Second");
+    BatchValues values;
+    values.host = QStringLiteral("www.example.org");
+    values.key = kKey;
+    sender.start({engine(), second}, values, pages(3));
+    QVERIFY(runUntil([&] { return m_server.requestCount() == 1; }, 5000));
+    sender.stop();
+    QCOMPARE(finished, 1);
+    QVERIFY(sender.wasStopped());
+    QVERIFY(!sender.isRunning());
+    QCOMPARE(results.size(), 2);
+    QCOMPARE(int(results.at(0).outcome), int(Outcome::Stopped));
+    QCOMPARE(results.at(0).size, 3);
+    QCOMPARE(results.at(1).engine, QStringLiteral("Second"));
+    QCOMPARE(results.at(1).reason, QStringLiteral("not sent"));
+
+    // The answer let go late changes nothing, and no second engine's batch goes out.
+    m_server.releaseHeld();
+    runUntil([] { return false; }, 100);
+    QCOMPARE(results.size(), 2);
+    QCOMPARE(finished, 1);
+    QCOMPARE(m_server.requestCount(), 1);
+
+    QSqlQuery query(m_ledger->database());
+    QVERIFY(query.exec(QStringLiteral("SELECT outcome, failure, COUNT(*) FROM submissions")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), QStringLiteral("Stopped"));
+    QCOMPARE(query.value(1).toString(), QStringLiteral("stopped"));
+    QCOMPARE(query.value(2).toInt(), 3);
+    QVERIFY(query.exec(QStringLiteral("SELECT ended_at IS NOT NULL FROM runs")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_PagesSubmission)
