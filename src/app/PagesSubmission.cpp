@@ -87,9 +87,12 @@ void PagesSubmission::stop()
 {
     if (!m_running)
         return;
-    if (m_sending) {
+    const bool inFlight = m_sending || m_waiting;
+    if (inFlight) {
+        if (m_sending)
+            m_inet.Cancel();
         m_sending = false;
-        m_inet.Cancel();
+        m_waiting = false;
         const BatchEngine &engine = m_engines.at(m_engine);
         PagesBatchResult stopped;
         stopped.engine = engine.name;
@@ -104,7 +107,8 @@ void PagesSubmission::stop()
         Q_EMIT batchEnded(stopped);
     }
     // What the run never reached is said, not kept: those pages have no answer to remember.
-    for (qsizetype e = std::max<qsizetype>(m_engine + 1, 0); e < m_engines.size(); ++e) {
+    const qsizetype first = inFlight || m_engine < 0 ? m_engine + 1 : m_engine;
+    for (qsizetype e = first; e < m_engines.size(); ++e) {
         PagesBatchResult none;
         none.engine = m_engines.at(e).name;
         none.outcome = BatchAnswer::Outcome::Stopped;
@@ -176,7 +180,11 @@ void PagesSubmission::onFinished(const RequestResult &result)
         out.waitMs = verdict.waitMs;
         Q_EMIT batchEnded(out);
         m_waitedMs += verdict.waitMs;
-        m_waiter(verdict.waitMs, [this] { send(); }); // send() does nothing once stopped
+        m_waiting = true;
+        m_waiter(verdict.waitMs, [this] {
+            m_waiting = false;
+            send(); // nothing once stopped
+        });
         return;
     }
     keep(out);

@@ -101,6 +101,7 @@ private:
     qint64 m_waitedMs = 0;
     bool m_running = false;
     bool m_sending = false;
+    bool m_waiting = false; // between a rate-limited try and the next
     bool m_stopped = false;
     bool m_ledgerFailed = false;
     qint64 m_bodySize = 0;

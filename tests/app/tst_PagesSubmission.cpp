@@ -46,6 +46,7 @@ private Q_SLOTS:
     void answers_data();
     void answers();
     void rateLimitWaitedThenAccepted();
+    void stopMidBatch_data();
     void stopMidBatch();
 
 private:
@@ -269,12 +270,24 @@ void tst_PagesSubmission::rateLimitWaitedThenAccepted()
     QVERIFY(!query.next());
 }
 
+void tst_PagesSubmission::stopMidBatch_data()
+{
+    QTest::addColumn<bool>("waiting");
+    QTest::newRow("answer awaited") << false;
+    QTest::newRow("rate limit waited") << true;
+}
+
 void tst_PagesSubmission::stopMidBatch()
 {
-    m_server.setAnswer("/indexnow", Answer::withStatus(200).heldBack());
+    QFETCH(bool, waiting);
+    m_server.setAnswer("/indexnow",
+                       waiting ? Answer::withStatus(429).withHeader("Retry-After", "5")
+                               : Answer::withStatus(200).heldBack());
     Inet inet;
     inet.setAccessType(Inet::icDirect);
     PagesSubmission sender(inet, m_ledger.get(), m_run);
+    std::function<void()> waitOver;
+    sender.setWaiter([&](qint64, std::function<void()> done) { waitOver = std::move(done); });
     QList<PagesBatchResult> results;
     int finished = 0;
     connect(&sender, &PagesSubmission::batchEnded, this,
@@ -286,7 +299,9 @@ void tst_PagesSubmission::stopMidBatch()
     values.host = QStringLiteral("www.example.org");
     values.key = kKey;
     sender.start({engine(), second}, values, pages(3));
-    QVERIFY(runUntil([&] { return m_server.requestCount() == 1; }, 5000));
+    QVERIFY(
+        runUntil([&] { return waiting ? bool(waitOver) : m_server.requestCount() == 1; }, 5000));
+    results.clear();
     sender.stop();
     QCOMPARE(finished, 1);
     QVERIFY(sender.wasStopped());
@@ -297,8 +312,10 @@ void tst_PagesSubmission::stopMidBatch()
     QCOMPARE(results.at(1).engine, QStringLiteral("Second"));
     QCOMPARE(results.at(1).reason, QStringLiteral("not sent"));
 
-    // The answer let go late changes nothing, and no second engine's batch goes out.
+    // An answer let go or a wait ended late changes nothing, and no other batch goes out.
     m_server.releaseHeld();
+    if (waitOver)
+        waitOver();
     runUntil([] { return false; }, 100);
     QCOMPARE(results.size(), 2);
     QCOMPARE(finished, 1);
