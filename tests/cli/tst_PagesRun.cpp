@@ -26,6 +26,8 @@ private Q_SLOTS:
     void pagesInBatches_data();
     void pagesInBatches();
     void reportsAreTheRunsReports();
+    void recentDaysDecidePagesWithoutLastmod_data();
+    void recentDaysDecidePagesWithoutLastmod();
 
 private:
     std::unique_ptr<Home> m_home;
@@ -136,6 +138,43 @@ void TestPagesRun::reportsAreTheRunsReports()
         QCOMPARE(got, Home::read(path(expected)));
         QVERIFY(!got.isEmpty() && !got.contains(page));
     }
+}
+
+void TestPagesRun::recentDaysDecidePagesWithoutLastmod_data()
+{
+    QTest::addColumn<QByteArray>("pages"); // the session's [Pages] lines
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("sent"); // the second run's pages
+
+    QTest::newRow("older session: accepted within 7 days")
+        << QByteArray() << "Sending 0 of 3 pages.\nNothing to send.\n"
+        << QStringList();
+    QTest::newRow("RecentDays=0: sent again")
+        << QByteArray("[Pages]\r\nRecentDays=0\r\n") << "Sending 2 of 3 pages.\n"
+        << QStringList {QStringLiteral("b"), QStringLiteral("c")};
+}
+
+void TestPagesRun::recentDaysDecidePagesWithoutLastmod()
+{
+    QFETCH(QByteArray, pages);
+    QFETCH(QString, line);
+    QFETCH(QStringList, sent);
+    const QString session = PagesRunKit::writeSession(*m_home, *m_site, pages);
+    m_engines->setAnswer("/IndexNow", Answer::withStatus(200));
+    const QStringList args = {QStringLiteral("run"), session, QStringLiteral("--pages"),
+                              QStringLiteral("changed")};
+    QCOMPARE(m_home->run(args).status, 0);
+    m_engines->clearRequests();
+
+    const Outcome again = m_home->run(args);
+    QVERIFY2(again.status == 0, qPrintable(again.out + again.err));
+    QVERIFY2(again.out.contains(line), qPrintable(again.out));
+    QStringList urls;
+    for (const LoopbackServer::Request &request : m_engines->requests())
+        for (const QJsonValue &url :
+             QJsonDocument::fromJson(request.body).object().value(u"urlList").toArray())
+            urls << url.toString().mid(m_site->url(QStringLiteral("/")).size());
+    QCOMPARE(urls, sent);
 }
 
 QTEST_GUILESS_MAIN(TestPagesRun)
