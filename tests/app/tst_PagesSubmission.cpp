@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -47,6 +48,8 @@ private Q_SLOTS:
     void answers();
     void rateLimitWaitedThenAccepted();
     void stopMidBatch();
+    void stopWhileWaitingOutARateLimit();
+    void lockedLedgerKeepsTheRowsForTheNextWrite();
 
 private:
     struct Sent {
@@ -313,6 +316,70 @@ void tst_PagesSubmission::stopMidBatch()
     QVERIFY(query.exec(QStringLiteral("SELECT ended_at IS NOT NULL FROM runs")));
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toInt(), 1);
+}
+
+void tst_PagesSubmission::stopWhileWaitingOutARateLimit()
+{
+    m_server.setAnswer("/indexnow", Answer::withStatus(503).withHeader("Retry-After", "40"));
+    Inet inet;
+    inet.setAccessType(Inet::icDirect);
+    PagesSubmission sender(inet, m_ledger.get(), m_run);
+    bool waiting = false;
+    sender.setWaiter([&](qint64, std::function<void()>) { waiting = true; }); // never over
+    QList<PagesBatchResult> results;
+    connect(&sender, &PagesSubmission::batchEnded, this,
+            [&](const PagesBatchResult &r) { results << r; });
+    sender.start({engine()}, BatchValues {}, pages(3));
+    QVERIFY(runUntil([&] { return waiting; }, 5000));
+    sender.stop();
+    QCOMPARE(results.size(), 2);
+    QCOMPARE(int(results.last().outcome), int(Outcome::Stopped));
+    QCOMPARE(results.last().tries, 1);
+    QSqlQuery query(m_ledger->database());
+    QVERIFY(query.exec(QStringLiteral("SELECT outcome, COUNT(*) FROM submissions GROUP BY 1")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), QStringLiteral("Stopped"));
+    QCOMPARE(query.value(1).toInt(), 3);
+}
+
+void tst_PagesSubmission::lockedLedgerKeepsTheRowsForTheNextWrite()
+{
+    m_server.setAnswer("/indexnow", Answer::withStatus(200));
+    {
+        // Another connection holds the write lock until the first batch is answered.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "locker");
+        db.setDatabaseName(m_ledger->path());
+        QVERIFY(db.open());
+        QSqlQuery lock(db);
+        QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        Inet inet;
+        inet.setAccessType(Inet::icDirect);
+        PagesSubmission sender(inet, m_ledger.get(), m_run);
+        QStringList failures;
+        bool over = false;
+        connect(&sender, &PagesSubmission::ledgerFailed, this,
+                [&](const QString &message) { failures << message; });
+        connect(&sender, &PagesSubmission::batchEnded, this, [&] { lock.exec(QStringLiteral("COMMIT")); });
+        connect(&sender, &PagesSubmission::finished, this, [&] { over = true; });
+        BatchEngine second = engine();
+        second.name = QStringLiteral("Second");
+        sender.start({engine(), second}, BatchValues {}, pages(3));
+        QVERIFY(runUntil([&] { return over; }, 10000));
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(failures.first().startsWith(QLatin1String("The history could not be kept")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+    QSqlQuery query(m_ledger->database());
+    QVERIFY(query.exec(QStringLiteral("SELECT engine, COUNT(*) FROM submissions GROUP BY 1")));
+    for (const char *name : {"IndexNow", "Second"}) {
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QString::fromLatin1(name));
+        QCOMPARE(query.value(1).toInt(), 3);
+    }
+    QVERIFY(query.exec(QStringLiteral("SELECT success_count, ended_at IS NOT NULL FROM runs")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), 2);
+    QCOMPARE(query.value(1).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_PagesSubmission)
