@@ -359,7 +359,8 @@ void tst_PagesSubmission::lockedLedgerKeepsTheRowsForTheNextWrite()
         bool over = false;
         connect(&sender, &PagesSubmission::ledgerFailed, this,
                 [&](const QString &message) { failures << message; });
-        connect(&sender, &PagesSubmission::batchEnded, this, [&] { lock.exec(QStringLiteral("COMMIT")); });
+        connect(&sender, &PagesSubmission::batchEnded, this,
+                [&] { lock.exec(QStringLiteral("COMMIT")); });
         connect(&sender, &PagesSubmission::finished, this, [&] { over = true; });
         BatchEngine second = engine();
         second.name = QStringLiteral("Second");
