@@ -37,7 +37,7 @@ const PagesResult &PagesReading::result() const
 void PagesReading::onFinished()
 {
     const AcceptanceLookup lookup = SitePages::acceptances(m_core);
-    const ChangedRule rule(lookup);
+    const ChangedRule rule(lookup, SitePages::recentDays(m_core));
     const QString engine = SitePages::pagesEngine();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QVector<PageEntry> &pages = m_reader->result().pages;

@@ -50,9 +50,8 @@ std::unique_ptr<PagesSubmission> PagesSending::newSubmission(clsMain &core, cons
         if (const std::optional<qint64> id = ledger.beginRun(run))
             run.id = *id;
     }
-    // Without a run of its own no row could point at one: nothing is kept then.
-    auto sender =
-        std::make_unique<PagesSubmission>(core.inet(), run.id > 0 ? &ledger : nullptr, run);
+    // A run the file would not take now is begun again with the first batch.
+    auto sender = std::make_unique<PagesSubmission>(core.inet(), &ledger, run);
     // Rate-limit waits of a batch stay within the user's time-out.
     sender->setBudgetMs(qint64(core.inet().RequestTimeout()) * 1000);
     return sender;

@@ -71,15 +71,9 @@ void PagesSubmission::nextEngine()
 void PagesSubmission::end()
 {
     m_running = false;
-    if (m_ledger && m_ledger->isWritable()) {
-        // The run's end: a run without one reads as killed in the history.
-        m_run.endedAt = m_clock();
-        QString error;
-        if (!m_ledger->write(m_run, {}, &error) && !m_ledgerFailed) {
-            m_ledgerFailed = true;
-            Q_EMIT ledgerFailed(error);
-        }
-    }
+    // The run's end: a run without one reads as killed in the history.
+    m_run.endedAt = m_clock();
+    flush();
     Q_EMIT finished();
 }
 
@@ -123,6 +117,7 @@ void PagesSubmission::send()
 {
     if (!m_running)
         return;
+    m_waiting = false;
     const BatchEngine &engine = m_engines.at(m_engine);
     const BatchPlan::Slice slice = m_slices.at(m_slice);
     BatchValues values = m_values;
@@ -181,10 +176,7 @@ void PagesSubmission::onFinished(const RequestResult &result)
         Q_EMIT batchEnded(out);
         m_waitedMs += verdict.waitMs;
         m_waiting = true;
-        m_waiter(verdict.waitMs, [this] {
-            m_waiting = false;
-            send(); // nothing once stopped
-        });
+        m_waiter(verdict.waitMs, [this] { send(); }); // send() does nothing once stopped
         return;
     }
     keep(out);
@@ -235,9 +227,33 @@ void PagesSubmission::keep(const PagesBatchResult &result)
         ++m_run.successCount;
     else
         ++m_run.failureCount;
+    m_pending += rows;
+    flush();
+}
+
+void PagesSubmission::flush()
+{
+    if (!m_ledger || !m_ledger->isWritable())
+        return;
     QString error;
-    if (!m_ledger->write(m_run, rows, &error) && !m_ledgerFailed) {
+    bool written = true;
+    if (m_run.id == 0) {
+        // The run's row is tried again while the file is locked, with the rows that waited.
+        if (const std::optional<qint64> id = m_ledger->beginRun(m_run, &error)) {
+            m_run.id = *id;
+            for (LedgerSubmission &row : m_pending)
+                row.runId = m_run.id;
+        } else {
+            written = false;
+        }
+    }
+    // One transaction holds whole batches: a kill leaves none of them in part.
+    if (written && m_ledger->write(m_run, m_pending, &error)) {
+        m_pending.clear();
+        return;
+    }
+    if (!m_ledgerFailed) {
         m_ledgerFailed = true;
-        Q_EMIT ledgerFailed(error);
+        Q_EMIT ledgerFailed(tr("The history could not be kept: %1").arg(error));
     }
 }

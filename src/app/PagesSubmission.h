@@ -54,7 +54,8 @@ public:
     using Waiter = std::function<void(qint64 ms, std::function<void()> done)>;
     using Clock = std::function<QDateTime()>;
 
-    // ledger may be null (nothing kept); run is the ledger's run the rows belong to.
+    // ledger may be null (nothing kept); run is the ledger's run the rows belong to, begun at
+    // the first write when its id is 0.
     PagesSubmission(Inet &inet, Ledger *ledger, const LedgerRun &run, QObject *parent = nullptr);
 
     void setWaiter(Waiter waiter) { m_waiter = std::move(waiter); }
@@ -82,6 +83,8 @@ private:
     void send();
     void onFinished(const RequestResult &result);
     void keep(const PagesBatchResult &result);
+    // Writes the rows that wait and the run's counts; the rows stay waiting when it fails.
+    void flush();
     void end();
     QString masked(QString text) const;
 
@@ -105,4 +108,5 @@ private:
     bool m_stopped = false;
     bool m_ledgerFailed = false;
     qint64 m_bodySize = 0;
+    QVector<LedgerSubmission> m_pending;
 };

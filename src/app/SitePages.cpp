@@ -33,6 +33,12 @@ AcceptanceLookup acceptances(clsMain &core)
     };
 }
 
+int recentDays(const clsMain &core)
+{
+    const QString file = core.sessionFile();
+    return file.isEmpty() ? SessionPages::kDefaultRecentDays : loadSessionPages(file).recentDays;
+}
+
 QString pagesEngine()
 {
     return QStringLiteral("IndexNow");

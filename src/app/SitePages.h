@@ -23,6 +23,10 @@ void start(PagesReader &reader, const QString &siteUrl, const SessionPages &sour
 // core's ledger, so it must not outlive the core.
 AcceptanceLookup acceptances(clsMain &core);
 
+// The days setting of the windows' session (the file last loaded or saved); the default when
+// there is none.
+int recentDays(const clsMain &core);
+
 // The engine whose acceptances decide "changed": one IndexNow engine shares with all of them.
 QString pagesEngine();
 

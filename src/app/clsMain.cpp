@@ -135,19 +135,24 @@ void clsMain::applyPreferences()
     ::applyPreferences(m_preferences, m_inet);
 }
 
-SiteProfile clsMain::newSession(const QStringList &countryList) const
+SiteProfile clsMain::newSession(const QStringList &countryList)
 {
+    m_sessionFile.clear();
     return ::newSession(countryList);
 }
 
-SiteProfile clsMain::loadSessionFile(const QString &sFileName) const
+SiteProfile clsMain::loadSessionFile(const QString &sFileName)
 {
+    m_sessionFile = sFileName;
     return ::loadSessionFile(sFileName);
 }
 
-bool clsMain::saveSessionFile(const QString &sFileName, const SiteProfile &profile) const
+bool clsMain::saveSessionFile(const QString &sFileName, const SiteProfile &profile)
 {
-    return ::saveSessionFile(sFileName, profile);
+    if (!::saveSessionFile(sFileName, profile))
+        return false;
+    m_sessionFile = sFileName;
+    return true;
 }
 
 bool clsMain::loadCategory(QStringList &out) const
@@ -343,9 +348,14 @@ std::unique_ptr<CatalogueCheck> clsMain::newCatalogueCheck(int jobs) const
 bool clsMain::writeReports(const SiteProfile &profile, const QString &date,
                            const QString &directory) const
 {
-    const RunResults results = m_run ? m_run->results() : RunResults();
+    return writeReports(profile, date, directory, m_run ? m_run->results() : RunResults());
+}
+
+bool clsMain::writeReports(const SiteProfile &profile, const QString &date,
+                           const QString &directory, const RunResults &results)
+{
     const QString html = buildHtmlReport(date, profile, results.successNames, results.failureNames);
-    const QString text = getReportText(profile, date);
+    const QString text = ::getReportText(date, profile, results.sSuccessList, results.sFailureList);
     const bool htmlWritten = writeReportFile(htmlReportPath(directory), html);
     return writeReportFile(textReportPath(directory), text) && htmlWritten;
 }

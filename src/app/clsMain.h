@@ -77,11 +77,13 @@ public:
     // Start-up: applies the preferences to the main client.
     void display();
 
-    // Sessions and lists.
-    SiteProfile newSession(const QStringList &countryList) const;
-    SiteProfile loadSessionFile(const QString &sFileName) const;
+    // Sessions and lists. The file last loaded or saved is the session of the windows; a new
+    // session has none until it is saved.
+    SiteProfile newSession(const QStringList &countryList);
+    SiteProfile loadSessionFile(const QString &sFileName);
     // False when the file could not be written (it is then left as it was).
-    bool saveSessionFile(const QString &sFileName, const SiteProfile &profile) const;
+    bool saveSessionFile(const QString &sFileName, const SiteProfile &profile);
+    QString sessionFile() const { return m_sessionFile; }
     bool loadCategory(QStringList &out) const;
     bool loadCountry(QStringList &out) const;
     QString getCountryCode(const QString &sCountry) const;
@@ -175,6 +177,9 @@ public:
     // could not be written.
     bool writeReports(const SiteProfile &profile, const QString &date,
                       const QString &directory) const;
+    // The same reports of these results, for a run of pages that is not the windows' run.
+    static bool writeReports(const SiteProfile &profile, const QString &date,
+                             const QString &directory, const RunResults &results);
     // What a run again of a record takes: its engines that failed, were stopped or never sent;
     // or why the file gives none (it cannot be read, or a line of it is no engine's).
     struct RetryRecord {
@@ -213,6 +218,7 @@ private:
 
     QString m_dataDirectory;
     QString m_programDirectory;
+    QString m_sessionFile;
     PreferenceStore m_store;
     Preferences m_preferences;
     EngineCatalogue m_catalogue;

@@ -91,7 +91,7 @@ void PagesCommand::read()
     const PagesResult &result = m_reader->result();
     QVector<PageEntry> pages = result.pages;
     if (m_options.changed) {
-        const ChangedRule rule(SitePages::acceptances(m_core));
+        const ChangedRule rule(SitePages::acceptances(m_core), SitePages::recentDays(m_core));
         pages = rule.changed(pages, kEngine, QDateTime::currentDateTimeUtc());
         m_console.error(
             QStringLiteral("quorvane-cli: changed since %1 last accepted them: %2 of %3")

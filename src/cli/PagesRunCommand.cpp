@@ -2,10 +2,12 @@
 
 #include "app/PagesSending.h"
 #include "app/SitePages.h"
+#include "app/clsMain.h"
 #include "cli/CliConsole.h"
 #include "cli/CliSecret.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 PagesRunCommand::PagesRunCommand(clsMain &core, CliConsole &console, const CliOptions &options,
@@ -60,6 +62,10 @@ void PagesRunCommand::start()
         return refuse(
             QStringLiteral("the session's site address %1 is not an http or https address")
                 .arg(m_siteUrl));
+    m_reportDir = m_options.reportDir.isEmpty() ? m_core.programDirectory() : m_options.reportDir;
+    if (!QDir().mkpath(m_reportDir))
+        return refuse(QStringLiteral("the report directory %1 cannot be made").arg(m_reportDir));
+    connect(&m_core, &clsMain::historyNotKept, this, &PagesRunCommand::ledgerProblem);
     SessionPages source = loadSessionPages(m_options.session);
     if (m_options.pages != QLatin1String("all") && m_options.pages != QLatin1String("changed")) {
         if (!QFileInfo(m_options.pages).isFile())
@@ -80,23 +86,83 @@ void PagesRunCommand::read()
         return end(Failed);
     QVector<PageEntry> pages = result.pages;
     if (m_options.pages == QLatin1String("changed")) {
-        const ChangedRule rule(SitePages::acceptances(m_core));
+        const ChangedRule rule(SitePages::acceptances(m_core), SitePages::recentDays(m_core));
         pages = rule.changed(pages, SitePages::pagesEngine(), QDateTime::currentDateTimeUtc());
     }
     m_console.line(
         QStringLiteral("Sending %1 of %2 pages.").arg(pages.size()).arg(result.pages.size()));
+    if (pages.isEmpty()) {
+        m_console.line(QStringLiteral("Nothing to send."));
+        return end(Succeeded);
+    }
     m_sender =
         PagesSending::newSubmission(m_core, QStringLiteral("cli"), m_options.session, m_siteUrl);
-    connect(m_sender.get(), &PagesSubmission::batchEnded, this,
-            [this](const PagesBatchResult &batch) {
-                m_console.line(batchLine(batch));
-                using Outcome = BatchAnswer::Outcome;
-                if (!batch.waiting && batch.outcome != Outcome::Accepted)
-                    m_failed = true;
-            });
-    connect(m_sender.get(), &PagesSubmission::finished, this,
-            [this] { end(m_failed ? Failed : Succeeded); });
+    connect(m_sender.get(), &PagesSubmission::batchEnded, this, &PagesRunCommand::onBatch);
+    connect(m_sender.get(), &PagesSubmission::ledgerFailed, this, &PagesRunCommand::ledgerProblem);
+    connect(m_sender.get(), &PagesSubmission::finished, this, &PagesRunCommand::runOver);
     m_sender->start(PagesSending::engines(m_core, m_engines),
                     PagesSending::values(m_siteUrl, m_session.profile().Password),
                     PagesSending::toSend(pages));
+}
+
+void PagesRunCommand::onBatch(const PagesBatchResult &batch)
+{
+    m_console.line(batchLine(batch));
+    if (batch.waiting)
+        return;
+    using Outcome = BatchAnswer::Outcome;
+    if (batch.outcome == Outcome::Stopped)
+        return;
+    if (batch.outcome != Outcome::Accepted)
+        m_failed.insert(batch.engine);
+    else if (batch.batch == batch.batches)
+        m_done.insert(batch.engine);
+}
+
+void PagesRunCommand::interrupt()
+{
+    if (m_sender && m_sender->isRunning()) {
+        m_sender->stop(); // tells the batch in flight and the engines not reached, then ends
+        return;
+    }
+    if (!m_sender)
+        end(Failed);
+}
+
+void PagesRunCommand::runOver()
+{
+    const bool stopped = m_sender->wasStopped();
+    if (stopped)
+        m_console.line(QStringLiteral("Stopped."));
+    // The reports name engines as a run's do: one succeeded when every batch was accepted; one
+    // stopped or never reached is in neither list.
+    RunResults results;
+    for (const QString &engine : std::as_const(m_engines)) {
+        if (m_failed.contains(engine))
+            results.recordFailure(engine);
+        else if (m_done.contains(engine))
+            results.recordSuccess(engine);
+    }
+    m_console.line(QStringLiteral("%1 succeeded, %2 failed.")
+                       .arg(results.nSuccessCount)
+                       .arg(results.nFailureCount));
+    int status = stopped || !m_failed.isEmpty() ? Failed : Succeeded;
+    if (clsMain::writeReports(m_session.profile(), m_core.reportDate(), m_reportDir, results)) {
+        m_console.line(QStringLiteral("Reports: %1")
+                           .arg(QDir::cleanPath(QFileInfo(m_reportDir).absoluteFilePath())
+                                + QStringLiteral("/report.html, report.txt")));
+    } else {
+        m_console.error(QStringLiteral("quorvane-cli: the reports could not be written in %1")
+                            .arg(m_reportDir));
+        status = Failed;
+    }
+    end(status);
+}
+
+void PagesRunCommand::ledgerProblem(const QString &message)
+{
+    if (m_ledgerTold)
+        return;
+    m_ledgerTold = true;
+    m_console.error(QStringLiteral("quorvane-cli: ") + message);
 }

@@ -4,6 +4,8 @@
 #include "cli/CliOptions.h"
 #include "cli/CliSession.h"
 
+#include <QSet>
+
 #include <memory>
 
 class PagesReader;
@@ -11,7 +13,8 @@ class PagesSubmission;
 struct PagesBatchResult;
 
 // run --pages: reads the site's pages (all, the changed ones, or a file's list) and sends them
-// to the chosen batch engines, a line per engine and batch with its reason, the key masked.
+// to the chosen batch engines, a line per engine and batch with its reason, the key masked,
+// then writes the run's two reports. Ctrl+C stops the batch in flight.
 class PagesRunCommand : public CliCommand
 {
     Q_OBJECT
@@ -21,12 +24,17 @@ public:
     ~PagesRunCommand() override;
 
     void start() override;
+    void interrupt() override;
 
     // The line printed for one batch, or for an engine that sent nothing.
     static QString batchLine(const PagesBatchResult &result);
 
 private:
     void read();
+    void onBatch(const PagesBatchResult &batch);
+    void runOver();
+    // A ledger that could not be opened or written: said once, the run goes on.
+    void ledgerProblem(const QString &message);
 
     CliOptions m_options;
     CliSession m_session;
@@ -34,5 +42,9 @@ private:
     QStringList m_engines;
     std::unique_ptr<PagesReader> m_reader;
     std::unique_ptr<PagesSubmission> m_sender;
-    bool m_failed = false;
+    QString m_reportDir;
+    // Engines with a batch not accepted, and those whose every batch was accepted.
+    QSet<QString> m_failed;
+    QSet<QString> m_done; // the last batch accepted
+    bool m_ledgerTold = false;
 };

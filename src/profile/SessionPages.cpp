@@ -8,6 +8,12 @@ namespace {
 const QString kSection = QStringLiteral("Pages");
 const QString kSitemap = QStringLiteral("Sitemap");
 const QString kList = QStringLiteral("List");
+const QString kRecentDays = QStringLiteral("RecentDays");
+
+bool inRange(int days)
+{
+    return days >= 0 && days <= SessionPages::kMaxRecentDays;
+}
 
 } // namespace
 
@@ -18,6 +24,10 @@ SessionPages loadSessionPages(const QString &sFileName)
     pages.sitemap = file.read(kSection, kSitemap).trimmed();
     if (pages.sitemap.isEmpty())
         pages.list = file.read(kSection, kList).trimmed();
+    bool isNumber = false;
+    const int days = file.read(kSection, kRecentDays).trimmed().toInt(&isNumber);
+    if (isNumber && inRange(days))
+        pages.recentDays = days;
     return pages;
 }
 
@@ -26,7 +36,8 @@ bool saveSessionPages(const QString &sFileName, const SessionPages &pages)
     const QString sitemap = pages.sitemap.trimmed();
     const QString list = sitemap.isEmpty() ? pages.list.trimmed() : QString();
     // A longer value would come back cut, and name another file or address.
-    if (sitemap.size() > kProfileValueLimit || list.size() > kProfileValueLimit)
+    if (sitemap.size() > kProfileValueLimit || list.size() > kProfileValueLimit
+        || !inRange(pages.recentDays))
         return false;
     return editProfileFile(sFileName, [&](ProfileEditor &editor) {
         if (!sitemap.isEmpty())
@@ -37,5 +48,10 @@ bool saveSessionPages(const QString &sFileName, const SessionPages &pages)
             editor.set(kSection, kList, list);
         else
             editor.removeEverywhere(kSection, kList);
+        // An older session keeps every byte while the default holds.
+        if (pages.recentDays != SessionPages::kDefaultRecentDays)
+            editor.set(kSection, kRecentDays, QString::number(pages.recentDays));
+        else
+            editor.removeEverywhere(kSection, kRecentDays);
     });
 }

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void rateLimitWaitedThenAccepted();
     void stopMidBatch_data();
     void stopMidBatch();
+    void lockedLedgerKeepsTheRowsForTheNextWrite();
 
 private:
     struct Sent {
@@ -272,16 +274,18 @@ void tst_PagesSubmission::rateLimitWaitedThenAccepted()
 
 void tst_PagesSubmission::stopMidBatch_data()
 {
-    QTest::addColumn<bool>("waiting");
-    QTest::newRow("answer awaited") << false;
-    QTest::newRow("rate limit waited") << true;
+    QTest::addColumn<int>("waitingOn"); // the rate limit's status; 0 for an answer awaited
+    QTest::newRow("answer awaited") << 0;
+    QTest::newRow("429 waited out") << 429;
+    QTest::newRow("503 waited out") << 503;
 }
 
 void tst_PagesSubmission::stopMidBatch()
 {
-    QFETCH(bool, waiting);
+    QFETCH(int, waitingOn);
+    const bool waiting = waitingOn != 0;
     m_server.setAnswer("/indexnow",
-                       waiting ? Answer::withStatus(429).withHeader("Retry-After", "5")
+                       waiting ? Answer::withStatus(waitingOn).withHeader("Retry-After", "40")
                                : Answer::withStatus(200).heldBack());
     Inet inet;
     inet.setAccessType(Inet::icDirect);
@@ -330,6 +334,47 @@ void tst_PagesSubmission::stopMidBatch()
     QVERIFY(query.exec(QStringLiteral("SELECT ended_at IS NOT NULL FROM runs")));
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toInt(), 1);
+}
+
+void tst_PagesSubmission::lockedLedgerKeepsTheRowsForTheNextWrite()
+{
+    m_server.setAnswer("/indexnow", Answer::withStatus(200));
+    {
+        // Another connection holds the write lock until the first batch is answered.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "locker");
+        db.setDatabaseName(m_ledger->path());
+        QVERIFY(db.open());
+        QSqlQuery lock(db);
+        QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        Inet inet;
+        inet.setAccessType(Inet::icDirect);
+        PagesSubmission sender(inet, m_ledger.get(), m_run);
+        QStringList failures;
+        bool over = false;
+        connect(&sender, &PagesSubmission::ledgerFailed, this,
+                [&](const QString &message) { failures << message; });
+        connect(&sender, &PagesSubmission::batchEnded, this,
+                [&] { lock.exec(QStringLiteral("COMMIT")); });
+        connect(&sender, &PagesSubmission::finished, this, [&] { over = true; });
+        BatchEngine second = engine();
+        second.name = QStringLiteral("Second");
+        sender.start({engine(), second}, BatchValues {}, pages(3));
+        QVERIFY(runUntil([&] { return over; }, 10000));
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(failures.first().startsWith(QLatin1String("The history could not be kept")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+    QSqlQuery query(m_ledger->database());
+    QVERIFY(query.exec(QStringLiteral("SELECT engine, COUNT(*) FROM submissions GROUP BY 1")));
+    for (const char *name : {"IndexNow", "Second"}) {
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QString::fromLatin1(name));
+        QCOMPARE(query.value(1).toInt(), 3);
+    }
+    QVERIFY(query.exec(QStringLiteral("SELECT success_count, ended_at IS NOT NULL FROM runs")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), 2);
+    QCOMPARE(query.value(1).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_PagesSubmission)

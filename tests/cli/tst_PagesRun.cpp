@@ -1,4 +1,10 @@
-#include "CliTestKit.h"
+#include "PagesRunKit.h"
+
+#include "profile/SessionFile.h"
+#include "report/HtmlReport.h"
+#include "report/ReportFile.h"
+#include "report/ReportText.h"
+#include "submit/RunResults.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -6,13 +12,8 @@
 #include <QtTest>
 
 using namespace CliTestKit;
+using PagesRunKit::kKey;
 using Answer = LoopbackServer::Answer;
-
-namespace {
-
-const QString kKey = QStringLiteral("f00dfeedf00dfeedf00dfeedf00dfeed");
-
-} // namespace
 
 // quorvane-cli run --pages, run as the real program against a loopback site and batch engines.
 class TestPagesRun : public QObject
@@ -24,6 +25,9 @@ private Q_SLOTS:
     void cleanup();
     void pagesInBatches_data();
     void pagesInBatches();
+    void reportsAreTheRunsReports();
+    void recentDaysDecidePagesWithoutLastmod_data();
+    void recentDaysDecidePagesWithoutLastmod();
 
 private:
     std::unique_ptr<Home> m_home;
@@ -38,27 +42,7 @@ void TestPagesRun::init()
     m_site = std::make_unique<LoopbackServer>();
     m_engines = std::make_unique<LoopbackServer>();
     QVERIFY(m_site->isListening() && m_engines->isListening());
-    const QByteArray root = m_site->url(QStringLiteral("/")).toUtf8();
-    m_site->setAnswer("/robots.txt", Answer::ok("Sitemap: " + root + "map.xml\n", "text/plain"));
-    m_site->setAnswer("/map.xml",
-                      Answer::ok("<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">"
-                                 "<url><loc>"
-                                 + root
-                                 + "a</loc><lastmod>2026-12-01</lastmod></url>"
-                                   "<url><loc>"
-                                 + root + "b</loc></url><url><loc>" + root
-                                 + "c</loc></url></urlset>\n"));
-    m_home->writeEngines({{QStringLiteral("IndexNow"), QStringLiteral("GET"),
-                           m_engines->url(QStringLiteral("/one")), QStringLiteral("u=<url>")},
-                          {QStringLiteral("Bing"), QStringLiteral("GET"),
-                           m_engines->url(QStringLiteral("/one")), QStringLiteral("u=<url>")}});
-    QByteArray requestData;
-    for (const char *name : {"IndexNow", "Bing"})
-        requestData += QByteArray("[") + name + "]\r\nBatchMethod=JSON\r\nBatchAction="
-            + m_engines->url(QStringLiteral("/") + QLatin1String(name)).toUtf8()
-            + "\r\nBatchData={\"host\": <host>, \"key\": <password>, \"keyLocation\": "
-              "<keylocation>, \"urlList\": [<urllist>]}\r\n";
-    Home::write(m_home->dataDirectory() + QStringLiteral("catqvr.dat"), requestData);
+    PagesRunKit::setUp(*m_home, *m_site, *m_engines);
 }
 
 void TestPagesRun::cleanup()
@@ -99,10 +83,7 @@ void TestPagesRun::pagesInBatches()
     QFETCH(int, exitCode);
     QFETCH(QString, line);
     const QByteArray site = m_site->url(QStringLiteral("/")).toUtf8();
-    const QString session = m_home->path(QStringLiteral("site.qvr"));
-    QByteArray fields = Home::read(m_home->writeSession(kKey));
-    fields.replace("http://www.site.example/", site);
-    Home::write(session, fields);
+    const QString session = PagesRunKit::writeSession(*m_home, *m_site);
     if (pages == QLatin1String("FILE")) {
         pages = m_home->path(QStringLiteral("pages.txt"));
         Home::write(pages, site + "x\n" + site + "y\n");
@@ -121,6 +102,79 @@ void TestPagesRun::pagesInBatches()
     QCOMPARE(body.value(u"urlList").toArray().size(), urls);
     QVERIFY2(outcome.out.contains(line), qPrintable(outcome.out));
     QVERIFY(!outcome.out.contains(kKey) && !outcome.err.contains(kKey));
+}
+
+void TestPagesRun::reportsAreTheRunsReports()
+{
+    const QString session = PagesRunKit::writeSession(*m_home, *m_site);
+    m_engines->setAnswer("/IndexNow", Answer::withStatus(200));
+    m_engines->setAnswer("/Bing", Answer::withStatus(403));
+    const QString reports = m_home->path(QStringLiteral("reports"));
+    const Outcome outcome =
+        m_home->run({QStringLiteral("run"), session, QStringLiteral("--pages"),
+                     QStringLiteral("all"), QStringLiteral("--engines"),
+                     QStringLiteral("IndexNow,Bing"), QStringLiteral("--report-dir"), reports});
+    QCOMPARE(outcome.status, 1);
+    QVERIFY2(outcome.out.contains(QStringLiteral("\n1 succeeded, 1 failed.\n")),
+             qPrintable(outcome.out));
+
+    // The builders of every run's reports, given the engines: no page in them.
+    SiteProfile profile = loadSessionFile(session);
+    RunResults results;
+    results.recordSuccess(QStringLiteral("IndexNow"));
+    results.recordFailure(QStringLiteral("Bing"));
+    const QString date = reportDate(QDate::currentDate());
+    const QString expected = m_home->path(QStringLiteral("expected"));
+    QVERIFY(QDir().mkpath(expected));
+    QVERIFY(writeReportFile(
+        htmlReportPath(expected),
+        buildHtmlReport(date, profile, results.successNames, results.failureNames)));
+    QVERIFY(
+        writeReportFile(textReportPath(expected),
+                        getReportText(date, profile, results.sSuccessList, results.sFailureList)));
+    const QByteArray page = m_site->url(QStringLiteral("/c")).toUtf8();
+    for (const auto path : {htmlReportPath, textReportPath}) {
+        const QByteArray got = Home::read(path(reports));
+        QCOMPARE(got, Home::read(path(expected)));
+        QVERIFY(!got.isEmpty() && !got.contains(page));
+    }
+}
+
+void TestPagesRun::recentDaysDecidePagesWithoutLastmod_data()
+{
+    QTest::addColumn<QByteArray>("pages"); // the session's [Pages] lines
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("sent"); // the second run's pages
+
+    QTest::newRow("older session: accepted within 7 days")
+        << QByteArray() << "Sending 0 of 3 pages.\nNothing to send.\n"
+        << QStringList();
+    QTest::newRow("RecentDays=0: sent again")
+        << QByteArray("[Pages]\r\nRecentDays=0\r\n") << "Sending 2 of 3 pages.\n"
+        << QStringList {QStringLiteral("b"), QStringLiteral("c")};
+}
+
+void TestPagesRun::recentDaysDecidePagesWithoutLastmod()
+{
+    QFETCH(QByteArray, pages);
+    QFETCH(QString, line);
+    QFETCH(QStringList, sent);
+    const QString session = PagesRunKit::writeSession(*m_home, *m_site, pages);
+    m_engines->setAnswer("/IndexNow", Answer::withStatus(200));
+    const QStringList args = {QStringLiteral("run"), session, QStringLiteral("--pages"),
+                              QStringLiteral("changed")};
+    QCOMPARE(m_home->run(args).status, 0);
+    m_engines->clearRequests();
+
+    const Outcome again = m_home->run(args);
+    QVERIFY2(again.status == 0, qPrintable(again.out + again.err));
+    QVERIFY2(again.out.contains(line), qPrintable(again.out));
+    QStringList urls;
+    for (const LoopbackServer::Request &request : m_engines->requests())
+        for (const QJsonValue &url :
+             QJsonDocument::fromJson(request.body).object().value(u"urlList").toArray())
+            urls << url.toString().mid(m_site->url(QStringLiteral("/")).size());
+    QCOMPARE(urls, sent);
 }
 
 QTEST_GUILESS_MAIN(TestPagesRun)

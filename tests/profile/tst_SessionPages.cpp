@@ -66,6 +66,13 @@ void TestSessionPages::load_data()
     QTest::newRow("empty values") << kOlder + "[Pages]\r\nSitemap=\r\nList=\r\n" << SessionPages();
     QTest::newRow("another section's keys") << kOlder + "[Notes]\r\nSitemap=x\r\n"
                                             << SessionPages();
+    QTest::newRow("days") << kOlder + "[Pages]\r\nList=p.txt\r\nRecentDays= 30 \r\n"
+                          << SessionPages {{}, QStringLiteral("p.txt"), 30};
+    QTest::newRow("no days: the sitemap's own dates only") << kOlder + "[Pages]\r\nRecentDays=0\r\n"
+                                                           << SessionPages {{}, {}, 0};
+    for (const char *bad : {"-1", "3651", "seven", "7d", ""})
+        QTest::addRow("days %s: the default", bad) << kOlder + "[Pages]\r\nRecentDays=" + bad
+                + "\r\n" << SessionPages();
 }
 
 void TestSessionPages::load()
@@ -103,6 +110,16 @@ void TestSessionPages::save_data()
         << kOlder
         << SessionPages {QStringLiteral("https://www.site.example/") + QString(240, u'x'), {}}
         << false << kOlder;
+    QTest::newRow("days other than the default are written")
+        << kOlder + "[Pages]\r\nSitemap=a.xml\r\n[Notes]\r\nA=1\r\n"
+        << SessionPages {QStringLiteral("a.xml"), {}, 14} << true
+        << kOlder + "[Pages]\r\nSitemap=a.xml\r\nRecentDays=14\r\n[Notes]\r\nA=1\r\n";
+    QTest::newRow("the default days removes the key")
+        << kOlder + "[Pages]\r\nRecentDays=14\r\nList=b.txt\r\n"
+        << SessionPages {{}, QStringLiteral("b.txt"), 7} << true
+        << kOlder + "[Pages]\r\nList=b.txt\r\n";
+    QTest::newRow("days out of range: refused, file unchanged")
+        << kOlder << SessionPages {{}, {}, -2} << false << kOlder;
 }
 
 void TestSessionPages::save()
