@@ -1,10 +1,8 @@
-#include "Fixtures.h"
-#include "FullDisk.h"
+#include "OverwriteKit.h"
 #include "SyncCounter.h"
 #include "core/AtomicFile.h"
 #include "core/DisposableFile.h"
 
-#include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,34 +16,12 @@ class tst_DisposableFile : public QObject
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-    void writeOverExisting_data()
-    {
-        FullDisk::addRows();
-        QTest::newRow("full disk, nothing fits")
-            << qint64(0) << 10 << FullDisk::Outcome::ReportedFailure;
-    }
+    void writeOverExisting_data() { OverwriteKit::addRows(); }
 
     void writeOverExisting()
     {
-        QFETCH(qint64, limit);
-        QFETCH(int, size);
-        QFETCH(FullDisk::Outcome, outcome);
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("qvrtemp.html"));
-        const QByteArray old("<p>old page</p>\r\n");
-        QVERIFY(Fixtures::writeBytes(path, old));
-        const QByteArray data(size, 'n');
-
-        const FullDisk::Outcome got =
-            FullDisk::run(limit, [&] { return DisposableFile::write(path, data); });
-        if (got == FullDisk::Outcome::Unsupported)
-            QSKIP("no file size limit on this system");
-        QCOMPARE(got, outcome);
-        QCOMPARE(Fixtures::readBytes(path),
-                 outcome == FullDisk::Outcome::ReportedSuccess ? data : old);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList {QStringLiteral("qvrtemp.html")});
+        OverwriteKit::checkOverwrite(&DisposableFile::write, QStringLiteral("qvrtemp.html"),
+                                     "<p>old page</p>\r\n");
     }
 
     void killedMidWriteLeavesTheOldFile()

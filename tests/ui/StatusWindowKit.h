@@ -1,14 +1,20 @@
 #pragma once
 
-// What the status window tests share: its controls found by name and what they show.
+// What the status window tests share: its surroundings (loopback engines, a core, the boxes
+// answered), its controls found by name and what they show.
 
+#include "EventWaits.h"
+#include "WindowTestKit.h"
 #include "core/TextCodec.h"
+#include "ui/frmStatus.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
+
+#include <memory>
 
 namespace StatusWindowKit {
 
@@ -64,5 +70,51 @@ inline QByteArray asWritten(const QString &document)
 {
     return TextCodec::encode(QString(document + QStringLiteral("\r\n")));
 }
+
+// Lets events run until the window shows its report.
+inline bool waitForReport(QWidget &window, int timeoutMs = 10000)
+{
+    return runUntil([&] { return shown(window, "Frame1_1"); }, timeoutMs);
+}
+
+// A status window's surroundings for one test: loopback engines, a core that sends to them
+// directly with a five-second time-out, and the boxes answered in place of the user.
+struct StatusRig {
+    StatusRig()
+        : desk(false)
+    {
+        desk.settings->setValue(QStringLiteral("Preference/AccessType"), QStringLiteral("1"));
+        desk.settings->setValue(QStringLiteral("Preference/TimeOut"), QStringLiteral("5"));
+        desk.newCore();
+        boxes = std::make_unique<WindowTestKit::Boxes>();
+    }
+
+    // An engine of the engine data file that sends data by GET to path on the server; with no
+    // path it has no address.
+    QByteArray engineLine(const QString &name, const QString &path,
+                          const QByteArray &data = "u=<url>&t=<title>") const
+    {
+        const QByteArray url = path.isEmpty() ? QByteArray() : server.url(path).toUtf8();
+        return name.toUtf8() + ",UK,engine,N,GET," + url + ',' + data + "\r\n";
+    }
+
+    // An engine whose address refuses the connection.
+    QByteArray refusedLine(const QString &name) const
+    {
+        return name.toUtf8() + ",UK,engine,N,GET,http://127.0.0.1:"
+            + QByteArray::number(closedPort()) + "/x,u=<url>\r\n";
+    }
+
+    std::unique_ptr<frmStatus> openWindow()
+    {
+        auto window = std::make_unique<frmStatus>(*desk.core);
+        WindowTestKit::showActive(*window);
+        return window;
+    }
+
+    LoopbackServer server;
+    WindowTestKit::Desk desk;
+    std::unique_ptr<WindowTestKit::Boxes> boxes;
+};
 
 } // namespace StatusWindowKit

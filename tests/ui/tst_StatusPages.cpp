@@ -37,39 +37,35 @@ private Q_SLOTS:
     void textReportLinesDoNotFold();
 
 private:
-    QByteArray engineLine(const QString &name, const QString &path) const
-    {
-        return name.toUtf8() + ",UK,engine,N,GET," + m_server->url(path).toUtf8()
-            + ",u=<url>&t=<title>\r\n";
-    }
-    std::unique_ptr<frmStatus> openWindow()
-    {
-        auto window = std::make_unique<frmStatus>(*m_desk->core);
-        showActive(*window);
-        return window;
-    }
+    std::unique_ptr<frmStatus> runOneEngineToReport();
 
-    std::unique_ptr<LoopbackServer> m_server;
-    std::unique_ptr<Desk> m_desk;
-    std::unique_ptr<Boxes> m_boxes;
+    std::unique_ptr<StatusRig> m_rig;
 };
 
 void tst_StatusPages::init()
 {
-    m_server = std::make_unique<LoopbackServer>();
-    QVERIFY(m_server->isListening());
-    m_desk = std::make_unique<Desk>(false);
-    m_desk->settings->setValue(QStringLiteral("Preference/AccessType"), QStringLiteral("1"));
-    m_desk->settings->setValue(QStringLiteral("Preference/TimeOut"), QStringLiteral("5"));
-    m_desk->newCore();
-    m_boxes = std::make_unique<Boxes>();
+    m_rig = std::make_unique<StatusRig>();
+    QVERIFY(m_rig->server.isListening());
 }
 
 void tst_StatusPages::cleanup()
 {
-    m_boxes.reset();
-    m_desk.reset();
-    m_server.reset();
+    m_rig.reset();
+}
+
+// A run of one engine that takes the submission, up to the report; null when it did not get
+// there.
+std::unique_ptr<frmStatus> tst_StatusPages::runOneEngineToReport()
+{
+    m_rig->server.setDefaultAnswer(Answer::ok("<p>thanks</p>"));
+    if (!m_rig->desk.selectEngines(
+            m_rig->engineLine(QStringLiteral("Alpha"), QStringLiteral("/a"))))
+        return {};
+    auto window = m_rig->openWindow();
+    window->startRun(siteProfile());
+    if (!waitForReport(*window))
+        return {};
+    return window;
 }
 
 void tst_StatusPages::welcomePage_data()
@@ -83,18 +79,19 @@ void tst_StatusPages::welcomePage_data()
 void tst_StatusPages::welcomePage()
 {
     QFETCH(QString, present);
-    const QString page = m_desk->data + QStringLiteral("defqvo.html");
+    const QString page = m_rig->desk.data + QStringLiteral("defqvo.html");
     if (present == QLatin1String("own page"))
         QVERIFY(writeBytes(page, "<p>my own page</p>"));
     if (present == QLatin1String("unwritable")) {
         // A link to a place under a regular file: it can be neither read nor written, for root too.
-        QVERIFY(writeBytes(m_desk->dir.filePath(QStringLiteral("plain")), "x"));
-        QVERIFY(QFile::link(m_desk->dir.filePath(QStringLiteral("plain/defqvo.html")), page));
+        QVERIFY(writeBytes(m_rig->desk.dir.filePath(QStringLiteral("plain")), "x"));
+        QVERIFY(QFile::link(m_rig->desk.dir.filePath(QStringLiteral("plain/defqvo.html")), page));
     }
-    m_server->setAnswer("/a", Answer::ok("<p>thanks</p>"));
-    QVERIFY(m_desk->selectEngines(engineLine(QStringLiteral("Alpha"), QStringLiteral("/a"))));
+    m_rig->server.setAnswer("/a", Answer::ok("<p>thanks</p>"));
+    QVERIFY(m_rig->desk.selectEngines(
+        m_rig->engineLine(QStringLiteral("Alpha"), QStringLiteral("/a"))));
 
-    auto window = openWindow();
+    auto window = m_rig->openWindow();
     HtmlView *welcome = child<HtmlView>(*window, QStringLiteral("WebBrowser1_2"));
     QVERIFY(shown(*window, "WebBrowser1_2"));
     QVERIFY(!shown(*window, "WebBrowser1_0"));
@@ -109,15 +106,15 @@ void tst_StatusPages::welcomePage()
     }
     // Whatever became of the page, the run and its report go on.
     window->startRun(siteProfile());
-    QVERIFY(runUntil([&] { return shown(*window, "Frame1_1"); }));
-    QCOMPARE(m_boxes->texts(), QStringList {QStringLiteral("Submission done !")});
+    QVERIFY(waitForReport(*window));
+    QCOMPARE(m_rig->boxes->texts(), QStringList {QStringLiteral("Submission done !")});
 }
 
 void tst_StatusPages::welcomePaneAsDrawn()
 {
     // The page as written, "bgcolor= FFFFF0" and all: drawn on its ivory, its lines in blue and
     // red, as a browser draws it.
-    auto window = openWindow();
+    auto window = m_rig->openWindow();
     HtmlView *welcome = child<HtmlView>(*window, QStringLiteral("WebBrowser1_2"));
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const QImage drawn = welcome->viewport()->grab().toImage();
@@ -143,18 +140,16 @@ void tst_StatusPages::welcomePaneAsDrawn()
 void tst_StatusPages::reportsThatCannotBeWritten()
 {
     // Folders where the reports go: neither file can be written, for root too.
-    const QString program = m_desk->core->programDirectory();
+    const QString program = m_rig->desk.core->programDirectory();
     QVERIFY(QDir().mkpath(program + QStringLiteral("/report.html")));
     QVERIFY(QDir().mkpath(program + QStringLiteral("/report.txt")));
-    m_server->setDefaultAnswer(Answer::ok("<p>thanks</p>"));
-    QVERIFY(m_desk->selectEngines(engineLine(QStringLiteral("Alpha"), QStringLiteral("/a"))));
     DesktopUrls editor(QStringLiteral("file"));
-    auto window = openWindow();
-    window->startRun(siteProfile());
-    QVERIFY(runUntil([&] { return shown(*window, "Frame1_1"); }));
+    const auto window = runOneEngineToReport();
+    QVERIFY(window);
     const QString notWritten =
         QStringLiteral("The report could not be written to the program directory.");
-    QCOMPARE(m_boxes->texts(), (QStringList {QStringLiteral("Submission done !"), notWritten}));
+    QCOMPARE(m_rig->boxes->texts(),
+             (QStringList {QStringLiteral("Submission done !"), notWritten}));
     // The report is in memory: it is shown all the same.
     const QString shownReport =
         child<HtmlView>(*window, QStringLiteral("WebBrowser1_1"))->toPlainText();
@@ -167,8 +162,8 @@ void tst_StatusPages::reportsThatCannotBeWritten()
                 ->toPlainText()
                 .contains(QStringLiteral("Alpha")));
     QTest::mouseClick(cmdReport(*window, 3), Qt::LeftButton);
-    QCOMPARE(m_boxes->texts().size(), 3);
-    QCOMPARE(m_boxes->texts().last(), notWritten);
+    QCOMPARE(m_rig->boxes->texts().size(), 3);
+    QCOMPARE(m_rig->boxes->texts().last(), notWritten);
     QVERIFY(editor.opened.isEmpty());
     QVERIFY(cmdReport(*window, 3)->isEnabled());
 
@@ -183,31 +178,25 @@ void tst_StatusPages::reportsThatCannotBeWritten()
 void tst_StatusPages::noTextEditor()
 {
     // No program takes the file: the report is saved, and the user is told where it is.
-    m_server->setDefaultAnswer(Answer::ok("<p>thanks</p>"));
-    QVERIFY(m_desk->selectEngines(engineLine(QStringLiteral("Alpha"), QStringLiteral("/a"))));
-    auto window = openWindow();
-    window->startRun(siteProfile());
-    QVERIFY(runUntil([&] { return shown(*window, "Frame1_1"); }));
+    const auto window = runOneEngineToReport();
+    QVERIFY(window);
     QTest::mouseClick(cmdReport(*window, 1), Qt::LeftButton);
     QTest::mouseClick(cmdReport(*window, 3), Qt::LeftButton);
-    const QString file = m_desk->core->programDirectory() + QStringLiteral("/report.txt");
+    const QString file = m_rig->desk.core->programDirectory() + QStringLiteral("/report.txt");
     QVERIFY(readBytes(file).contains("Alpha"));
     QCOMPARE(
-        m_boxes->texts(),
+        m_rig->boxes->texts(),
         (QStringList {QStringLiteral("Submission done !"),
                       QStringLiteral("The report was saved to ") + file
                           + QStringLiteral(", but no text editor could be opened to show it.")}));
-    QCOMPARE(m_boxes->asked.last().icon, Prompt::Icon::Exclamation);
+    QCOMPARE(m_rig->boxes->asked.last().icon, Prompt::Icon::Exclamation);
     QVERIFY(cmdReport(*window, 3)->isEnabled());
 }
 
 void tst_StatusPages::textReportLinesDoNotFold()
 {
-    m_server->setDefaultAnswer(Answer::ok("<p>thanks</p>"));
-    QVERIFY(m_desk->selectEngines(engineLine(QStringLiteral("Alpha"), QStringLiteral("/a"))));
-    auto window = openWindow();
-    window->startRun(siteProfile());
-    QVERIFY(runUntil([&] { return shown(*window, "Frame1_1"); }));
+    const auto window = runOneEngineToReport();
+    QVERIFY(window);
     QTest::mouseClick(cmdReport(*window, 1), Qt::LeftButton);
     auto *text = child<QPlainTextEdit>(*window, QStringLiteral("txtReport"));
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));

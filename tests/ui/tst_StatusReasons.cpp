@@ -31,59 +31,44 @@ private Q_SLOTS:
 
 private:
     QByteArray engineLine(const QString &name, const QString &path) const;
-    bool runToReport(frmStatus &window);
 
-    std::unique_ptr<LoopbackServer> m_server;
-    std::unique_ptr<Desk> m_desk;
-    std::unique_ptr<Boxes> m_boxes;
+    std::unique_ptr<StatusRig> m_rig;
 };
 
 void tst_StatusReasons::init()
 {
-    m_server = std::make_unique<LoopbackServer>();
-    QVERIFY(m_server->isListening());
-    m_desk = std::make_unique<Desk>(false);
-    m_desk->settings->setValue(QStringLiteral("Preference/AccessType"), QStringLiteral("1"));
-    m_desk->settings->setValue(QStringLiteral("Preference/TimeOut"), QStringLiteral("5"));
-    m_desk->newCore();
-    m_boxes = std::make_unique<Boxes>();
+    m_rig = std::make_unique<StatusRig>();
+    QVERIFY(m_rig->server.isListening());
 }
 
 void tst_StatusReasons::cleanup()
 {
-    m_boxes.reset();
-    m_desk.reset();
-    m_server.reset();
+    m_rig.reset();
 }
 
+// The engines here send the password, which the tooltips must show masked.
 QByteArray tst_StatusReasons::engineLine(const QString &name, const QString &path) const
 {
-    const QByteArray url = path.isEmpty() ? QByteArray() : m_server->url(path).toUtf8();
-    return name.toUtf8() + ",UK,engine,N,GET," + url + ",u=<url>&k=<password>\r\n";
-}
-
-bool tst_StatusReasons::runToReport(frmStatus &window)
-{
-    return runUntil([&] { return shown(window, "Frame1_1"); });
+    return m_rig->engineLine(name, path, "u=<url>&k=<password>");
 }
 
 void tst_StatusReasons::reasonsAndToolTips()
 {
-    m_server->setAnswer("/ok", Answer::ok("<html>thanks</html>"));
-    m_server->setAnswer("/gone", Answer::withStatus(403, "<html>no</html>"));
-    const QByteArray refused = "Shut,UK,engine,N,GET,http://127.0.0.1:"
-        + QByteArray::number(closedPort()) + "/x,u=<url>\r\n";
-    QVERIFY(m_desk->selectEngines(engineLine(QStringLiteral("Fine"), QStringLiteral("/ok"))
+    m_rig->server.setAnswer("/ok", Answer::ok("<html>thanks</html>"));
+    m_rig->server.setAnswer("/gone", Answer::withStatus(403, "<html>no</html>"));
+    QVERIFY(
+        m_rig->desk.selectEngines(engineLine(QStringLiteral("Fine"), QStringLiteral("/ok"))
                                   + engineLine(QStringLiteral("Barred"), QStringLiteral("/gone"))
-                                  + refused + engineLine(QStringLiteral("Empty"), QString())));
-    frmStatus window(*m_desk->core);
+                                  + m_rig->refusedLine(QStringLiteral("Shut"))
+                                  + engineLine(QStringLiteral("Empty"), QString())));
+    frmStatus window(*m_rig->desk.core);
     showActive(window);
     QTreeView *list = child<QTreeView>(window, QStringLiteral("ListView1"));
     QAbstractItemModelTester tester(list->model());
     QCOMPARE(list->model()->columnCount(), 3);
     QCOMPARE(list->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Reason"));
     window.startRun(siteProfile());
-    QVERIFY(runToReport(window));
+    QVERIFY(waitForReport(window));
 
     QAbstractItemModel *model = list->model();
     QStringList shownRows;
@@ -96,7 +81,7 @@ void tst_StatusReasons::reasonsAndToolTips()
                            "Shut=Unsuccess=refused", "Empty=Unsuccess=nothing to send"}));
     // The tooltip names the address with the password masked, and the time taken.
     const QString tip = model->index(0, 2).data(Qt::ToolTipRole).toString();
-    QVERIFY2(tip.startsWith(QStringLiteral("GET ") + m_server->url(QStringLiteral("/ok"))),
+    QVERIFY2(tip.startsWith(QStringLiteral("GET ") + m_rig->server.url(QStringLiteral("/ok"))),
              qPrintable(tip));
     QVERIFY2(!tip.contains(QLatin1String("secret")) && tip.contains(QLatin1String("*****")),
              qPrintable(tip));
@@ -123,23 +108,24 @@ void tst_StatusReasons::retryFailed()
 {
     QFETCH(bool, stopped);
     QFETCH(QStringList, retried);
-    m_server->setAnswer("/first", stopped ? Answer::hang() : Answer::ok("<p>thanks</p>"));
-    m_server->setAnswer("/gone", Answer::withStatus(403));
-    m_server->setAnswer("/last", Answer::ok("<p>thanks</p>"));
-    QVERIFY(m_desk->selectEngines(engineLine(QStringLiteral("First"), QStringLiteral("/first"))
+    m_rig->server.setAnswer("/first", stopped ? Answer::hang() : Answer::ok("<p>thanks</p>"));
+    m_rig->server.setAnswer("/gone", Answer::withStatus(403));
+    m_rig->server.setAnswer("/last", Answer::ok("<p>thanks</p>"));
+    QVERIFY(
+        m_rig->desk.selectEngines(engineLine(QStringLiteral("First"), QStringLiteral("/first"))
                                   + engineLine(QStringLiteral("Barred"), QStringLiteral("/gone"))
                                   + engineLine(QStringLiteral("Last"), QStringLiteral("/last"))));
-    frmStatus window(*m_desk->core);
+    frmStatus window(*m_rig->desk.core);
     showActive(window);
     QSignalSpy retry(&window, &frmStatus::retryRequested);
     QPushButton *cmdRetryFailed = child<QPushButton>(window, QStringLiteral("cmdRetryFailed"));
     QVERIFY(cmdRetryFailed);
     window.startRun(siteProfile());
     if (stopped) {
-        QVERIFY(m_server->waitForRequests(1));
+        QVERIFY(m_rig->server.waitForRequests(1));
         QTest::mouseClick(command1(window, 0), Qt::LeftButton);
     }
-    QVERIFY(runToReport(window));
+    QVERIFY(waitForReport(window));
     QVERIFY(cmdRetryFailed->isEnabled());
     // By its access key, as the keyboard alone reaches it.
     QVERIFY(showActive(window));
@@ -148,10 +134,10 @@ void tst_StatusReasons::retryFailed()
     QCOMPARE(retry.first().first().toStringList(), retried);
 
     // The selection the retry makes is those engines in that order.
-    QCOMPARE(m_desk->core->selectForRetry(retried), int(retried.size()));
+    QCOMPARE(m_rig->desk.core->selectForRetry(retried), int(retried.size()));
     QStringList selected;
-    for (int row = 0; row < m_desk->core->selection().list().count(); ++row)
-        selected << m_desk->core->selection().list().recordAt(row).EngineName;
+    for (int row = 0; row < m_rig->desk.core->selection().list().count(); ++row)
+        selected << m_rig->desk.core->selection().list().recordAt(row).EngineName;
     QCOMPARE(selected, retried);
 }
 

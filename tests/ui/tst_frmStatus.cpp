@@ -51,71 +51,40 @@ private Q_SLOTS:
     void submittingError();
 
 private:
-    QByteArray engineLine(const QString &name, const QString &path) const;
-    QByteArray refusedLine(const QString &name) const;
-    std::unique_ptr<frmStatus> openWindow();
-
-    std::unique_ptr<LoopbackServer> m_server;
-    std::unique_ptr<Desk> m_desk;
-    std::unique_ptr<Boxes> m_boxes;
+    std::unique_ptr<StatusRig> m_rig;
 };
 
 void tst_frmStatus::init()
 {
-    m_server = std::make_unique<LoopbackServer>();
-    QVERIFY(m_server->isListening());
-    m_desk = std::make_unique<Desk>(false);
-    m_desk->settings->setValue(QStringLiteral("Preference/AccessType"), QStringLiteral("1"));
-    m_desk->settings->setValue(QStringLiteral("Preference/TimeOut"), QStringLiteral("5"));
-    m_desk->newCore();
-    m_boxes = std::make_unique<Boxes>();
+    m_rig = std::make_unique<StatusRig>();
+    QVERIFY(m_rig->server.isListening());
 }
 
 void tst_frmStatus::cleanup()
 {
-    m_boxes.reset();
-    m_desk.reset();
-    m_server.reset();
-}
-
-QByteArray tst_frmStatus::engineLine(const QString &name, const QString &path) const
-{
-    const QByteArray url = path.isEmpty() ? QByteArray() : m_server->url(path).toUtf8();
-    return name.toUtf8() + ",UK,engine,N,GET," + url + ",u=<url>&t=<title>\r\n";
-}
-
-QByteArray tst_frmStatus::refusedLine(const QString &name) const
-{
-    return name.toUtf8() + ",UK,engine,N,GET,http://127.0.0.1:" + QByteArray::number(closedPort())
-        + "/x,u=<url>\r\n";
-}
-
-std::unique_ptr<frmStatus> tst_frmStatus::openWindow()
-{
-    auto window = std::make_unique<frmStatus>(*m_desk->core);
-    showActive(*window);
-    return window;
+    m_rig.reset();
 }
 
 void tst_frmStatus::runAndReport()
 {
-    m_server->setAnswer("/alpha", Answer::ok("<html>thanks alpha</html>"));
+    m_rig->server.setAnswer("/alpha", Answer::ok("<html>thanks alpha</html>"));
     // Answers closer together than a frame show only the later one: Bravo's is kept back until
     // Alpha's is on the pane.
-    m_server->setAnswer("/bravo", Answer::ok("<html>thanks bravo</html>").heldBack());
-    m_server->setAnswer("/charlie", Answer::ok("<html>Sorry, try again</html>"));
-    m_server->setAnswer("/delta", Answer::withStatus(404, "<html>thanks</html>"));
-    QVERIFY(m_desk->selectEngines(
-        engineLine(QStringLiteral("Alpha"), QStringLiteral("/alpha"))
-        + engineLine(QStringLiteral("Bravo"), QStringLiteral("/bravo"))
-        + engineLine(QStringLiteral("Charlie"), QStringLiteral("/charlie"))
-        + engineLine(QStringLiteral("Delta"), QStringLiteral("/delta"))
-        + refusedLine(QStringLiteral("Echo")) + engineLine(QStringLiteral("Foxtrot"), QString())));
+    m_rig->server.setAnswer("/bravo", Answer::ok("<html>thanks bravo</html>").heldBack());
+    m_rig->server.setAnswer("/charlie", Answer::ok("<html>Sorry, try again</html>"));
+    m_rig->server.setAnswer("/delta", Answer::withStatus(404, "<html>thanks</html>"));
+    QVERIFY(m_rig->desk.selectEngines(
+        m_rig->engineLine(QStringLiteral("Alpha"), QStringLiteral("/alpha"))
+        + m_rig->engineLine(QStringLiteral("Bravo"), QStringLiteral("/bravo"))
+        + m_rig->engineLine(QStringLiteral("Charlie"), QStringLiteral("/charlie"))
+        + m_rig->engineLine(QStringLiteral("Delta"), QStringLiteral("/delta"))
+        + m_rig->refusedLine(QStringLiteral("Echo"))
+        + m_rig->engineLine(QStringLiteral("Foxtrot"), QString())));
     // This run's box is the real one, clicked.
-    m_boxes.reset();
+    m_rig->boxes.reset();
     DesktopUrls editor(QStringLiteral("file"));
 
-    auto window = openWindow();
+    auto window = m_rig->openWindow();
     QCOMPARE(window->windowTitle(), QStringLiteral("Submission Status"));
     QTreeView *list = child<QTreeView>(*window, QStringLiteral("ListView1"));
     QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(),
@@ -130,9 +99,9 @@ void tst_frmStatus::runAndReport()
     QStringList remaining;
     window->startRun(siteProfile());
     QCOMPARE(buttons(*window), QStringLiteral("&Stop:1|S&kip:1|&Pause:1"));
-    SubmissionRun *run = m_desk->core->run();
+    SubmissionRun *run = m_rig->desk.core->run();
     QVERIFY(run);
-    connect(m_desk->core->answerPage(), &AnswerPage::answerShown, this,
+    connect(m_rig->desk.core->answerPage(), &AnswerPage::answerShown, this,
             [&] { lastAnswer.start(); });
     HtmlView *answerPane = child<HtmlView>(*window, QStringLiteral("WebBrowser1_0"));
     connect(answerPane, &QTextEdit::textChanged, this, [&] {
@@ -141,12 +110,12 @@ void tst_frmStatus::runAndReport()
                        ? ""
                        : " (hidden)");
         if (answers.last() == QLatin1String("thanks alpha"))
-            m_server->releaseHeld();
+            m_rig->server.releaseHeld();
     });
     connect(run, &SubmissionRun::statusRowAdded, this, [&] { remaining << panel(*window, 2); });
 
     RealBoxClicker box(QMessageBox::Ok);
-    QVERIFY(runUntil([&] { return shown(*window, "Frame1_1"); }, 20000));
+    QVERIFY(waitForReport(*window, 20000));
     QCOMPARE(box.text, QStringLiteral("Submission done !"));
     QCOMPARE(box.title, QStringLiteral("Quorvane"));
     QVERIFY(!shown(*window, "Frame1_0"));
@@ -185,7 +154,7 @@ void tst_frmStatus::runAndReport()
     const QString date = reportDate(QDate::currentDate());
     const QStringList good = {"Alpha", "Bravo", "Charlie"};
     const QStringList bad = {"Delta", "Echo", "Foxtrot"};
-    const QString htmlFile = m_desk->core->programDirectory() + QStringLiteral("/report.html");
+    const QString htmlFile = m_rig->desk.core->programDirectory() + QStringLiteral("/report.html");
     QCOMPARE(readBytes(htmlFile), asWritten(buildHtmlReport(date, siteProfile(), good, bad)));
     HtmlView *html = child<HtmlView>(*window, QStringLiteral("WebBrowser1_1"));
     QVERIFY(shown(*window, "WebBrowser1_1"));
@@ -216,7 +185,7 @@ void tst_frmStatus::runAndReport()
     QVERIFY(!cmdReport(*window, 3)->isEnabled());
     // With the run's results gone a new text would list nothing: the one built stays.
     const QString before = txt->toPlainText();
-    m_desk->core->endRun();
+    m_rig->desk.core->endRun();
     QTest::mouseClick(cmdReport(*window, 1), Qt::LeftButton);
     QCOMPARE(txt->toPlainText(), before);
 
@@ -226,7 +195,7 @@ void tst_frmStatus::runAndReport()
     QCOMPARE(QGuiApplication::clipboard()->text(), text);
 
     // Saved twice: written once, the editor asked twice for the same file.
-    const QString textFile = m_desk->core->programDirectory() + QStringLiteral("/report.txt");
+    const QString textFile = m_rig->desk.core->programDirectory() + QStringLiteral("/report.txt");
     QTest::mouseClick(cmdReport(*window, 3), Qt::LeftButton);
     QCOMPARE(readBytes(textFile), asWritten(text));
     QVERIFY(writeBytes(textFile, "changed since"));
@@ -241,7 +210,7 @@ void tst_frmStatus::runAndReport()
     QTest::mouseClick(cmdReport(*window, 0), Qt::LeftButton);
     QVERIFY(!window->isVisible());
     QCOMPARE(unloaded.count(), 1);
-    QCOMPARE(m_desk->core->selection().selectedCount(), 0);
+    QCOMPARE(m_rig->desk.core->selection().selectedCount(), 0);
 }
 
 void tst_frmStatus::sortByColumn_data()
@@ -264,16 +233,17 @@ void tst_frmStatus::sortByColumn()
 {
     QFETCH(QList<int>, clicks);
     QFETCH(QStringList, order);
-    m_server->setAnswer("/ok", Answer::ok("<p>thanks</p>"));
-    m_server->setAnswer("/hang", Answer::hang());
-    QVERIFY(m_desk->selectEngines(engineLine(QStringLiteral("Charlie"), QString())
-                                  + engineLine(QStringLiteral("Alpha"), QString())
-                                  + engineLine(QStringLiteral("delta"), QStringLiteral("/ok"))
-                                  + engineLine(QStringLiteral("bravo"), QStringLiteral("/ok?b"))
-                                  + engineLine(QStringLiteral("Echo"), QStringLiteral("/hang"))));
-    auto window = openWindow();
+    m_rig->server.setAnswer("/ok", Answer::ok("<p>thanks</p>"));
+    m_rig->server.setAnswer("/hang", Answer::hang());
+    QVERIFY(m_rig->desk.selectEngines(
+        m_rig->engineLine(QStringLiteral("Charlie"), QString())
+        + m_rig->engineLine(QStringLiteral("Alpha"), QString())
+        + m_rig->engineLine(QStringLiteral("delta"), QStringLiteral("/ok"))
+        + m_rig->engineLine(QStringLiteral("bravo"), QStringLiteral("/ok?b"))
+        + m_rig->engineLine(QStringLiteral("Echo"), QStringLiteral("/hang"))));
+    auto window = m_rig->openWindow();
     window->startRun(siteProfile());
-    QVERIFY(m_server->waitForRequests(3));
+    QVERIFY(m_rig->server.waitForRequests(3));
     QVERIFY(runUntil([&] { return rows(*window).size() == 5; }));
     for (int column : clicks)
         clickHeader(*window, column);
@@ -283,13 +253,14 @@ void tst_frmStatus::sortByColumn()
 void tst_frmStatus::rowsAddedLaterTakeTheirSortedPlace()
 {
     // Alpha's answer is kept back until the sorted rows have been looked at.
-    m_server->setAnswer("/slow", Answer::ok("<p>thanks</p>").heldBack());
-    m_server->setDefaultAnswer(Answer::ok("<p>thanks</p>"));
-    QVERIFY(m_desk->selectEngines(engineLine(QStringLiteral("Bravo"), QStringLiteral("/b"))
-                                  + engineLine(QStringLiteral("Alpha"), QStringLiteral("/slow"))
-                                  + engineLine(QStringLiteral("Delta"), QStringLiteral("/d"))
-                                  + engineLine(QStringLiteral("Charlie"), QStringLiteral("/c"))));
-    auto window = openWindow();
+    m_rig->server.setAnswer("/slow", Answer::ok("<p>thanks</p>").heldBack());
+    m_rig->server.setDefaultAnswer(Answer::ok("<p>thanks</p>"));
+    QVERIFY(m_rig->desk.selectEngines(
+        m_rig->engineLine(QStringLiteral("Bravo"), QStringLiteral("/b"))
+        + m_rig->engineLine(QStringLiteral("Alpha"), QStringLiteral("/slow"))
+        + m_rig->engineLine(QStringLiteral("Delta"), QStringLiteral("/d"))
+        + m_rig->engineLine(QStringLiteral("Charlie"), QStringLiteral("/c"))));
+    auto window = m_rig->openWindow();
     // The view's models keep the model rules through batches, status changes and the sort.
     QAbstractItemModel *shownModel =
         child<QTreeView>(*window, QStringLiteral("ListView1"))->model();
@@ -302,8 +273,8 @@ void tst_frmStatus::rowsAddedLaterTakeTheirSortedPlace()
     QVERIFY(runUntil([&] { return rows(*window).size() == 2; }));
     clickHeader(*window, 0);
     QCOMPARE(rows(*window), (QStringList {"Bravo=Success", "Alpha=Submitting"}));
-    QCOMPARE(m_server->releaseHeld(), 1);
-    QVERIFY(runUntil([&] { return shown(*window, "Frame1_1"); }));
+    QCOMPARE(m_rig->server.releaseHeld(), 1);
+    QVERIFY(waitForReport(*window));
     QCOMPARE(rows(*window),
              (QStringList {"Delta=Success", "Charlie=Success", "Bravo=Success", "Alpha=Success"}));
 }
@@ -337,16 +308,17 @@ void tst_frmStatus::runButtons()
     QFETCH(QStringList, rows);
     QFETCH(int, requests);
     QFETCH(bool, report);
-    m_server->setAnswer("/slow", Answer::hang());
-    m_server->setAnswer("/fast", Answer::ok("<p>thanks</p>"));
-    QVERIFY(m_desk->selectEngines(engineLine(QStringLiteral("Slow"), QStringLiteral("/slow"))
-                                  + engineLine(QStringLiteral("Fast"), QStringLiteral("/fast"))));
-    auto window = openWindow();
+    m_rig->server.setAnswer("/slow", Answer::hang());
+    m_rig->server.setAnswer("/fast", Answer::ok("<p>thanks</p>"));
+    QVERIFY(m_rig->desk.selectEngines(
+        m_rig->engineLine(QStringLiteral("Slow"), QStringLiteral("/slow"))
+        + m_rig->engineLine(QStringLiteral("Fast"), QStringLiteral("/fast"))));
+    auto window = m_rig->openWindow();
     QSignalSpy unloaded(window.get(), &frmStatus::unloaded);
     QStringList rowsAtEnd;
     connect(window.get(), &frmStatus::unloaded, this, [&] { rowsAtEnd = ::rows(*window); });
     window->startRun(siteProfile());
-    QVERIFY(m_server->waitForRequests(1));
+    QVERIFY(m_rig->server.waitForRequests(1));
 
     const QHash<QString, std::pair<int, Qt::Key>> keys = {{"stop", {0, Qt::Key_S}},
                                                           {"close", {0, Qt::Key_C}},
@@ -368,17 +340,17 @@ void tst_frmStatus::runButtons()
         QTRY_COMPARE(unloaded.count(), 1);
         QVERIFY(!window->isVisible());
     } else {
-        QVERIFY(runUntil([&] { return shown(*window, "Frame1_1"); }));
+        QVERIFY(waitForReport(*window));
         rowsAtEnd = ::rows(*window);
     }
     QCOMPARE(rowsAtEnd, rows);
-    QCOMPARE(m_server->requestCount(), requests);
-    QCOMPARE(QFile::exists(m_desk->core->programDirectory() + QStringLiteral("/report.html")),
+    QCOMPARE(m_rig->server.requestCount(), requests);
+    QCOMPARE(QFile::exists(m_rig->desk.core->programDirectory() + QStringLiteral("/report.html")),
              report);
     // Only a run that came to its end says so; Stop goes straight to the report.
     const bool done =
         presses.contains(QStringLiteral("skip")) || presses.contains(QStringLiteral("continue"));
-    QCOMPARE(m_boxes->texts(),
+    QCOMPARE(m_rig->boxes->texts(),
              done ? QStringList {QStringLiteral("Submission done !")} : QStringList());
 }
 
@@ -393,17 +365,18 @@ void tst_frmStatus::closedMidRun_data()
 void tst_frmStatus::closedMidRun()
 {
     QFETCH(QString, when);
-    m_server->setAnswer("/slow", Answer::hang());
-    m_server->setDefaultAnswer(Answer::ok("<p>thanks</p>"));
+    m_rig->server.setAnswer("/slow", Answer::hang());
+    m_rig->server.setDefaultAnswer(Answer::ok("<p>thanks</p>"));
     const QString first =
         when == QLatin1String("waiting") ? QStringLiteral("/slow") : QStringLiteral("/a");
-    QVERIFY(m_desk->selectEngines(engineLine(QStringLiteral("First"), first)
-                                  + engineLine(QStringLiteral("Second"), QStringLiteral("/b"))
-                                  + engineLine(QStringLiteral("Third"), QStringLiteral("/c"))));
-    auto window = openWindow();
+    QVERIFY(m_rig->desk.selectEngines(
+        m_rig->engineLine(QStringLiteral("First"), first)
+        + m_rig->engineLine(QStringLiteral("Second"), QStringLiteral("/b"))
+        + m_rig->engineLine(QStringLiteral("Third"), QStringLiteral("/c"))));
+    auto window = m_rig->openWindow();
     QSignalSpy unloaded(window.get(), &frmStatus::unloaded);
     window->startRun(siteProfile());
-    SubmissionRun *run = m_desk->core->run();
+    SubmissionRun *run = m_rig->desk.core->run();
     QPointer<SubmissionRun> watched(run);
     if (when == QLatin1String("queued")) {
         // Closed once the second engine's row is there and its request is queued to go.
@@ -412,41 +385,42 @@ void tst_frmStatus::closedMidRun()
                 QMetaObject::invokeMethod(window.get(), &QWidget::close, Qt::QueuedConnection);
         });
     } else if (when == QLatin1String("shown")) {
-        connect(m_desk->core->answerPage(), &AnswerPage::answerShown, window.get(),
+        connect(m_rig->desk.core->answerPage(), &AnswerPage::answerShown, window.get(),
                 [&] { window->close(); });
     } else {
-        QVERIFY(m_server->waitForRequests(1));
+        QVERIFY(m_rig->server.waitForRequests(1));
         window->close();
     }
     QTRY_COMPARE(unloaded.count(), 1);
     QTRY_VERIFY(watched.isNull());
     // Time for any request still to come; nothing may.
     QTest::qWait(200);
-    QCOMPARE(m_server->requestCount(), 1);
-    QVERIFY(!QFile::exists(m_desk->core->programDirectory() + QStringLiteral("/report.html")));
-    QVERIFY(m_boxes->texts().isEmpty());
-    QCOMPARE(m_desk->core->selection().selectedCount(), 0);
-    QVERIFY(!m_desk->core->run());
+    QCOMPARE(m_rig->server.requestCount(), 1);
+    QVERIFY(!QFile::exists(m_rig->desk.core->programDirectory() + QStringLiteral("/report.html")));
+    QVERIFY(m_rig->boxes->texts().isEmpty());
+    QCOMPARE(m_rig->desk.core->selection().selectedCount(), 0);
+    QVERIFY(!m_rig->desk.core->run());
 }
 
 void tst_frmStatus::submittingError()
 {
-    m_server->setDefaultAnswer(Answer::ok("<p>thanks</p>"));
-    QVERIFY(m_desk->selectEngines("Odd,UK,engine,N,GET,ftp://127.0.0.1/x,u=<url>\r\n"
-                                  + engineLine(QStringLiteral("Fine"), QStringLiteral("/f"))));
-    auto window = openWindow();
+    m_rig->server.setDefaultAnswer(Answer::ok("<p>thanks</p>"));
+    QVERIFY(m_rig->desk.selectEngines(
+        "Odd,UK,engine,N,GET,ftp://127.0.0.1/x,u=<url>\r\n"
+        + m_rig->engineLine(QStringLiteral("Fine"), QStringLiteral("/f"))));
+    auto window = m_rig->openWindow();
     window->startRun(siteProfile());
-    QVERIFY(runUntil([&] { return !m_boxes->asked.isEmpty(); }));
-    const Prompt::Box box = m_boxes->asked.first();
+    QVERIFY(runUntil([&] { return !m_rig->boxes->asked.isEmpty(); }));
+    const Prompt::Box box = m_rig->boxes->asked.first();
     QCOMPARE(box.text, QStringLiteral("Submitting error"));
     QCOMPARE(box.title, QStringLiteral("Main - Submitting"));
     QCOMPARE(box.icon, Prompt::Icon::Exclamation);
     // The run waits for the user: Skip goes on with the next engine.
     QCOMPARE(buttons(*window), QStringLiteral("&Stop:1|S&kip:1|&Pause:1"));
     QTest::mouseClick(command1(*window, 1), Qt::LeftButton);
-    QVERIFY(runUntil([&] { return shown(*window, "Frame1_1"); }));
+    QVERIFY(waitForReport(*window));
     QCOMPARE(rows(*window), (QStringList {"Odd=Unsuccess", "Fine=Success"}));
-    QCOMPARE(m_server->requestCount(), 1);
+    QCOMPARE(m_rig->server.requestCount(), 1);
 }
 
 QTEST_MAIN(tst_frmStatus)
