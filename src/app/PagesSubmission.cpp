@@ -87,19 +87,15 @@ void PagesSubmission::stop()
 {
     if (!m_running)
         return;
-    if (m_sending) {
+    // A batch in flight or waiting through a rate limit has its pages kept as stopped.
+    if (m_sending || m_waiting) {
+        if (m_sending)
+            m_inet.Cancel();
         m_sending = false;
-        m_inet.Cancel();
-        const BatchEngine &engine = m_engines.at(m_engine);
-        PagesBatchResult stopped;
-        stopped.engine = engine.name;
-        stopped.batch = int(m_slice + 1);
-        stopped.batches = int(m_slices.size());
-        stopped.size = int(m_slices.at(m_slice).count);
-        stopped.tries = m_tries;
+        m_waiting = false;
+        PagesBatchResult stopped = current();
         stopped.outcome = BatchAnswer::Outcome::Stopped;
         stopped.reason = RunRecordEntry::kStoppedFailure;
-        stopped.address = masked(engine.form.action);
         keep(stopped);
         Q_EMIT batchEnded(stopped);
     }
@@ -115,8 +111,21 @@ void PagesSubmission::stop()
     end();
 }
 
+PagesBatchResult PagesSubmission::current() const
+{
+    PagesBatchResult out;
+    out.engine = m_engines.at(m_engine).name;
+    out.batch = int(m_slice + 1);
+    out.batches = int(m_slices.size());
+    out.size = int(m_slices.at(m_slice).count);
+    out.tries = m_tries;
+    out.address = masked(m_engines.at(m_engine).form.action);
+    return out;
+}
+
 void PagesSubmission::send()
 {
+    m_waiting = false;
     if (!m_running)
         return;
     const BatchEngine &engine = m_engines.at(m_engine);
@@ -129,6 +138,7 @@ void PagesSubmission::send()
     const QString body = BatchForms::fill(engine.form.data, values);
     m_bodySize = body.toUtf8().size();
     ++m_tries;
+    Q_EMIT batchStarted(current());
     QString error;
     m_sending = true;
     if (!m_inet.Execute(engine.form.action, QStringLiteral("POST"), body, &error,
@@ -176,6 +186,7 @@ void PagesSubmission::onFinished(const RequestResult &result)
         out.waitMs = verdict.waitMs;
         Q_EMIT batchEnded(out);
         m_waitedMs += verdict.waitMs;
+        m_waiting = true;
         m_waiter(verdict.waitMs, [this] { send(); }); // send() does nothing once stopped
         return;
     }

@@ -72,6 +72,8 @@ public:
     bool wasStopped() const { return m_stopped; }
 
 Q_SIGNALS:
+    // A batch goes out (again, after a wait); reason and outcome are not yet known.
+    void batchStarted(const PagesBatchResult &batch);
     void batchEnded(const PagesBatchResult &result);
     // A ledger write failed; said once a run.
     void ledgerFailed(const QString &message);
@@ -82,6 +84,7 @@ private:
     void send();
     void onFinished(const RequestResult &result);
     void keep(const PagesBatchResult &result);
+    PagesBatchResult current() const;
     void end();
     QString masked(QString text) const;
 
@@ -101,6 +104,7 @@ private:
     qint64 m_waitedMs = 0;
     bool m_running = false;
     bool m_sending = false;
+    bool m_waiting = false; // a rate limit's wait before the batch is sent again
     bool m_stopped = false;
     bool m_ledgerFailed = false;
     qint64 m_bodySize = 0;

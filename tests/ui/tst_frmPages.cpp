@@ -49,7 +49,7 @@ private Q_SLOTS:
     void keyFileNotWritten();
     void checksTheKey_data();
     void checksTheKey();
-    void submitWaitsForBatches();
+    void submitSendsThePagesShown();
     void keyboardOrder();
     void everyControlHasAName();
 
@@ -259,11 +259,34 @@ void tst_frmPages::checksTheKey()
     QCOMPARE(m_server->lastRequest().path(), QByteArray("/a1B2c3-D4e5.txt"));
 }
 
-void tst_frmPages::submitWaitsForBatches()
+void tst_frmPages::submitSendsThePagesShown()
 {
+    QList<QList<PageToSend>> wanted;
+    connect(m_window.get(), &frmPages::submitRequested, this,
+            [&](const QList<PageToSend> &pages) { wanted << pages; });
     const QAbstractButton *submit = find<QAbstractButton>("cmdSubmit");
-    QVERIFY(!submit->isEnabled());
-    QVERIFY(!submit->toolTip().isEmpty());
+    QVERIFY(!submit->isEnabled()); // nothing read yet
+    m_server->setAnswer("/sitemap.xml", Answer::ok(urlset(m_site.URL, 3), "application/xml"));
+    find<QLineEdit>("txtSource")->setText(m_server->url(QStringLiteral("/sitemap.xml")));
+    read();
+    QVERIFY(submit->isEnabled());
+    QVERIFY2(submit->toolTip().contains(QStringLiteral("IndexNow")), qPrintable(submit->toolTip()));
+
+    // Without a key nothing goes out.
+    const QString key = m_site.Password;
+    m_site.Password.clear();
+    find<QAbstractButton>("cmdSubmit")->click();
+    QCOMPARE(m_boxes->asked.size(), 1);
+    QVERIFY(m_boxes->asked.first().text.contains(QStringLiteral("holds no key")));
+    QVERIFY(wanted.isEmpty());
+
+    m_site.Password = key;
+    find<QAbstractButton>("cmdSubmit")->click();
+    QCOMPARE(wanted.size(), 1);
+    QCOMPARE(wanted.first().size(), 3);
+    QCOMPARE(wanted.first().at(2).url, m_site.URL + QStringLiteral("p2"));
+    QCOMPARE(wanted.first().at(2).lastmod, QStringLiteral("2026-12-03"));
+    QVERIFY(submit->isEnabled());
 }
 
 void tst_frmPages::keyboardOrder()
