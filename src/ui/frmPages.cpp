@@ -150,6 +150,8 @@ void frmPages::buildPages()
     lvwPages->setUniformRowHeights(true);
     lvwPages->setAlternatingRowColors(true);
     lvwPages->header()->setStretchLastSection(false);
+    // The dates and the engine take what they need; the address takes the rest.
+    lvwPages->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     lvwPages->header()->setSectionResizeMode(PagesTableModel::Url, QHeaderView::Stretch);
     lvwPages->setMinimumSize(fontMetrics().averageCharWidth() * 72, fontMetrics().height() * 10);
     chkChanged = named(new QCheckBox(QStringLiteral("&Changed only"), box), "chkChanged",

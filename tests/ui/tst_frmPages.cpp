@@ -280,9 +280,17 @@ void tst_frmPages::submitSendsThePagesShown()
     QVERIFY(m_boxes->asked.first().text.contains(QStringLiteral("holds no key")));
     QVERIFY(wanted.isEmpty());
 
+    // By keyboard: after the key buttons, then by its access key.
     m_site.Password = key;
-    find<QAbstractButton>("cmdSubmit")->click();
-    QCOMPARE(wanted.size(), 1);
+    QVERIFY(showActive(*m_window));
+    find<QWidget>("cmdCheckKey")->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), find<QWidget>("cmdCheckKey"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdSubmit"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdClose"));
+    QTest::keyClick(m_window.get(), Qt::Key_U, Qt::AltModifier);
+    QTRY_COMPARE(wanted.size(), 1);
     QCOMPARE(wanted.first().size(), 3);
     QCOMPARE(wanted.first().at(2).url, m_site.URL + QStringLiteral("p2"));
     QCOMPARE(wanted.first().at(2).lastmod, QStringLiteral("2026-12-03"));
