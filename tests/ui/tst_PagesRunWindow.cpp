@@ -43,6 +43,8 @@ private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init();
     void cleanup();
+    void enginesOfTheSelection_data();
+    void enginesOfTheSelection();
     void rowPerBatch_data();
     void rowPerBatch();
     void rateLimitWaitOnTheRow();
@@ -177,6 +179,28 @@ void tst_PagesRunWindow::checkReports(frmStatus &status, const QStringList &good
     QCOMPARE(Fixtures::readBytes(program + QStringLiteral("/report.txt")), asWritten(text));
     // Pages are sent again from the Pages window, not by "Retry failed".
     QVERIFY(!child<QPushButton>(status, QStringLiteral("cmdRetryFailed"))->isEnabled());
+}
+
+void tst_PagesRunWindow::enginesOfTheSelection_data()
+{
+    QTest::addColumn<QStringList>("selection");
+    QTest::addColumn<QStringList>("engines");
+    QTest::newRow("none") << QStringList() << QStringList {"IndexNow"};
+    QTest::newRow("no batch engine") << QStringList {"Engine 02"} << QStringList {"IndexNow"};
+    QTest::newRow("batch engines of it") << QStringList {"Engine 02", "Engine 01", "Engine 00"}
+                                         << QStringList {"Engine 01", "Engine 00"};
+}
+
+void tst_PagesRunWindow::enginesOfTheSelection()
+{
+    QFETCH(QStringList, selection);
+    QFETCH(QStringList, engines);
+    for (const QString &name : selection) {
+        EngineRecord engine;
+        engine.EngineName = name;
+        m_kit->core().selection().addSelectedEngine(engine);
+    }
+    QCOMPARE(m_kit->core().pagesEngines(), engines);
 }
 
 void tst_PagesRunWindow::rowPerBatch_data()

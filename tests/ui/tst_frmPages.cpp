@@ -239,6 +239,7 @@ void tst_frmPages::checksTheKey_data()
     QTest::newRow("matches") << 200 << QByteArray("a1B2c3-D4e5\n") << "holds the key";
     QTest::newRow("differs") << 200 << QByteArray("another-key") << "does not hold the key";
     QTest::newRow("missing") << 404 << QByteArray() << "is not there";
+    QTest::newRow("unreachable") << 0 << QByteArray() << "could not be fetched";
 }
 
 void tst_frmPages::checksTheKey()
@@ -247,8 +248,9 @@ void tst_frmPages::checksTheKey()
     QFETCH(QByteArray, body);
     QFETCH(QString, says);
     m_server->setAnswer("/a1B2c3-D4e5.txt",
-                        status == 200 ? Answer::ok(body, "text/plain")
-                                      : Answer::withStatus(status));
+                        status == 200     ? Answer::ok(body, "text/plain")
+                            : status == 0 ? Answer::resetBeforeHeaders()
+                                          : Answer::withStatus(status));
     auto *check = find<QAbstractButton>("cmdCheckKey");
     check->click();
     QVERIFY(!check->isEnabled());
