@@ -48,6 +48,7 @@ private Q_SLOTS:
     void rowPerBatch_data();
     void rowPerBatch();
     void rateLimitWaitOnTheRow();
+    void stopMidBatch_data();
     void stopMidBatch();
     void historyNotKeptSaidOnce();
 
@@ -272,8 +273,16 @@ void tst_PagesRunWindow::rateLimitWaitOnTheRow()
     QCOMPARE(ledgerRows(), QStringList {"IndexNow Success 202 batch 3: 3"});
 }
 
+void tst_PagesRunWindow::stopMidBatch_data()
+{
+    QTest::addColumn<bool>("byClose"); // the window's close box instead of Stop
+    QTest::newRow("Stop") << false;
+    QTest::newRow("close box") << true;
+}
+
 void tst_PagesRunWindow::stopMidBatch()
 {
+    QFETCH(bool, byClose);
     // The selection holds two batch engines: they are sent to, not IndexNow.
     for (const char *name : {"Engine 00", "Engine 01"}) {
         EngineRecord engine;
@@ -288,6 +297,17 @@ void tst_PagesRunWindow::stopMidBatch()
     QCOMPARE(StatusWindowKit::rows(*window),
              QStringList {"Engine 00 batch 1/1 (3 pages)=Submitting"});
     QCOMPARE(buttons(*window), QStringLiteral("&Stop:1|S&kip:0|&Pause:0"));
+    if (byClose) {
+        // Gone with the window: the batch is kept as stopped, nothing more goes out.
+        window->close();
+        QTRY_VERIFY(m_kit->window()->isVisible());
+        QCOMPARE(ledgerRows(), QStringList {"Engine 00 Stopped 0 batch 3: 3"});
+        // Stopped at once on close: the second engine was never sent to.
+        QCOMPARE(m_server->requestCount(), 2);
+        QVERIFY(m_log->boxes.isEmpty());
+        QCOMPARE(m_kit->core().selection().selectedCount(), 2);
+        return;
+    }
     QTest::mouseClick(command1(*window, 0), Qt::LeftButton);
     // Stopped: the report comes without the box of a run done.
     QTRY_VERIFY(shown(*window, "Frame1_1"));
