@@ -34,8 +34,16 @@ const PagesResult &PagesReading::result() const
     return m_reader ? m_reader->result() : kNone;
 }
 
+void PagesReading::rejudge()
+{
+    if (!m_reader || m_reader->isReading())
+        return;
+    onFinished();
+}
+
 void PagesReading::onFinished()
 {
+    m_rows.clear();
     const AcceptanceLookup lookup = SitePages::acceptances(m_core);
     const ChangedRule rule(lookup, SitePages::recentDays(m_core));
     const QString engine = SitePages::pagesEngine();

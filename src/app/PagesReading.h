@@ -24,6 +24,9 @@ public:
     // A new reading; one still running is dropped first.
     void start(const QString &siteUrl, const SessionPages &source);
     bool isReading() const;
+    // The pages last read judged again against the ledger as it is now (after a run sent
+    // some), then finished(); nothing while reading or before the first reading.
+    void rejudge();
 
     // After finished(): the rows in the reading's order, and what it found beside them.
     const QVector<PageRow> &rows() const { return m_rows; }

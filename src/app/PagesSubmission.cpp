@@ -81,22 +81,15 @@ void PagesSubmission::stop()
 {
     if (!m_running)
         return;
-    const bool inFlight = m_sending || m_waiting;
-    if (inFlight) {
+    // A batch in flight or waiting through a rate limit has its pages kept as stopped.
+    if (m_sending || m_waiting) {
         if (m_sending)
             m_inet.Cancel();
         m_sending = false;
         m_waiting = false;
-        const BatchEngine &engine = m_engines.at(m_engine);
-        PagesBatchResult stopped;
-        stopped.engine = engine.name;
-        stopped.batch = int(m_slice + 1);
-        stopped.batches = int(m_slices.size());
-        stopped.size = int(m_slices.at(m_slice).count);
-        stopped.tries = m_tries;
+        PagesBatchResult stopped = current();
         stopped.outcome = BatchAnswer::Outcome::Stopped;
         stopped.reason = RunRecordEntry::kStoppedFailure;
-        stopped.address = masked(engine.form.action);
         keep(stopped);
         Q_EMIT batchEnded(stopped);
     }
@@ -113,11 +106,23 @@ void PagesSubmission::stop()
     end();
 }
 
+PagesBatchResult PagesSubmission::current() const
+{
+    PagesBatchResult out;
+    out.engine = m_engines.at(m_engine).name;
+    out.batch = int(m_slice + 1);
+    out.batches = int(m_slices.size());
+    out.size = int(m_slices.at(m_slice).count);
+    out.tries = m_tries;
+    out.address = masked(m_engines.at(m_engine).form.action);
+    return out;
+}
+
 void PagesSubmission::send()
 {
+    m_waiting = false;
     if (!m_running)
         return;
-    m_waiting = false;
     const BatchEngine &engine = m_engines.at(m_engine);
     const BatchPlan::Slice slice = m_slices.at(m_slice);
     BatchValues values = m_values;
@@ -128,6 +133,7 @@ void PagesSubmission::send()
     const QString body = BatchForms::fill(engine.form.data, values);
     m_bodySize = body.toUtf8().size();
     ++m_tries;
+    Q_EMIT batchStarted(current());
     QString error;
     m_sending = true;
     if (!m_inet.Execute(engine.form.action, QStringLiteral("POST"), body, &error,

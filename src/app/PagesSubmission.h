@@ -73,6 +73,8 @@ public:
     bool wasStopped() const { return m_stopped; }
 
 Q_SIGNALS:
+    // A batch goes out (again, after a wait); reason and outcome are not yet known.
+    void batchStarted(const PagesBatchResult &batch);
     void batchEnded(const PagesBatchResult &result);
     // A ledger write failed; said once a run.
     void ledgerFailed(const QString &message);
@@ -85,6 +87,7 @@ private:
     void keep(const PagesBatchResult &result);
     // Writes the rows that wait and the run's counts; the rows stay waiting when it fails.
     void flush();
+    PagesBatchResult current() const;
     void end();
     QString masked(QString text) const;
 

@@ -55,6 +55,7 @@ clsMain::~clsMain()
     // watches the run.
     m_recorder.reset();
     m_ledgerWriter.reset();
+    m_pagesRun.reset();
     m_run.reset();
     m_answerPage.reset();
     m_update.reset();
@@ -179,6 +180,7 @@ SubmissionRun &clsMain::startRun(const SiteProfile &profile, const QString &sess
 {
     // A run still open is ended without touching the selection: this start takes it as it is.
     retireRun();
+    endPagesRun();
     if (m_selection.selectedCount() == 0)
         m_selection.randomSelectEngines();
 
@@ -279,7 +281,7 @@ QString clsMain::reportDate() const
 
 QString clsMain::Report(const SiteProfile &profile, const QString &date)
 {
-    const RunResults results = m_run ? m_run->results() : RunResults();
+    const RunResults results = lastResults();
     const QString path = htmlReportPath(m_programDirectory);
     const QString html = buildHtmlReport(date, profile, results.successNames, results.failureNames);
     return writeReportFile(path, html) ? path : QString();
@@ -287,13 +289,13 @@ QString clsMain::Report(const SiteProfile &profile, const QString &date)
 
 QString clsMain::getReportHtml(const SiteProfile &profile, const QString &date) const
 {
-    const RunResults results = m_run ? m_run->results() : RunResults();
+    const RunResults results = lastResults();
     return buildHtmlReport(date, profile, results.successNames, results.failureNames);
 }
 
 QString clsMain::getReportText(const SiteProfile &profile, const QString &date) const
 {
-    const RunResults results = m_run ? m_run->results() : RunResults();
+    const RunResults results = lastResults();
     return ::getReportText(date, profile, results.sSuccessList, results.sFailureList);
 }
 
@@ -348,7 +350,7 @@ std::unique_ptr<CatalogueCheck> clsMain::newCatalogueCheck(int jobs) const
 bool clsMain::writeReports(const SiteProfile &profile, const QString &date,
                            const QString &directory) const
 {
-    return writeReports(profile, date, directory, m_run ? m_run->results() : RunResults());
+    return writeReports(profile, date, directory, lastResults());
 }
 
 bool clsMain::writeReports(const SiteProfile &profile, const QString &date,

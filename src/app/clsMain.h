@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PagesRun.h"
 #include "catalogue/EngineCatalogue.h"
 #include "catalogue/EngineSelection.h"
 #include "check/CatalogueCheck.h"
@@ -124,6 +125,17 @@ public:
     // be called from one of the run's own signals.
     void endRun();
 
+    // A pages run: the pages to the engines pagesEngines() names, in batches, with the profile's
+    // Password as the key; it ends the last run of either kind, and the reports then name its
+    // engines. It lives until the next run starts or endPagesRun(), which stops it first.
+    PagesRun &startPagesRun(const SiteProfile &profile, const QList<PageToSend> &pages,
+                            const QString &sessionFile = QString());
+    PagesRun *pagesRun() { return m_pagesRun.get(); }
+    void endPagesRun();
+    // The selection's engines that take batches; IndexNow alone when it holds none (what one
+    // of them is sent is shared with the others).
+    QStringList pagesEngines() const;
+
     // Reports of the last run, built from the profile as it stands now.
     QString reportDate() const;
     // Writes report.html; returns its path, or the empty text when it could not be written.
@@ -213,6 +225,7 @@ private:
     // The rows of an engine list as values, in the order shown.
     static QVector<EngineRecord> recordsOf(const EngineList &list);
     void historyProblem(const QString &message);
+    RunResults lastResults() const;
     // Deleted later, so an object may be ended from inside one of its own signals.
     void retire(QObject *object);
 
@@ -229,6 +242,7 @@ private:
     std::unique_ptr<RunRecorder> m_recorder;
     std::unique_ptr<Ledger> m_ledger;
     std::unique_ptr<LedgerWriter> m_ledgerWriter;
+    std::unique_ptr<PagesRun> m_pagesRun;
     QString m_frontEnd = QStringLiteral("window");
     bool m_historyToldOnce = false;
     std::unique_ptr<EngineDataUpdate> m_update;

@@ -19,6 +19,7 @@ class QTabWidget;
 class frmSplash;
 class frmPages;
 class frmStatus;
+struct PageToSend;
 class frmUpdateEngines;
 struct SiteProfile;
 
@@ -68,6 +69,7 @@ private:
     void sessionNotSaved(const QString &path);
     void onSelectionUpdated(bool startEnabled);
     void showPages();
+    void submitPages(const QList<PageToSend> &pages);
 
     clsMain &m_core;
     QTabWidget *SSTab1 = nullptr;

@@ -2,6 +2,7 @@
 #include "ui/ProfileTab.h"
 #include "ui/frmMain.h"
 #include "ui/frmPages.h"
+#include "ui/frmStatus.h"
 
 void frmMain::showPages()
 {
@@ -14,8 +15,32 @@ void frmMain::showPages()
             site.Password = key;
             m_profileTab->setProfile(site);
         });
+        connect(m_pages, &frmPages::submitRequested, this, &frmMain::submitPages);
     }
     m_pages->show();
     m_pages->raise();
     m_pages->activateWindow();
+}
+
+void frmMain::submitPages(const QList<PageToSend> &pages)
+{
+    if (m_status)
+        return;
+    // As for an engine run: the status window alone while it goes, then back to where it was.
+    auto *status = new frmStatus(m_core, this);
+    m_status = status;
+    connect(status, &frmStatus::unloaded, this, [this, status] {
+        m_status = nullptr;
+        status->deleteLater();
+        show();
+        if (m_pages) {
+            m_pages->show();
+            m_pages->pagesSent();
+        }
+    });
+    status->show();
+    if (m_pages)
+        m_pages->hide();
+    hide();
+    status->startPagesRun(profile(), pages);
 }

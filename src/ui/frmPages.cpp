@@ -22,6 +22,9 @@
 
 namespace {
 
+const QString kNoKey = QStringLiteral("The Password box holds no key: a key is 8 to 128 letters, "
+                                      "digits and dashes. Press New key to make one.");
+
 template <typename W> W *named(W *widget, const char *name, const QString &accessibleName)
 {
     widget->setObjectName(QString::fromLatin1(name));
@@ -70,8 +73,7 @@ frmPages::frmPages(clsMain &core, std::function<SiteProfile()> site, QWidget *pa
 
     cmdSubmit = named(new QPushButton(QStringLiteral("S&ubmit pages"), this), "cmdSubmit",
                       QStringLiteral("Submit pages"));
-    cmdSubmit->setEnabled(false);
-    cmdSubmit->setToolTip(QStringLiteral("Sending pages in batches is not available yet."));
+    connect(cmdSubmit, &QPushButton::clicked, this, &frmPages::cmdSubmit_Click);
     cmdClose =
         named(new QPushButton(QStringLiteral("Cl&ose"), this), "cmdClose", QStringLiteral("Close"));
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -90,7 +92,8 @@ frmPages::frmPages(clsMain &core, std::function<SiteProfile()> site, QWidget *pa
     setTabOrder(chkChanged, cmdNewKey);
     setTabOrder(cmdNewKey, cmdSaveKey);
     setTabOrder(cmdSaveKey, cmdCheckKey);
-    setTabOrder(cmdCheckKey, cmdClose);
+    setTabOrder(cmdCheckKey, cmdSubmit);
+    setTabOrder(cmdSubmit, cmdClose);
     showCount();
 }
 
@@ -147,6 +150,8 @@ void frmPages::buildPages()
     lvwPages->setUniformRowHeights(true);
     lvwPages->setAlternatingRowColors(true);
     lvwPages->header()->setStretchLastSection(false);
+    // The dates and the engine take what they need; the address takes the rest.
+    lvwPages->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     lvwPages->header()->setSectionResizeMode(PagesTableModel::Url, QHeaderView::Stretch);
     lvwPages->setMinimumSize(fontMetrics().averageCharWidth() * 72, fontMetrics().height() * 10);
     chkChanged = named(new QCheckBox(QStringLiteral("&Changed only"), box), "chkChanged",
@@ -253,6 +258,29 @@ void frmPages::onReadFinished()
 void frmPages::showCount()
 {
     lblCount->setText(QStringLiteral("Pages to send: %1").arg(m_model->shownCount()));
+    cmdSubmit->setEnabled(m_model->shownCount() > 0 && !m_reading->isReading());
+    cmdSubmit->setToolTip(QStringLiteral("Sends the pages shown to %1 in batches.")
+                              .arg(m_core.pagesEngines().join(QStringLiteral(", "))));
+}
+
+void frmPages::pagesSent()
+{
+    m_reading->rejudge();
+}
+
+void frmPages::cmdSubmit_Click()
+{
+    if (!KeyFileCheck::isValidKey(m_site().Password.trimmed())) {
+        Prompt::message(this, kNoKey, Prompt::Icon::Exclamation);
+        return;
+    }
+    QList<PageToSend> pages;
+    pages.reserve(m_model->shownCount());
+    for (int row = 0; row < m_model->shownCount(); ++row) {
+        const PageRow &page = m_model->shownRow(row);
+        pages.append({page.url, page.lastmod});
+    }
+    Q_EMIT submitRequested(pages);
 }
 
 void frmPages::cmdNewKey_Click()
@@ -268,10 +296,7 @@ void frmPages::cmdSaveKey_Click()
 {
     const QString key = m_site().Password.trimmed();
     if (!KeyFileCheck::isValidKey(key)) {
-        Prompt::message(this,
-                        QStringLiteral("The Password box holds no key: a key is 8 to 128 letters, "
-                                       "digits and dashes. Press New key to make one."),
-                        Prompt::Icon::Exclamation);
+        Prompt::message(this, kNoKey, Prompt::Icon::Exclamation);
         return;
     }
     Prompt::FileRequest request;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/PagesSubmission.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -29,9 +31,14 @@ public:
     frmPages(clsMain &core, std::function<SiteProfile()> site, QWidget *parent = nullptr);
     ~frmPages() override;
 
+    // A pages run is over: the pages are judged again against the ledger it added to.
+    void pagesSent();
+
 Q_SIGNALS:
     // "New key" made this key; the main window puts it into its Password box.
     void keyMade(const QString &key);
+    // "Submit pages": the pages shown are to go through the status window.
+    void submitRequested(const QList<PageToSend> &pages);
 
 private:
     void buildSource();
@@ -42,6 +49,7 @@ private:
     void onReadProgress(int files, int pages);
     void onReadFinished();
     void showCount();
+    void cmdSubmit_Click();
     void cmdNewKey_Click();
     void cmdSaveKey_Click();
     void cmdCheckKey_Click();

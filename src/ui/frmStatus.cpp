@@ -5,6 +5,7 @@
 #include "ui/CentreWindow.h"
 #include "ui/HtmlView.h"
 #include "ui/Prompt.h"
+#include "ui/ScreenFit.h"
 #include "ui/StatusPictures.h"
 #include "ui/StatusReportView.h"
 #include "ui/StatusRowsPacer.h"
@@ -109,11 +110,39 @@ frmStatus::frmStatus(clsMain &core, QWidget *parent)
     m_image2->setPixmap(StatusPictures::animationFrame(0, m_image2->width()));
     setWindowIcon(QIcon(StatusPictures::animationFrame(0, 32)));
 
+    fitToScreen();
     adjustSize();
     centreWindow(*this);
 }
 
 frmStatus::~frmStatus() = default;
+
+void frmStatus::fitToScreen()
+{
+    // On a small screen (a large scale) the page pane gives up width first, then the list's
+    // engine column and the status bar's first panel, each down to half; a screen that holds
+    // the window changes nothing.
+    int excess = ScreenFit::excessWidth(*this);
+    if (excess <= 0)
+        return;
+    const int pane = m_welcomePane->minimumWidth();
+    const int paneCut = qMin(excess, pane / 2);
+    // Fixed, and no preferred width of their own: the window takes its panes' preferred
+    // widths, not their least ones.
+    for (HtmlView *view : {m_welcomePane, m_answerPane}) {
+        view->setFixedWidth(pane - paneCut);
+        view->setSizePolicy(QSizePolicy::Ignored, view->sizePolicy().verticalPolicy());
+    }
+    excess -= paneCut;
+    const int column = m_listView1->columnWidth(0);
+    const int columnCut = qMin(excess, column / 2);
+    m_listView1->setColumnWidth(0, column - columnCut);
+    m_listView1->setMinimumWidth(m_listView1->minimumWidth() - columnCut);
+    const int panel = m_panels[0]->width();
+    const int barCut = qMin(ScreenFit::excessWidth(*this), panel / 2);
+    if (barCut > 0)
+        m_panels[0]->setFixedWidth(panel - barCut);
+}
 
 QWidget *frmStatus::makeRunView()
 {
@@ -171,6 +200,8 @@ QWidget *frmStatus::makeRunView()
         connect(m_command1[i], &QPushButton::clicked, this, [this, i] {
             if (m_run)
                 m_run->clickCommand1(i);
+            else if (m_pagesRun)
+                pagesCommand(i);
         });
         bottom->addWidget(m_command1[i]);
     }
@@ -205,7 +236,7 @@ QWidget *frmStatus::makeRunView()
 
 void frmStatus::startRun(const SiteProfile &profile)
 {
-    if (m_unloaded || m_run)
+    if (m_unloaded || m_run || m_pagesRun)
         return;
     m_profile = profile;
     m_views->setCurrentWidget(m_runView);
@@ -254,7 +285,7 @@ void frmStatus::paceRepaints(bool running)
 void frmStatus::showRows()
 {
     m_rows->sync();
-    if (m_selectRow == 0 || !m_run)
+    if (m_selectRow == 0 || (!m_run && !m_pagesRun))
         return;
     // The row of the engine being submitted is the selected one.
     const QModelIndex shown = m_sorted->mapFromSource(m_rows->index(m_selectRow - 1, 0));
@@ -339,7 +370,9 @@ void frmStatus::runStopped()
 void frmStatus::showReport()
 {
     m_reportView->showHtmlReport(m_profile);
-    m_retryEngines = m_core.lastRunToRetry().names;
+    // A pages run is sent again from the Pages window, where "changed only" leaves out what
+    // was accepted.
+    m_retryEngines = m_pagesRun ? QStringList() : m_core.lastRunToRetry().names;
     m_reportView->setRetryEnabled(!m_retryEngines.isEmpty());
     m_views->setCurrentWidget(m_reportView);
 }
@@ -363,9 +396,15 @@ void frmStatus::closeEvent(QCloseEvent *event)
     paceRepaints(false);
     if (m_run)
         disconnect(m_run, nullptr, this, nullptr);
+    if (m_pagesRun)
+        disconnect(m_pagesRun, nullptr, this, nullptr);
     if (AnswerPage *page = m_core.answerPage())
         disconnect(page, nullptr, this, nullptr);
     m_run = nullptr;
+    if (m_pagesRun) {
+        m_pagesRun = nullptr;
+        m_core.endPagesRun();
+    }
     m_core.endRun();
     Q_EMIT unloaded();
 }

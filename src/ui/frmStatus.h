@@ -32,6 +32,8 @@ public:
     // Shows the run view and starts the run over the selection with this profile (an empty
     // selection is drawn at random first).
     void startRun(const SiteProfile &profile);
+    // The same for the site's pages: a row per engine and batch, then the reports.
+    void startPagesRun(const SiteProfile &profile, const QList<PageToSend> &pages);
 
 Q_SIGNALS:
     // The window was closed by either Close button or its close box: the request in flight is
@@ -45,6 +47,7 @@ protected:
 
 private:
     QWidget *makeRunView();
+    void fitToScreen();
     void showRun();
     void paceRepaints(bool running);
     void showRows();
@@ -56,10 +59,14 @@ private:
     void runStopped();
     void submittingError();
     void showReport();
+    void showPagesRun();
+    void pagesRunEnded();
+    void pagesCommand(int index);
 
     clsMain &m_core;
     SiteProfile m_profile;
     QPointer<SubmissionRun> m_run;
+    QPointer<PagesRun> m_pagesRun;
     bool m_unloaded = false;
     int m_shownFrame = -1;
     int m_selectRow = 0; // from 1; 0: none to select

@@ -113,7 +113,8 @@ void tst_WindowPlacement::windowsOfThisScreen()
             + QString::number(area.height());
         QVERIFY2(area.contains(frame.topLeft()), qPrintable(where));
         const bool fits = frame.width() <= area.width() && frame.height() <= area.height();
-        if (rule == QLatin1String("inside"))
+        // The status window gives its panes' width up to fit any of these screens.
+        if (rule == QLatin1String("inside") || window == &status)
             QVERIFY2(fits, qPrintable(where));
         if (fits)
             QVERIFY2(area.contains(frame), qPrintable(where));

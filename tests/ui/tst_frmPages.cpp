@@ -49,7 +49,7 @@ private Q_SLOTS:
     void keyFileNotWritten();
     void checksTheKey_data();
     void checksTheKey();
-    void submitWaitsForBatches();
+    void submitSendsThePagesShown();
     void keyboardOrder();
     void everyControlHasAName();
 
@@ -239,6 +239,7 @@ void tst_frmPages::checksTheKey_data()
     QTest::newRow("matches") << 200 << QByteArray("a1B2c3-D4e5\n") << "holds the key";
     QTest::newRow("differs") << 200 << QByteArray("another-key") << "does not hold the key";
     QTest::newRow("missing") << 404 << QByteArray() << "is not there";
+    QTest::newRow("unreachable") << 0 << QByteArray() << "could not be fetched";
 }
 
 void tst_frmPages::checksTheKey()
@@ -247,8 +248,9 @@ void tst_frmPages::checksTheKey()
     QFETCH(QByteArray, body);
     QFETCH(QString, says);
     m_server->setAnswer("/a1B2c3-D4e5.txt",
-                        status == 200 ? Answer::ok(body, "text/plain")
-                                      : Answer::withStatus(status));
+                        status == 200     ? Answer::ok(body, "text/plain")
+                            : status == 0 ? Answer::resetBeforeHeaders()
+                                          : Answer::withStatus(status));
     auto *check = find<QAbstractButton>("cmdCheckKey");
     check->click();
     QVERIFY(!check->isEnabled());
@@ -259,11 +261,42 @@ void tst_frmPages::checksTheKey()
     QCOMPARE(m_server->lastRequest().path(), QByteArray("/a1B2c3-D4e5.txt"));
 }
 
-void tst_frmPages::submitWaitsForBatches()
+void tst_frmPages::submitSendsThePagesShown()
 {
+    QList<QList<PageToSend>> wanted;
+    connect(m_window.get(), &frmPages::submitRequested, this,
+            [&](const QList<PageToSend> &pages) { wanted << pages; });
     const QAbstractButton *submit = find<QAbstractButton>("cmdSubmit");
-    QVERIFY(!submit->isEnabled());
-    QVERIFY(!submit->toolTip().isEmpty());
+    QVERIFY(!submit->isEnabled()); // nothing read yet
+    m_server->setAnswer("/sitemap.xml", Answer::ok(urlset(m_site.URL, 3), "application/xml"));
+    find<QLineEdit>("txtSource")->setText(m_server->url(QStringLiteral("/sitemap.xml")));
+    read();
+    QVERIFY(submit->isEnabled());
+    QVERIFY2(submit->toolTip().contains(QStringLiteral("IndexNow")), qPrintable(submit->toolTip()));
+
+    // Without a key nothing goes out.
+    const QString key = m_site.Password;
+    m_site.Password.clear();
+    find<QAbstractButton>("cmdSubmit")->click();
+    QCOMPARE(m_boxes->asked.size(), 1);
+    QVERIFY(m_boxes->asked.first().text.contains(QStringLiteral("holds no key")));
+    QVERIFY(wanted.isEmpty());
+
+    // By keyboard: after the key buttons, then by its access key.
+    m_site.Password = key;
+    QVERIFY(showActive(*m_window));
+    find<QWidget>("cmdCheckKey")->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), find<QWidget>("cmdCheckKey"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdSubmit"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdClose"));
+    QTest::keyClick(m_window.get(), Qt::Key_U, Qt::AltModifier);
+    QTRY_COMPARE(wanted.size(), 1);
+    QCOMPARE(wanted.first().size(), 3);
+    QCOMPARE(wanted.first().at(2).url, m_site.URL + QStringLiteral("p2"));
+    QCOMPARE(wanted.first().at(2).lastmod, QStringLiteral("2026-12-03"));
+    QVERIFY(submit->isEnabled());
 }
 
 void tst_frmPages::keyboardOrder()

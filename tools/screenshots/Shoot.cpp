@@ -2,6 +2,7 @@
 // states worth showing and writes what the screen shows of each as a PNG. Run it under Xvfb
 // through the screenshots script next to it.
 #include "ShootPages.h"
+#include "ShootPagesRun.h"
 #include "ShootStatus.h"
 #include "app/clsMain.h"
 #include "ui/Prompt.h"
@@ -154,6 +155,7 @@ int main(int argc, char *argv[])
         ok &= shoot(out + QStringLiteral("about.png"), {&about});
     }
     ok &= shootPagesWindow(window, data, out, shoot);
+    ok &= shootPagesRun(window, data, out, shoot);
     ok &= shootStatusWindows(window, *startup.core(), data, out, shoot);
     return ok ? 0 : 1;
 }
