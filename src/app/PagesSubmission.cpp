@@ -82,7 +82,8 @@ void PagesSubmission::stop()
     if (!m_running)
         return;
     // A batch in flight or waiting through a rate limit has its pages kept as stopped.
-    if (m_sending || m_waiting) {
+    const bool inFlight = m_sending || m_waiting;
+    if (inFlight) {
         if (m_sending)
             m_inet.Cancel();
         m_sending = false;

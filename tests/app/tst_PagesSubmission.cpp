@@ -49,11 +49,7 @@ private Q_SLOTS:
     void rateLimitWaitedThenAccepted();
     void stopMidBatch_data();
     void stopMidBatch();
-<<<<<<< HEAD
     void lockedLedgerKeepsTheRowsForTheNextWrite();
-=======
-    void stopDuringRateLimitWait();
->>>>>>> pageswin
 
 private:
     struct Sent {
@@ -296,8 +292,11 @@ void tst_PagesSubmission::stopMidBatch()
     PagesSubmission sender(inet, m_ledger.get(), m_run);
     std::function<void()> waitOver;
     sender.setWaiter([&](qint64, std::function<void()> done) { waitOver = std::move(done); });
+    QList<PagesBatchResult> started;
     QList<PagesBatchResult> results;
     int finished = 0;
+    connect(&sender, &PagesSubmission::batchStarted, this,
+            [&](const PagesBatchResult &r) { started << r; });
     connect(&sender, &PagesSubmission::batchEnded, this,
             [&](const PagesBatchResult &r) { results << r; });
     connect(&sender, &PagesSubmission::finished, this, [&] { ++finished; });
@@ -309,6 +308,9 @@ void tst_PagesSubmission::stopMidBatch()
     sender.start({engine(), second}, values, pages(3));
     QVERIFY(
         runUntil([&] { return waiting ? bool(waitOver) : m_server.requestCount() == 1; }, 5000));
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(started.first().batch, 1);
+    QCOMPARE(started.first().tries, 1);
     results.clear();
     sender.stop();
     QCOMPARE(finished, 1);
@@ -328,6 +330,7 @@ void tst_PagesSubmission::stopMidBatch()
     QCOMPARE(results.size(), 2);
     QCOMPARE(finished, 1);
     QCOMPARE(m_server.requestCount(), 1);
+    QCOMPARE(started.size(), 1);
 
     QSqlQuery query(m_ledger->database());
     QVERIFY(query.exec(QStringLiteral("SELECT outcome, failure, COUNT(*) FROM submissions")));
@@ -340,7 +343,6 @@ void tst_PagesSubmission::stopMidBatch()
     QCOMPARE(query.value(0).toInt(), 1);
 }
 
-<<<<<<< HEAD
 void tst_PagesSubmission::lockedLedgerKeepsTheRowsForTheNextWrite()
 {
     m_server.setAnswer("/indexnow", Answer::withStatus(200));
@@ -380,45 +382,6 @@ void tst_PagesSubmission::lockedLedgerKeepsTheRowsForTheNextWrite()
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toInt(), 2);
     QCOMPARE(query.value(1).toInt(), 1);
-=======
-void tst_PagesSubmission::stopDuringRateLimitWait()
-{
-    // Stopped while it waits to be sent again, the batch is kept as stopped, as in flight.
-    m_server.setAnswer("/indexnow", Answer::withStatus(429).withHeader("Retry-After", "5"));
-    Inet inet;
-    inet.setAccessType(Inet::icDirect);
-    PagesSubmission sender(inet, m_ledger.get(), m_run);
-    std::function<void()> resume;
-    sender.setWaiter([&](qint64, std::function<void()> done) { resume = std::move(done); });
-    QList<PagesBatchResult> started;
-    QList<PagesBatchResult> results;
-    connect(&sender, &PagesSubmission::batchStarted, this,
-            [&](const PagesBatchResult &r) { started << r; });
-    connect(&sender, &PagesSubmission::batchEnded, this,
-            [&](const PagesBatchResult &r) { results << r; });
-    BatchValues values;
-    values.host = QStringLiteral("www.example.org");
-    values.key = kKey;
-    sender.start({engine()}, values, pages(2));
-    QVERIFY(runUntil([&] { return bool(resume); }, 5000));
-    QCOMPARE(started.size(), 1);
-    QCOMPARE(started.first().batch, 1);
-    QCOMPARE(started.first().tries, 1);
-    sender.stop();
-    QCOMPARE(results.size(), 2);
-    QVERIFY(results.at(0).waiting);
-    QCOMPARE(int(results.at(1).outcome), int(Outcome::Stopped));
-    QCOMPARE(results.at(1).tries, 1);
-    resume(); // the wait's end after the stop sends nothing
-    QCOMPARE(m_server.requestCount(), 1);
-    QCOMPARE(started.size(), 1);
-
-    QSqlQuery query(m_ledger->database());
-    QVERIFY(query.exec(QStringLiteral("SELECT outcome, COUNT(*) FROM submissions")));
-    QVERIFY(query.next());
-    QCOMPARE(query.value(0).toString(), QStringLiteral("Stopped"));
-    QCOMPARE(query.value(1).toInt(), 2);
->>>>>>> pageswin
 }
 
 QTEST_GUILESS_MAIN(tst_PagesSubmission)
