@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -95,6 +96,11 @@ frmPages::frmPages(clsMain &core, std::function<SiteProfile()> site, QWidget *pa
     setTabOrder(cmdCheckKey, cmdSubmit);
     setTabOrder(cmdSubmit, cmdClose);
     showCount();
+    // Room for whole addresses at first, never more than the screen has.
+    const int roomy = fontMetrics().averageCharWidth() * 110;
+    resize(qMax(minimumSizeHint().width(),
+                qMin(roomy, screen()->availableGeometry().width() * 9 / 10)),
+           sizeHint().height());
 }
 
 frmPages::~frmPages() = default;
