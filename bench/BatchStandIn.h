@@ -28,7 +28,10 @@ public:
         long long bodyBytes = 0;
     };
 
-    BatchStandIn() { m_listener.start([this] { loop(); }); }
+    BatchStandIn()
+    {
+        m_listener.start([this] { loop(); });
+    }
     BatchStandIn(const BatchStandIn &) = delete;
     BatchStandIn &operator=(const BatchStandIn &) = delete;
 

@@ -60,16 +60,13 @@ public:
         m_body = m_standIn.lastBody();
         m_bodySize = m_standIn.counts().bodyBytes - before.bodyBytes;
         const std::string bodyFile = m_home.file("body.json");
-        if (!Fixtures::writeBytes(QString::fromStdString(bodyFile), QByteArray::fromStdString(m_body))) {
+        if (!Fixtures::writeBytes(QString::fromStdString(bodyFile),
+                                  QByteArray::fromStdString(m_body))) {
             fault = "cannot write the body";
             return false;
         }
-        m_curl.argv = {CURL_PROGRAM,
-                       "-s",
-                       "--data-binary",
-                       "@" + bodyFile,
-                       "-H",
-                       "Content-Type: application/json; charset=utf-8",
+        m_curl.argv = {CURL_PROGRAM,          "-s", "--data-binary",
+                       "@" + bodyFile,        "-H", "Content-Type: application/json; charset=utf-8",
                        m_action.toStdString()};
         m_curl.stderrPath = m_home.file("curl-stderr");
         return true;

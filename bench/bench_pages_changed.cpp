@@ -87,14 +87,14 @@ bool fill(const QString &path, std::string &fault)
             sqlite3_bind_int64(run, 2, now - 40 * kDayMs);
             good = good && sqlite3_step(run) == SQLITE_DONE;
             const sqlite3_int64 runId = sqlite3_last_insert_rowid(db);
-            const std::string address = std::string("https://") + kEngines[engine]
-                + ".example/indexnow";
+            const std::string address =
+                std::string("https://") + kEngines[engine] + ".example/indexnow";
             for (int i = 0; good && i < kPages; ++i) {
                 const Answer a = answerOf(i, engine, round);
                 const QByteArray url = PagesHome::page(i);
                 const bool accepted = a.status == 200 || a.status == 202;
-                const std::string reason = (accepted ? "Accepted (" : "Refused (")
-                    + std::to_string(a.status) + ")";
+                const std::string reason =
+                    (accepted ? "Accepted (" : "Refused (") + std::to_string(a.status) + ")";
                 sqlite3_reset(row);
                 sqlite3_bind_int64(row, 1, runId);
                 sqlite3_bind_text(row, 2, kEngines[engine], -1, SQLITE_STATIC);
@@ -142,8 +142,8 @@ public:
         const std::string list = QFile::encodeName(m_home.listFile()).toStdString();
         m_program = m_home.cli({"pages", session, "--list", list, "--changed"});
         m_program.stdoutPath = m_home.file("program-out");
-        m_floor.argv = {QUORVANE_CHANGED_FLOOR,
-                        QFile::encodeName(m_home.ledger()).toStdString(), list};
+        m_floor.argv = {QUORVANE_CHANGED_FLOOR, QFile::encodeName(m_home.ledger()).toStdString(),
+                        list};
         m_floor.stdoutPath = m_home.file("floor-out");
         m_floor.stderrPath = m_home.file("floor-err");
         return true;
