@@ -252,6 +252,16 @@ void PagesReader::fileFailed(const QString &message)
 
 void PagesReader::addPages(QVector<PageEntry> pages)
 {
+    // Room for a file's pages at once: grown a page at a time, the list of a single sitemap
+    // would end with up to twice the room it needs. Later files double it, as appending would.
+    const qsizetype needed =
+        std::min<qsizetype>(m_result.pages.size() + pages.size(), PageLimits::kPagesPerReading);
+    if (needed > m_result.pages.capacity()) {
+        m_result.pages.reserve(std::max(
+            needed,
+            std::min<qsizetype>(m_result.pages.capacity() * 2, PageLimits::kPagesPerReading)));
+        m_pageSet.reserve(m_result.pages.capacity());
+    }
     for (PageEntry &page : pages) {
         if (m_pageSet.contains(page.url))
             continue;
