@@ -177,8 +177,8 @@ void SitemapReader::endElement()
     }
     if (m_depth == 2) {
         if (m_field != Field::None) {
-            // Kept at its own size: the text gathered in a buffer of grown capacity, which is
-            // used again, would keep that slack in each of 50,000 entries.
+            // Copied out at its own size: text appended piece by piece grows with room to
+            // spare, which each of 50,000 entries would keep. The buffer is used again.
             QString &field = m_field == Field::Loc ? m_entry.url : m_entry.lastmod;
             const QStringView text = QStringView(m_text).trimmed();
             field = field.isEmpty() ? text.toString() : field + text.toString();
