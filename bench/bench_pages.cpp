@@ -6,7 +6,9 @@
 // median of the per-pair ratios (min and max beside it); peak_ratio is the program's largest
 // resident size over the sitemap's uncompressed size, and reading_ratio the same for what the
 // reading adds to the program listing a one-page sitemap (start_ms, start_mb: the libraries,
-// ICU's data and the core object are most of the resident size before any reading).
+// mapped from their files, are most of the resident size before any reading). The peaks are
+// taken in runs of their own through bench/peak/peak_rss.c, the largest of kPeakRuns: a child of
+// the bench itself would count the bench's resident pages as its own.
 #include "BenchMain.h"
 #include "Median.h"
 
@@ -35,6 +37,7 @@ namespace {
 
 constexpr int kPages = 50000;
 constexpr int kPairs = 15;
+constexpr int kPeakRuns = 3;
 
 struct Measure {
     double seconds = 0;
@@ -69,6 +72,21 @@ Measure runProcess(const QStringList &arguments)
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         qFatal("%s ended with status %d", argv[0], status);
     return Measure {seconds, double(usage.ru_maxrss) / 1024.0};
+}
+
+// The largest peak resident size, in MB, of kPeakRuns runs of a program, each measured by
+// peak_rss from outside the bench.
+double peakMbOf(const QStringList &arguments, const QString &peakFile)
+{
+    double peak = 0;
+    for (int run = 0; run < kPeakRuns; ++run) {
+        runProcess(QStringList {QStringLiteral(QUORVANE_PEAK_RSS), peakFile} + arguments);
+        QFile file(peakFile);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("no peak written to %s", qPrintable(peakFile));
+        peak = std::max(peak, file.readAll().trimmed().toDouble() / 1024.0);
+    }
+    return peak;
 }
 
 // The last core this process may run on: every process of the bench runs there.
@@ -161,9 +179,11 @@ void BM_PagesAgainstBareReader(benchmark::State &state)
             ratios.push_back(a.seconds / b.seconds);
             programSeconds.push_back(a.seconds);
             floorSeconds.push_back(b.seconds);
-            peakMb = std::max(peakMb, a.peakMb);
-            floorPeakMb = std::max(floorPeakMb, b.peakMb);
         }
+        const QString peakFile = dir.filePath(QStringLiteral("peak"));
+        peakMb = peakMbOf(program, peakFile);
+        floorPeakMb = peakMbOf(floor, peakFile);
+        started.peakMb = peakMbOf(start, peakFile);
         state.SetIterationTime(median(programSeconds));
     }
     const double uncompressedMb = double(plain.size()) / (1024.0 * 1024.0);

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         parts.append(QString());
     const BatchValues values {parts.at(0), parts.at(1), parts.at(2), parts.mid(3)};
 
-    const QByteArray body = BatchForms::fill(kBody, values).toUtf8();
+    const QByteArray body = BatchForms::fill(kBody, values);
     QJsonParseError error;
     const QJsonObject json = QJsonDocument::fromJson(body, &error).object();
     check(error.error == QJsonParseError::NoError);

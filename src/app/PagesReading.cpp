@@ -53,7 +53,7 @@ void PagesReading::onFinished()
     for (const PageEntry &page : pages) {
         PageRow row {page.url, page.lastmod, QString(), QString(), true};
         if (const std::optional<Acceptance> last = lookup(page.url, engine)) {
-            row.lastAccepted = last->acceptedAt.toString(Qt::ISODate);
+            row.lastAccepted = last->acceptedAt.toLocalTime().toString(Qt::ISODate);
             row.engine = engine;
         }
         row.changed = rule.isChanged(page, engine, now);

@@ -40,18 +40,20 @@ std::unique_ptr<PagesSubmission> PagesSending::newSubmission(clsMain &core, cons
                                                              const QString &sessionFile,
                                                              const QString &siteUrl)
 {
-    Ledger &ledger = core.ledger();
     LedgerRun run;
     run.startedAt = QDateTime::currentDateTimeUtc();
     run.frontEnd = frontEnd;
     run.sessionFile = sessionFile;
     run.siteUrl = siteUrl;
-    if (ledger.isWritable()) {
-        if (const std::optional<qint64> id = ledger.beginRun(run))
+    // QUORVANE_NO_LEDGER leaves the ledger out, as it does for a run of engines: the far side of
+    // the benchmarks.
+    Ledger *ledger = qEnvironmentVariableIsSet("QUORVANE_NO_LEDGER") ? nullptr : &core.ledger();
+    if (ledger && ledger->isWritable()) {
+        if (const std::optional<qint64> id = ledger->beginRun(run))
             run.id = *id;
     }
     // A run the file would not take now is begun again with the first batch.
-    auto sender = std::make_unique<PagesSubmission>(core.inet(), &ledger, run);
+    auto sender = std::make_unique<PagesSubmission>(core.inet(), ledger, run);
     // Rate-limit waits of a batch stay within the user's time-out.
     sender->setBudgetMs(qint64(core.inet().RequestTimeout()) * 1000);
     return sender;

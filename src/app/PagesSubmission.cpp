@@ -131,14 +131,14 @@ void PagesSubmission::send()
     values.urls.reserve(slice.count);
     for (qsizetype i = slice.first; i < slice.first + slice.count; ++i)
         values.urls << m_pages.at(i).url;
-    const QString body = BatchForms::fill(engine.form.data, values);
-    m_bodySize = body.toUtf8().size();
+    const QByteArray body = BatchForms::fill(engine.form.data, values);
+    m_bodySize = body.size();
     ++m_tries;
     Q_EMIT batchStarted(current());
     QString error;
     m_sending = true;
-    if (!m_inet.Execute(engine.form.action, QStringLiteral("POST"), body, &error,
-                        BatchForms::kJsonContentType)) {
+    if (!m_inet.ExecuteUtf8(engine.form.action, QStringLiteral("POST"), body, &error,
+                            BatchForms::kJsonContentType)) {
         m_sending = false;
         PagesBatchResult failed;
         failed.engine = engine.name;

@@ -126,6 +126,12 @@ bool Inet::applyProxy(QString *error)
 bool Inet::Execute(const QString &url, const QString &operation, const QString &body,
                    QString *error, const QByteArray &contentType)
 {
+    return ExecuteUtf8(url, operation, body.toUtf8(), error, contentType);
+}
+
+bool Inet::ExecuteUtf8(const QString &url, const QString &operation, const QByteArray &body,
+                       QString *error, const QByteArray &contentType)
+{
     const auto refuse = [error](const QString &reason) {
         if (error)
             *error = reason;
@@ -170,7 +176,7 @@ bool Inet::Execute(const QString &url, const QString &operation, const QString &
     m_startReported = false;
     m_headersReported = false;
     m_post = verb == QLatin1String("POST");
-    m_postBody = m_post ? body.toUtf8() : QByteArray();
+    m_postBody = m_post ? body : QByteArray();
     // A type with a line break would add a header of the caller's making.
     m_curl->typed = m_post && !contentType.isEmpty() && !contentType.contains('\r')
         && !contentType.contains('\n');

@@ -59,6 +59,10 @@ public:
     [[nodiscard]] bool Execute(const QString &url, const QString &operation,
                                const QString &body = QString(), QString *error = nullptr,
                                const QByteArray &contentType = QByteArray());
+    // The same with the body as the bytes that go: a large one is not converted again.
+    [[nodiscard]] bool ExecuteUtf8(const QString &url, const QString &operation,
+                                   const QByteArray &body, QString *error = nullptr,
+                                   const QByteArray &contentType = QByteArray());
 
     // The next piece of the answer body, at most `size` bytes; empty once the body is
     // exhausted or the request was cancelled.

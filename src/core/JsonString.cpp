@@ -1,5 +1,7 @@
 #include "core/JsonString.h"
 
+#include <algorithm>
+
 namespace {
 
 char hexDigit(uint value)
@@ -39,8 +41,19 @@ void JsonString::append(QByteArray &out, QStringView text, Style style)
     out += '"';
     const char16_t *unit = text.utf16();
     const char16_t *end = unit + text.size();
-    for (; unit != end; ++unit) {
-        const uint u = *unit;
+    while (unit != end) {
+        // A run of characters that go as they are (nearly all of an address) is copied at once.
+        const char16_t *plain = unit;
+        while (unit != end && *unit >= 0x20 && *unit < 0x7f && *unit != '"' && *unit != '\\')
+            ++unit;
+        if (unit != plain) {
+            const qsizetype at = out.size();
+            out.resize(at + (unit - plain));
+            std::transform(plain, unit, out.data() + at, [](char16_t c) { return char(c); });
+            if (unit == end)
+                break;
+        }
+        const uint u = *unit++;
         switch (u) {
         case '"':
             out += "\\\"";
@@ -70,8 +83,8 @@ void JsonString::append(QByteArray &out, QStringView text, Style style)
             appendEscape(out, u);
         } else if (u < 0x80) {
             out += char(u);
-        } else if (QChar::isHighSurrogate(u) && unit + 1 != end && QChar::isLowSurrogate(unit[1])) {
-            appendUtf8(out, QChar::surrogateToUcs4(char16_t(u), unit[1]));
+        } else if (QChar::isHighSurrogate(u) && unit != end && QChar::isLowSurrogate(*unit)) {
+            appendUtf8(out, QChar::surrogateToUcs4(char16_t(u), *unit));
             ++unit;
         } else if (QChar::isSurrogate(u)) {
             if (strict)

@@ -29,8 +29,9 @@ std::optional<LedgerAcceptances::Found> LedgerAcceptances::latest(const QString 
     m_query->bindValue(kEngine, engine);
     std::optional<Found> out;
     if (m_query->exec() && m_query->next())
+        // In UTC: an instant in local time asks the time zone again at every comparison.
         out = Found {m_query->value(0).toString(),
-                     QDateTime::fromMSecsSinceEpoch(m_query->value(1).toLongLong())};
+                     QDateTime::fromMSecsSinceEpoch(m_query->value(1).toLongLong(), Qt::UTC)};
     m_query->finish();
     return out;
 }

@@ -252,19 +252,31 @@ void PagesReader::fileFailed(const QString &message)
 
 void PagesReader::addPages(QVector<PageEntry> pages)
 {
-    for (PageEntry &page : pages) {
-        if (m_pageSet.contains(page.url))
+    // The pages new to the reading are kept in the file's own list, moved up in place; the first
+    // file's list then becomes the reading's, so no second list of its pages is ever held.
+    const qsizetype room = PageLimits::kPagesPerReading - m_result.pages.size();
+    m_pageSet.reserve(m_pageSet.size() + std::min(pages.size(), room));
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (m_pageSet.contains(pages.at(i).url))
             continue;
-        if (m_result.pages.size() >= PageLimits::kPagesPerReading) {
+        if (kept >= room) {
             if (!m_full)
                 note(QStringLiteral("more than %1 pages: the rest left out")
                          .arg(PageLimits::kPagesPerReading));
             m_full = true;
-            return;
+            break;
         }
-        m_pageSet.insert(page.url);
-        m_result.pages.append(std::move(page));
+        m_pageSet.insert(pages.at(i).url);
+        if (kept != i)
+            pages[kept] = std::move(pages[i]);
+        ++kept;
     }
+    pages.resize(kept);
+    if (m_result.pages.isEmpty())
+        m_result.pages = std::move(pages);
+    else
+        m_result.pages.append(std::move(pages));
 }
 
 void PagesReader::end()

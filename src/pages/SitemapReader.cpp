@@ -117,10 +117,8 @@ bool SitemapReader::readTokens()
                 return m_file.error.isEmpty();
             break;
         case QXmlStreamReader::Characters:
-            if (m_field == Field::Loc)
-                m_entry.url += m_xml.text();
-            else if (m_field == Field::Lastmod)
-                m_entry.lastmod += m_xml.text();
+            if (m_field != Field::None)
+                m_text += m_xml.text();
             break;
         case QXmlStreamReader::DTD:
             return fail(QStringLiteral("a sitemap declares no document type"));
@@ -178,6 +176,14 @@ void SitemapReader::endElement()
         return;
     }
     if (m_depth == 2) {
+        if (m_field != Field::None) {
+            // Copied out at its own size: text appended piece by piece grows with room to
+            // spare, which each of 50,000 entries would keep. The buffer is used again.
+            QString &field = m_field == Field::Loc ? m_entry.url : m_entry.lastmod;
+            const QStringView text = QStringView(m_text).trimmed();
+            field = field.isEmpty() ? text.toString() : field + text.toString();
+            m_text.resize(0);
+        }
         m_field = Field::None;
         return;
     }
@@ -186,8 +192,6 @@ void SitemapReader::endElement()
     m_inEntry = false;
     PageEntry entry = std::move(m_entry);
     m_entry = PageEntry();
-    entry.url = entry.url.trimmed();
-    entry.lastmod = entry.lastmod.trimmed();
     if (entry.url.isEmpty())
         return;
     const bool index = m_file.kind == SitemapFile::Kind::Index;

@@ -61,5 +61,6 @@ private:
     qint64 m_lines = 1; // lines of the bytes checked so far
     QString m_namespace; // the root element's
     enum class Field { None, Loc, Lastmod } m_field = Field::None;
+    QString m_text; // the text of the field being read
     PageEntry m_entry;
 };

@@ -33,34 +33,39 @@ BatchForm BatchForms::read(const QString &requestDataFile, const QString &engine
             reader.read(engineName, QStringLiteral("BatchData"))};
 }
 
-QString BatchForms::fill(const QString &data, const BatchValues &values)
+QByteArray BatchForms::fill(const QString &data, const BatchValues &values)
 {
-    QString out;
-    out.reserve(data.size() + values.urls.size() * 64);
+    constexpr auto kStrict = JsonString::Style::Strict;
+    QByteArray out;
+    qsizetype size =
+        data.size() + values.host.size() + values.key.size() + values.keyLocation.size() + 16;
+    for (const QString &url : values.urls)
+        size += url.size() + 3;
+    out.reserve(size);
     qsizetype from = 0;
     while (from < data.size()) {
         const qsizetype open = data.indexOf(u'<', from);
         const qsizetype close = open < 0 ? -1 : data.indexOf(u'>', open + 1);
         if (close < 0) {
-            out += QStringView(data).mid(from);
+            out += QStringView(data).mid(from).toUtf8();
             break;
         }
-        out += QStringView(data).mid(from, open - from);
+        out += QStringView(data).mid(from, open - from).toUtf8();
         const QStringView name = QStringView(data).mid(open + 1, close - open - 1);
         if (name.compare(u"host", Qt::CaseInsensitive) == 0) {
-            out += JsonString::quoted(values.host, JsonString::Style::Strict);
+            JsonString::append(out, values.host, kStrict);
         } else if (name.compare(u"password", Qt::CaseInsensitive) == 0) {
-            out += JsonString::quoted(values.key, JsonString::Style::Strict);
+            JsonString::append(out, values.key, kStrict);
         } else if (name.compare(u"keylocation", Qt::CaseInsensitive) == 0) {
-            out += JsonString::quoted(values.keyLocation, JsonString::Style::Strict);
+            JsonString::append(out, values.keyLocation, kStrict);
         } else if (name.compare(u"urllist", Qt::CaseInsensitive) == 0) {
             for (qsizetype i = 0; i < values.urls.size(); ++i) {
                 if (i > 0)
-                    out += u',';
-                out += JsonString::quoted(values.urls.at(i), JsonString::Style::Strict);
+                    out += ',';
+                JsonString::append(out, values.urls.at(i), kStrict);
             }
         } else {
-            out += QStringView(data).mid(open, close - open + 1);
+            out += QStringView(data).mid(open, close - open + 1).toUtf8();
         }
         from = close + 1;
     }

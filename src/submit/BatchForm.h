@@ -36,8 +36,9 @@ bool isJsonMethod(const QString &method);
 BatchForm read(const QString &requestDataFile, const QString &engineName);
 
 // The template with each placeholder replaced once by its value as a JSON string literal
-// (<urllist>: the literals joined by ","); values are not scanned again, so a page address that
-// spells a placeholder stays as it is. Unknown placeholders are left untouched.
-QString fill(const QString &data, const BatchValues &values);
+// (<urllist>: the literals joined by ","), in UTF-8 as it is sent; values are not scanned again,
+// so a page address that spells a placeholder stays as it is. Unknown placeholders are left
+// untouched.
+QByteArray fill(const QString &data, const BatchValues &values);
 
 } // namespace BatchForms

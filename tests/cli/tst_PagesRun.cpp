@@ -28,6 +28,8 @@ private Q_SLOTS:
     void reportsAreTheRunsReports();
     void recentDaysDecidePagesWithoutLastmod_data();
     void recentDaysDecidePagesWithoutLastmod();
+    void ledgerLeftOut_data();
+    void ledgerLeftOut();
 
 private:
     std::unique_ptr<Home> m_home;
@@ -175,6 +177,32 @@ void TestPagesRun::recentDaysDecidePagesWithoutLastmod()
              QJsonDocument::fromJson(request.body).object().value(u"urlList").toArray())
             urls << url.toString().mid(m_site->url(QStringLiteral("/")).size());
     QCOMPARE(urls, sent);
+}
+
+void TestPagesRun::ledgerLeftOut_data()
+{
+    QTest::addColumn<bool>("noLedger");
+    QTest::newRow("kept") << false;
+    QTest::newRow("QUORVANE_NO_LEDGER") << true;
+}
+
+// QUORVANE_NO_LEDGER, the benchmarks' far side, sends the batch and keeps nothing.
+void TestPagesRun::ledgerLeftOut()
+{
+    QFETCH(bool, noLedger);
+    const QString session = m_home->path(QStringLiteral("site.qvr"));
+    QByteArray fields = Home::read(m_home->writeSession(kKey));
+    fields.replace("http://www.site.example/", m_site->url(QStringLiteral("/")).toUtf8());
+    Home::write(session, fields);
+    m_engines->setAnswer("/IndexNow", Answer::withStatus(200, "answer"));
+    QList<std::pair<QString, QString>> extra;
+    if (noLedger)
+        extra.append({QStringLiteral("QUORVANE_NO_LEDGER"), QStringLiteral("1")});
+    const Outcome outcome = m_home->run(
+        {QStringLiteral("run"), session, QStringLiteral("--pages"), QStringLiteral("all")}, extra);
+    QVERIFY2(outcome.status == 0, qPrintable(outcome.out + outcome.err));
+    QCOMPARE(m_engines->requestCount(), 1);
+    QCOMPARE(QFile::exists(m_home->dataDirectory() + QStringLiteral("ledger.sqlite")), !noLedger);
 }
 
 QTEST_GUILESS_MAIN(TestPagesRun)

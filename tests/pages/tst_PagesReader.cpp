@@ -105,9 +105,10 @@ void TestPagesReader::robotsIndexAndGzip()
                    "application/xml"));
     m_site->setAnswer(
         "/a.xml",
-        Answer::ok(urlsetOf({site + QStringLiteral("one"), site + QStringLiteral("two"),
-                             QStringLiteral("https://other.example/three")}),
-                   "application/xml"));
+        Answer::ok(
+            urlsetOf({site + QStringLiteral("one"), site + QStringLiteral("one"),
+                      site + QStringLiteral("two"), QStringLiteral("https://other.example/three")}),
+            "application/xml"));
     m_site->setAnswer(
         "/b.xml.gz",
         Answer::ok(gzip(urlsetOf({site + QStringLiteral("two"), site + QStringLiteral("four")})),

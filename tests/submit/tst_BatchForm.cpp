@@ -31,10 +31,11 @@ private Q_SLOTS:
                                   QStringLiteral("https://www.example.org/a1B2c3-D4e.txt"),
                                   {QStringLiteral("https://www.example.org/a"),
                                    QStringLiteral("https://www.example.org/q?x=\"1\"&y=\\"),
-                                   QStringLiteral("https://www.example.org/<host>")}};
-        const QString body = BatchForms::fill(kBody, values);
+                                   QStringLiteral("https://www.example.org/<host>"),
+                                   QStringLiteral("https://www.example.org/caf\u00e9-\u2028")}};
+        const QByteArray body = BatchForms::fill(kBody, values);
         QJsonParseError error;
-        const QJsonObject json = QJsonDocument::fromJson(body.toUtf8(), &error).object();
+        const QJsonObject json = QJsonDocument::fromJson(body, &error).object();
         QCOMPARE(error.error, QJsonParseError::NoError);
         QCOMPARE(json.value(u"host").toString(), values.host);
         QCOMPARE(json.value(u"key").toString(), values.key);
@@ -65,7 +66,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, data);
         QFETCH(QString, filled);
-        QCOMPARE(BatchForms::fill(data, {QStringLiteral("h"), {}, {}, {}}), filled);
+        QCOMPARE(QString::fromUtf8(BatchForms::fill(data, {QStringLiteral("h"), {}, {}, {}})),
+                 filled);
     }
 
     void methodWord_data()
