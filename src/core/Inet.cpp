@@ -58,11 +58,14 @@ Inet::Inet(QObject *parent)
 Inet::~Inet()
 {
     Cancel();
-    curl_multi_cleanup(m_curl->multi);
-    curl_easy_cleanup(m_curl->easy);
-    curl_slist_free_all(m_curl->getHeaders);
-    curl_slist_free_all(m_curl->postHeaders);
-    curl_slist_free_all(m_curl->typedHeaders);
+    // No handles were made before the first request.
+    if (!m_curl->api)
+        return;
+    m_curl->api->multi_cleanup(m_curl->multi);
+    m_curl->api->easy_cleanup(m_curl->easy);
+    m_curl->api->slist_free_all(m_curl->getHeaders);
+    m_curl->api->slist_free_all(m_curl->postHeaders);
+    m_curl->api->slist_free_all(m_curl->typedHeaders);
 }
 
 void Inet::setAccessType(int accessType)
@@ -110,13 +113,14 @@ bool Inet::applyProxy(QString *error)
     // the environment's NO_PROXY straight to their servers. The system's settings keep theirs.
     const int noProxyMode = m_accessType == icNamedProxy ? icNamedProxy : icUseDefault;
     if (noProxyMode != m_curl->noProxyMode) {
-        curl_easy_setopt(m_curl->easy, CURLOPT_NOPROXY,
-                         noProxyMode == icNamedProxy ? "" : static_cast<const char *>(nullptr));
+        m_curl->api->easy_setopt(m_curl->easy, CURLOPT_NOPROXY,
+                                 noProxyMode == icNamedProxy ? ""
+                                                             : static_cast<const char *>(nullptr));
         m_curl->noProxyMode = noProxyMode;
     }
     // libcurl copies and looks at the option each time it is set; a run sets the same value.
     if (!m_curl->proxySet || proxy != m_curl->proxy) {
-        curl_easy_setopt(m_curl->easy, CURLOPT_PROXY, proxy.constData());
+        m_curl->api->easy_setopt(m_curl->easy, CURLOPT_PROXY, proxy.constData());
         m_curl->proxy = proxy;
         m_curl->proxySet = true;
     }
@@ -164,8 +168,7 @@ bool Inet::ExecuteUtf8(const QString &url, const QString &operation, const QByte
 
     m_url = target;
     m_target = wire;
-    openHandles();
-    if (!applyProxy(error))
+    if (!openHandles(error) || !applyProxy(error))
         return false;
     clearBody();
     m_result = RequestResult();
@@ -181,10 +184,10 @@ bool Inet::ExecuteUtf8(const QString &url, const QString &operation, const QByte
     m_curl->typed = m_post && !contentType.isEmpty() && !contentType.contains('\r')
         && !contentType.contains('\n');
     if (m_curl->typed) {
-        curl_slist_free_all(m_curl->typedHeaders);
-        m_curl->typedHeaders =
-            curl_slist_append(nullptr, QByteArray("Content-Type: " + contentType).constData());
-        m_curl->typedHeaders = curl_slist_append(m_curl->typedHeaders, "Expect:");
+        m_curl->api->slist_free_all(m_curl->typedHeaders);
+        m_curl->typedHeaders = m_curl->api->slist_append(
+            nullptr, QByteArray("Content-Type: " + contentType).constData());
+        m_curl->typedHeaders = m_curl->api->slist_append(m_curl->typedHeaders, "Expect:");
     }
     m_redirectsLeft = kMaxRedirects;
     m_deadline = QDeadlineTimer(qint64(m_requestTimeout) * 1000);
@@ -214,33 +217,33 @@ bool Inet::ExecuteUtf8(const QString &url, const QString &operation, const QByte
 bool Inet::send()
 {
     CURL *easy = m_curl->easy;
-    curl_easy_setopt(easy, CURLOPT_URL, m_target.constData());
+    m_curl->api->easy_setopt(easy, CURLOPT_URL, m_target.constData());
     const char *protocols = m_url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0
         ? "file"
         : "http,https";
     if (protocols != m_curl->protocols) {
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, protocols);
+        m_curl->api->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, protocols);
         m_curl->protocols = protocols;
     }
     if (m_post) {
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_postBody.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, m_postBody.constData());
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER,
-                         m_curl->typed ? m_curl->typedHeaders : m_curl->postHeaders);
+        m_curl->api->easy_setopt(easy, CURLOPT_POST, 1L);
+        m_curl->api->easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_postBody.size()));
+        m_curl->api->easy_setopt(easy, CURLOPT_POSTFIELDS, m_postBody.constData());
+        m_curl->api->easy_setopt(easy, CURLOPT_HTTPHEADER,
+                                 m_curl->typed ? m_curl->typedHeaders : m_curl->postHeaders);
         // A connection of its own: when a reused one dies after the request went out, the
         // transport would send it again unasked, and a submission goes at most once.
-        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
-        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+        m_curl->api->easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        m_curl->api->easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     } else {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_curl->getHeaders);
-        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 0L);
-        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 0L);
+        m_curl->api->easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        m_curl->api->easy_setopt(easy, CURLOPT_HTTPHEADER, m_curl->getHeaders);
+        m_curl->api->easy_setopt(easy, CURLOPT_FRESH_CONNECT, 0L);
+        m_curl->api->easy_setopt(easy, CURLOPT_FORBID_REUSE, 0L);
     }
     // The time-out holds for the whole request, redirects included.
     const long timeoutMs = long(qMax<qint64>(1, m_deadline.remainingTime()));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
+    m_curl->api->easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
 
     m_status = 0;
     m_reason.clear();
@@ -248,17 +251,17 @@ bool Inet::send()
     m_headersArrived = false;
     m_tooLarge = false;
     m_curl->error[0] = '\0';
-    m_inMulti = curl_multi_add_handle(m_curl->multi, easy) == CURLM_OK;
+    m_inMulti = m_curl->api->multi_add_handle(m_curl->multi, easy) == CURLM_OK;
     return m_inMulti;
 }
 
 int Inet::step(qintptr socket, int events)
 {
     int running = 0;
-    curl_multi_socket_action(m_curl->multi, curl_socket_t(socket), events, &running);
+    m_curl->api->multi_socket_action(m_curl->multi, curl_socket_t(socket), events, &running);
     int result = -1;
     int left = 0;
-    while (CURLMsg *message = curl_multi_info_read(m_curl->multi, &left)) {
+    while (CURLMsg *message = m_curl->api->multi_info_read(m_curl->multi, &left)) {
         if (message->msg == CURLMSG_DONE && message->easy_handle == m_curl->easy)
             result = int(message->data.result);
     }
@@ -298,14 +301,14 @@ void Inet::transferDone(int result)
 {
     const quint64 token = m_token;
     long status = 0;
-    curl_easy_getinfo(m_curl->easy, CURLINFO_RESPONSE_CODE, &status);
+    m_curl->api->easy_getinfo(m_curl->easy, CURLINFO_RESPONSE_CODE, &status);
     const char *redirect = nullptr;
-    curl_easy_getinfo(m_curl->easy, CURLINFO_REDIRECT_URL, &redirect);
+    m_curl->api->easy_getinfo(m_curl->easy, CURLINFO_REDIRECT_URL, &redirect);
     const QByteArray redirectTo(redirect);
     const char *primaryIp = nullptr;
-    curl_easy_getinfo(m_curl->easy, CURLINFO_PRIMARY_IP, &primaryIp);
+    m_curl->api->easy_getinfo(m_curl->easy, CURLINFO_PRIMARY_IP, &primaryIp);
     const QHostAddress connectedTo(QString::fromLatin1(primaryIp));
-    curl_multi_remove_handle(m_curl->multi, m_curl->easy);
+    m_curl->api->multi_remove_handle(m_curl->multi, m_curl->easy);
     m_inMulti = false;
     const int code = int(status);
     m_result.status = code;
@@ -337,7 +340,7 @@ void Inet::transferDone(int result)
         else if (m_curl->error[0] != '\0')
             info = QString::fromUtf8(m_curl->error);
         else
-            info = QString::fromUtf8(curl_easy_strerror(curlResult));
+            info = QString::fromUtf8(m_curl->api->easy_strerror(curlResult));
         fail(failure, token, info);
         return;
     }
@@ -443,7 +446,7 @@ void Inet::release()
     m_busy = false;
     if (m_inMulti) {
         // Outside any libcurl callback; a connection left mid-answer is closed, not reused.
-        curl_multi_remove_handle(m_curl->multi, m_curl->easy);
+        m_curl->api->multi_remove_handle(m_curl->multi, m_curl->easy);
         m_inMulti = false;
     }
 }

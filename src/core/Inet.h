@@ -82,9 +82,10 @@ private:
     // The libcurl handles, the socket notifiers and libcurl's callbacks.
     struct Curl;
 
-    // Makes the libcurl handles for the first request: libcurl's and the TLS library's set-up
-    // would otherwise cost every start of the program, most of which send nothing before long.
-    void openHandles();
+    // Loads libcurl and makes its handles for the first request: libcurl's and the TLS library's
+    // loading and set-up would otherwise cost every start of the program, most of which send
+    // nothing before long. False, with the reason in *error, when libcurl cannot be loaded.
+    bool openHandles(QString *error);
     // The answer being received is a redirect, which is followed rather than kept.
     bool isRedirect() const;
     bool applyProxy(QString *error);

@@ -11,7 +11,6 @@
 #endif
 
 #include <climits>
-#include <mutex>
 
 int Inet::Curl::onSocket(CURL *, curl_socket_t socket, int what, void *self, void *)
 {
@@ -139,40 +138,42 @@ size_t Inet::Curl::onBody(char *data, size_t size, size_t count, void *self)
     return length;
 }
 
-void Inet::openHandles()
+bool Inet::openHandles(QString *error)
 {
     Curl &c = *m_curl;
     if (c.multi)
-        return;
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        return true;
+    c.api = CurlLibrary::get(error);
+    if (!c.api)
+        return false;
 
-    c.multi = curl_multi_init();
-    curl_multi_setopt(c.multi, CURLMOPT_SOCKETFUNCTION, &Curl::onSocket);
-    curl_multi_setopt(c.multi, CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(c.multi, CURLMOPT_TIMERFUNCTION, &Curl::onTimer);
-    curl_multi_setopt(c.multi, CURLMOPT_TIMERDATA, this);
+    c.multi = c.api->multi_init();
+    c.api->multi_setopt(c.multi, CURLMOPT_SOCKETFUNCTION, &Curl::onSocket);
+    c.api->multi_setopt(c.multi, CURLMOPT_SOCKETDATA, this);
+    c.api->multi_setopt(c.multi, CURLMOPT_TIMERFUNCTION, &Curl::onTimer);
+    c.api->multi_setopt(c.multi, CURLMOPT_TIMERDATA, this);
 
-    c.easy = curl_easy_init();
+    c.easy = c.api->easy_init();
     static const QByteArray agent = QByteArrayLiteral("Quorvane/" QUORVANE_VERSION);
-    curl_easy_setopt(c.easy, CURLOPT_USERAGENT, agent.constData());
-    curl_easy_setopt(c.easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c.easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c.easy, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(c.easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-    curl_easy_setopt(c.easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kInetBodyLimit));
-    curl_easy_setopt(c.easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(c.easy, CURLOPT_ERRORBUFFER, c.error);
-    curl_easy_setopt(c.easy, CURLOPT_HEADERFUNCTION, &Curl::onHeader);
-    curl_easy_setopt(c.easy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(c.easy, CURLOPT_WRITEFUNCTION, &Curl::onBody);
-    curl_easy_setopt(c.easy, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(c.easy, CURLOPT_OPENSOCKETFUNCTION, &Curl::onOpenSocket);
-    curl_easy_setopt(c.easy, CURLOPT_OPENSOCKETDATA, this);
-    curl_easy_setopt(c.easy, CURLOPT_CLOSESOCKETFUNCTION, &Curl::onCloseSocket);
-    curl_easy_setopt(c.easy, CURLOPT_CLOSESOCKETDATA, this);
+    c.api->easy_setopt(c.easy, CURLOPT_USERAGENT, agent.constData());
+    c.api->easy_setopt(c.easy, CURLOPT_NOSIGNAL, 1L);
+    c.api->easy_setopt(c.easy, CURLOPT_FOLLOWLOCATION, 0L);
+    c.api->easy_setopt(c.easy, CURLOPT_PATH_AS_IS, 1L);
+    c.api->easy_setopt(c.easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    c.api->easy_setopt(c.easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kInetBodyLimit));
+    c.api->easy_setopt(c.easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    c.api->easy_setopt(c.easy, CURLOPT_ERRORBUFFER, c.error);
+    c.api->easy_setopt(c.easy, CURLOPT_HEADERFUNCTION, &Curl::onHeader);
+    c.api->easy_setopt(c.easy, CURLOPT_HEADERDATA, this);
+    c.api->easy_setopt(c.easy, CURLOPT_WRITEFUNCTION, &Curl::onBody);
+    c.api->easy_setopt(c.easy, CURLOPT_WRITEDATA, this);
+    c.api->easy_setopt(c.easy, CURLOPT_OPENSOCKETFUNCTION, &Curl::onOpenSocket);
+    c.api->easy_setopt(c.easy, CURLOPT_OPENSOCKETDATA, this);
+    c.api->easy_setopt(c.easy, CURLOPT_CLOSESOCKETFUNCTION, &Curl::onCloseSocket);
+    c.api->easy_setopt(c.easy, CURLOPT_CLOSESOCKETDATA, this);
     // A server that never answers "100 Continue" would hold a large form back for a second.
     c.postHeaders =
-        curl_slist_append(c.postHeaders, "Content-Type: application/x-www-form-urlencoded");
-    c.postHeaders = curl_slist_append(c.postHeaders, "Expect:");
+        c.api->slist_append(c.postHeaders, "Content-Type: application/x-www-form-urlencoded");
+    c.postHeaders = c.api->slist_append(c.postHeaders, "Expect:");
+    return true;
 }

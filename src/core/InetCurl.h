@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CurlLibrary.h"
 #include "core/Inet.h"
 
 #include <QSocketNotifier>
@@ -25,6 +26,7 @@ struct Inet::Curl {
         bool connection = false; // opened by onOpenSocket, closed by onCloseSocket
     };
 
+    const CurlLibrary *api = nullptr; // set with the handles
     CURLM *multi = nullptr;
     CURL *easy = nullptr;
     curl_slist *getHeaders = nullptr;

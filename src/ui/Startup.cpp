@@ -1,13 +1,12 @@
 #include "ui/Startup.h"
 
+#include "app/DataDirectoryLock.h"
 #include "app/clsMain.h"
 #include "ui/BusyPointer.h"
 #include "ui/ProgramStyle.h"
 #include "ui/Prompt.h"
 #include "ui/frmMain.h"
 #include "ui/frmSplash.h"
-
-#include <QLockFile>
 
 #include <cstdio>
 #include <exception>
@@ -27,15 +26,10 @@ Startup::~Startup()
 
 bool Startup::lockDataDirectory()
 {
-    m_lock = std::make_unique<QLockFile>(m_core->lockFile());
-    // Never stale by age, however long the program runs; a lock whose program has gone (a
-    // crash, a kill) is taken over.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0))
-        return true;
+    m_lock = std::make_unique<DataDirectoryLock>();
     // A data directory where no lock can be made (read-only) does not stop the program; only
     // another program holding it does.
-    return m_lock->error() != QLockFile::LockFailedError;
+    return m_lock->take(m_core->lockFile()) != DataDirectoryLock::Outcome::HeldByAnother;
 }
 
 std::optional<int> Startup::start()

@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-class QLockFile;
+class DataDirectoryLock;
 class QSettings;
 class clsMain;
 class frmMain;
@@ -41,7 +41,7 @@ private:
     QSettings &m_settings;
     std::optional<QString> m_dataDirectory;
     // Held while the program runs: one window program per data directory.
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<DataDirectoryLock> m_lock;
     std::unique_ptr<frmSplash> m_splash;
     std::unique_ptr<clsMain> m_core;
     std::unique_ptr<frmMain> m_window;

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void initTestCase();
     void init();
 
+    // First: no earlier request of this process may have loaded the library.
+    void libcurlIsLoadedAtTheFirstRequest();
     void getQueryReachesServerAsBuilt_data();
     void getQueryReachesServerAsBuilt();
     void postBodyReachesServerAsBuilt_data();
@@ -51,6 +53,35 @@ void tst_Inet::init()
 {
     m_server = std::make_unique<LoopbackServer>();
     QVERIFY(m_server->isListening());
+}
+
+namespace {
+
+// Whether the process has libcurl mapped; always true where it cannot be told.
+bool curlMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return !maps.open(QIODevice::ReadOnly) || maps.readAll().contains("/libcurl");
+}
+
+} // namespace
+
+void tst_Inet::libcurlIsLoadedAtTheFirstRequest()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("libcurl is linked in here");
+#endif
+    m_server->setAnswer("/first", Answer::ok("thanks"));
+    Inet inet;
+    inet.setAccessType(Inet::icDirect);
+    QVERIFY(!curlMapped());
+    QSignalSpy spy(&inet, &Inet::StateChanged);
+    QString error;
+    QVERIFY2(inet.Execute(m_server->url("/first"), QStringLiteral("GET"), QString(), &error),
+             qPrintable(error));
+    QVERIFY(curlMapped());
+    QVERIFY(waitEnded(spy));
+    QCOMPARE(states(spy).last(), int(Inet::icResponseCompleted));
 }
 
 void tst_Inet::getQueryReachesServerAsBuilt_data()
