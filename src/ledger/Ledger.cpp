@@ -118,6 +118,8 @@ Ledger::Found Ledger::open(bool readOnly, QString *error, QString *nativeCode)
     execSql(db, QStringLiteral("PRAGMA synchronous=NORMAL"), nullptr);
     LedgerLog::leaveAtClose(db);
     execSql(db, QStringLiteral("PRAGMA foreign_keys=ON"), nullptr);
+    // A statement of many rows keeps its undo in memory, not in a temporary file per batch.
+    execSql(db, QStringLiteral("PRAGMA temp_store=MEMORY"), nullptr);
     if (version < LedgerSchema::kVersion && !LedgerSchema::migrate(db, error)) {
         nativeCode->clear();
         return Found::Failed;

@@ -11,7 +11,7 @@
 class LedgerInsert
 {
 public:
-    static constexpr int kChunk = 32;
+    static constexpr int kChunk = 16;
 
     explicit LedgerInsert(const QSqlDatabase &db);
 
