@@ -46,7 +46,7 @@ LedgerInsert::LedgerInsert(const QSqlDatabase &db)
     : m_one(db)
     , m_chunk(db)
 {
-    m_prepared = m_one.prepare(statement(1)) && m_chunk.prepare(statement(kChunk));
+    m_prepared = m_one.prepare(statement(1));
 }
 
 QString LedgerInsert::lastError() const
@@ -57,6 +57,15 @@ QString LedgerInsert::lastError() const
 bool LedgerInsert::insert(qint64 runId, const QVector<LedgerSubmission> &rows, QString *error)
 {
     int at = 0;
+    // The statement of many rows only once a batch needs it: a short run never does.
+    if (rows.size() >= kChunk && !m_chunkPrepared) {
+        if (!m_chunk.prepare(statement(kChunk))) {
+            if (error)
+                *error = m_chunk.lastError().text();
+            return false;
+        }
+        m_chunkPrepared = true;
+    }
     for (; at + kChunk <= rows.size(); at += kChunk) {
         if (!exec(m_chunk, runId, rows.constData() + at, kChunk, error))
             return false;

@@ -7,7 +7,7 @@
 #include <QVector>
 
 // The submissions of a batch into the ledger: rows go in chunks of kChunk by one statement each,
-// the rest one by one. Prepared once per connection, at the first batch.
+// the rest one by one. Each statement is prepared once per connection, when first needed.
 class LedgerInsert
 {
 public:
@@ -27,4 +27,5 @@ private:
     QSqlQuery m_one;
     QSqlQuery m_chunk;
     bool m_prepared = false;
+    bool m_chunkPrepared = false;
 };
