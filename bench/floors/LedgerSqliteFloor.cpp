@@ -30,7 +30,8 @@ const char *const kSchema =
     "CREATE INDEX submissions_by_url ON submissions(url);"
     "CREATE INDEX submissions_by_engine ON submissions(engine);"
     "CREATE INDEX submissions_by_run ON submissions(run_id);"
-    "PRAGMA user_version = 1;";
+    "CREATE INDEX submissions_by_url_engine ON submissions(url, engine, decided_at);"
+    "PRAGMA user_version = 2;";
 
 long long now()
 {
@@ -56,6 +57,8 @@ int main(int argc, char *argv[])
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
         return 1;
     sqlite3_busy_timeout(db, 250);
+    // As the ledger does: the log is left for the next open, not written back at close.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     bool good = ok(sqlite3_exec(db,
                                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
                                 " PRAGMA foreign_keys=ON;",

@@ -8,7 +8,7 @@
 
 namespace LedgerBenchRows {
 
-constexpr int kBatch = 64; // the ledger writer's batch
+constexpr int kBatch = 512; // the ledger writer's batch
 
 struct Row {
     std::string engine;

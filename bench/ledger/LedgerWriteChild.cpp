@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+static_assert(LedgerBenchRows::kBatch == LedgerWriter::kBatchRows);
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);

@@ -1,6 +1,8 @@
 #include "ledger/Ledger.h"
 
 #include "ledger/LedgerImport.h"
+#include "ledger/LedgerInsert.h"
+#include "ledger/LedgerLog.h"
 #include "ledger/LedgerSchema.h"
 
 #include <QAtomicInt>
@@ -111,9 +113,13 @@ Ledger::Found Ledger::open(bool readOnly, QString *error, QString *nativeCode)
         if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
             return failed(wal.lastError());
     }
-    // In WAL mode NORMAL keeps every committed batch through a crash of the program.
+    // In WAL mode NORMAL keeps every committed batch through a crash of the program; a crash
+    // of the machine may lose the last batches, never the file's consistency.
     execSql(db, QStringLiteral("PRAGMA synchronous=NORMAL"), nullptr);
+    LedgerLog::leaveAtClose(db);
     execSql(db, QStringLiteral("PRAGMA foreign_keys=ON"), nullptr);
+    // A statement of many rows keeps its undo in memory, not in a temporary file per batch.
+    execSql(db, QStringLiteral("PRAGMA temp_store=MEMORY"), nullptr);
     if (version < LedgerSchema::kVersion && !LedgerSchema::migrate(db, error)) {
         nativeCode->clear();
         return Found::Failed;
@@ -189,64 +195,22 @@ bool Ledger::write(const LedgerRun &run, const QVector<LedgerSubmission> &rows, 
         return false;
     }
     if (!m_insert) {
-        m_insert = std::make_unique<QSqlQuery>(db);
+        m_insert = std::make_unique<LedgerInsert>(db);
         m_update = std::make_unique<QSqlQuery>(db);
-        if (!m_insert->prepare(QStringLiteral(
-                "INSERT INTO submissions (run_id, engine, method, address, url, lastmod,"
-                " batch_size, outcome, http_status, reason, failure, time_ms, body_size,"
-                " answer_size, decided_at) VALUES (:run, :engine, :method, :address, :url,"
-                " :lastmod, :batch, :outcome, :status, :reason, :failure, :time, :body, :answer,"
-                " :decided)"))
+        if (!m_insert->isPrepared()
             || !m_update->prepare(
                 QStringLiteral("UPDATE runs SET ended_at = ?, engine_count = ?, success_count = ?,"
                                " failure_count = ? WHERE id = ?"))) {
             if (error)
-                *error = m_insert->lastError().text();
+                *error =
+                    m_insert->isPrepared() ? m_update->lastError().text() : m_insert->lastError();
             m_insert.reset();
             m_update.reset();
             db.rollback();
             return false;
         }
     }
-    // Bound by name: a bind by position builds the position's name anew each time.
-    static const QString kRun = QStringLiteral(":run");
-    static const QString kEngine = QStringLiteral(":engine");
-    static const QString kMethod = QStringLiteral(":method");
-    static const QString kAddress = QStringLiteral(":address");
-    static const QString kUrl = QStringLiteral(":url");
-    static const QString kLastmod = QStringLiteral(":lastmod");
-    static const QString kBatch = QStringLiteral(":batch");
-    static const QString kOutcome = QStringLiteral(":outcome");
-    static const QString kStatus = QStringLiteral(":status");
-    static const QString kReason = QStringLiteral(":reason");
-    static const QString kFailure = QStringLiteral(":failure");
-    static const QString kTime = QStringLiteral(":time");
-    static const QString kBody = QStringLiteral(":body");
-    static const QString kAnswer = QStringLiteral(":answer");
-    static const QString kDecided = QStringLiteral(":decided");
-    QSqlQuery &insert = *m_insert;
-    bool ok = true;
-    for (int i = 0; ok && i < rows.size(); ++i) {
-        const LedgerSubmission &row = rows.at(i);
-        insert.bindValue(kRun, run.id);
-        insert.bindValue(kEngine, ledgerText(row.engine));
-        insert.bindValue(kMethod, ledgerText(row.method));
-        insert.bindValue(kAddress, ledgerText(row.address));
-        insert.bindValue(kUrl, ledgerText(row.url));
-        insert.bindValue(kLastmod, ledgerText(row.lastmod));
-        insert.bindValue(kBatch, row.batchSize);
-        insert.bindValue(kOutcome, ledgerText(row.outcome));
-        insert.bindValue(kStatus, row.httpStatus);
-        insert.bindValue(kReason, ledgerText(row.reason));
-        insert.bindValue(kFailure, ledgerText(row.failure));
-        insert.bindValue(kTime, row.timeMs);
-        insert.bindValue(kBody, row.bodySize);
-        insert.bindValue(kAnswer, row.answerSize);
-        insert.bindValue(kDecided, row.decidedAt.toMSecsSinceEpoch());
-        ok = insert.exec();
-    }
-    if (!ok && error)
-        *error = insert.lastError().text();
+    bool ok = m_insert->insert(run.id, rows, error);
     if (ok) {
         QSqlQuery &update = *m_update;
         update.bindValue(0, msOrNull(run.endedAt));

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class LedgerInsert;
 class QSqlQuery;
 
 // The SQLite file of every run and submission (ledger.sqlite in the data directory). Opening
@@ -58,6 +59,6 @@ private:
     QString m_connection;
     Opened m_opened;
     // The statements of every batch, prepared once.
-    std::unique_ptr<QSqlQuery> m_insert;
+    std::unique_ptr<LedgerInsert> m_insert;
     std::unique_ptr<QSqlQuery> m_update;
 };

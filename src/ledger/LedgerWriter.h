@@ -20,7 +20,7 @@ class LedgerWriter : public QObject
     Q_OBJECT
 public:
     static constexpr int kBatchMs = 200;
-    static constexpr int kBatchRows = 64;
+    static constexpr int kBatchRows = 512;
 
     using Clock = std::function<QDateTime()>;
 

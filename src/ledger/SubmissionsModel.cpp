@@ -1,6 +1,7 @@
 #include "ledger/SubmissionsModel.h"
 
 #include "ledger/LedgerHistory.h"
+#include "record/EntryReason.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -14,13 +15,11 @@ void SubmissionsModel::ask(const QSqlDatabase &db, const HistoryFilter &filter)
 {
     QSqlQuery query(db);
     query.setForwardOnly(false);
-    // The reason as the windows show it: the status and its phrase, or what went wrong.
+    // The reason's parts as one cell, worded when shown as the status list words them.
     if (!LedgerHistory::prepareSubmissions(
             query,
             QStringLiteral("engine, outcome,"
-                           " CASE WHEN http_status > 0 THEN trim(http_status || ' ' || reason)"
-                           " WHEN failure = '' THEN reason WHEN reason = '' THEN failure"
-                           " ELSE failure || ': ' || reason END,"
+                           " http_status || char(31) || failure || char(31) || reason,"
                            " decided_at, run_id, url"),
             filter, false)) {
         clear();
@@ -39,6 +38,16 @@ void SubmissionsModel::ask(const QSqlDatabase &db, const HistoryFilter &filter)
 
 QVariant SubmissionsModel::data(const QModelIndex &index, int role) const
 {
+    if (index.column() == Reason && role == Qt::DisplayRole) {
+        const QStringList parts = QSqlQueryModel::data(index, role).toString().split(QChar(31));
+        if (parts.size() != 3)
+            return QString();
+        RunRecordEntry entry;
+        entry.httpStatus = parts.at(0).toInt();
+        entry.failure = parts.at(1);
+        entry.reason = parts.at(2);
+        return EntryReason::reason(entry);
+    }
     if (index.column() == Decided && role == Qt::DisplayRole) {
         const QVariant ms = QSqlQueryModel::data(index, role);
         return QDateTime::fromMSecsSinceEpoch(ms.toLongLong())

@@ -4,6 +4,7 @@
 #include "app/clsMain.h"
 #include "ledger/LedgerHistory.h"
 #include "ledger/LedgerImport.h"
+#include "ledger/LedgerInsert.h"
 
 #include "Fixtures.h"
 #include "LedgerTestKit.h"
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void initTestCase();
     void windowRunIsKeptWithoutThePassword();
     void rowsGoInABatchAtATime();
+    void everyRowKeepsItsOwnValues_data();
+    void everyRowKeepsItsOwnValues();
     void recordsAreImportedOnce();
     void historyQuestions_data();
     void historyQuestions();
@@ -128,6 +131,61 @@ void tst_LedgerWriter::rowsGoInABatchAtATime()
     QCOMPARE(kept->successCount, LedgerWriter::kBatchRows + 1);
     QCOMPARE(kept->failureCount, 1);
     QVERIFY(kept->endedAt.isValid());
+}
+
+void tst_LedgerWriter::everyRowKeepsItsOwnValues_data()
+{
+    QTest::addColumn<int>("rows");
+    // Around the statement of many rows: alone, one short, whole, and whole ones with a rest.
+    for (const int rows :
+         {1, LedgerInsert::kChunk - 1, LedgerInsert::kChunk, 2 * LedgerInsert::kChunk + 3})
+        QTest::addRow("%d", rows) << rows;
+}
+
+void tst_LedgerWriter::everyRowKeepsItsOwnValues()
+{
+    QFETCH(int, rows);
+    QTemporaryDir dir;
+    Ledger ledger(dir.path() + u'/');
+    QVector<LedgerSubmission> written;
+    LedgerRun kept = run();
+    kept.id = *ledger.beginRun(kept);
+    for (int i = 0; i < rows; ++i) {
+        LedgerSubmission row;
+        row.engine = QStringLiteral("E%1").arg(i);
+        row.method = i % 2 ? QStringLiteral("POST") : QStringLiteral("GET");
+        row.address = QStringLiteral("http://127.0.0.1/%1?key=*****").arg(i);
+        row.url = QStringLiteral("http://site.example/%1").arg(i);
+        row.lastmod = QStringLiteral("2024-01-%1").arg(i % 28 + 1);
+        row.batchSize = i + 1;
+        row.outcome = i % 3 ? RunRecordEntry::kSuccess : RunRecordEntry::kUnsuccess;
+        row.httpStatus = 200 + i;
+        row.reason = QStringLiteral("R%1").arg(i);
+        row.failure = i % 3 ? QString() : QStringLiteral("F%1").arg(i);
+        row.timeMs = 1000 + i;
+        row.bodySize = 2000 + i;
+        row.answerSize = 3000 + i;
+        row.decidedAt = QDateTime::fromMSecsSinceEpoch(1700000000000 + i);
+        written.push_back(row);
+    }
+    QString error;
+    QVERIFY2(ledger.write(kept, written, &error), qPrintable(error));
+    const auto read =
+        LedgerHistory::submissions(ledger.database(), {QString(), QString(), kept.id});
+    QCOMPARE(read.size(), rows);
+    for (int i = 0; i < rows; ++i) {
+        LedgerSubmission got = read.at(i);
+        got.id = 0;
+        got.runId = 0;
+        const LedgerSubmission &want = written.at(i);
+        QCOMPARE(std::tuple(got.engine, got.method, got.address, got.url, got.lastmod,
+                            got.batchSize, got.outcome, got.httpStatus, got.reason),
+                 std::tuple(want.engine, want.method, want.address, want.url, want.lastmod,
+                            want.batchSize, want.outcome, want.httpStatus, want.reason));
+        QCOMPARE(
+            std::tuple(got.failure, got.timeMs, got.bodySize, got.answerSize, got.decidedAt),
+            std::tuple(want.failure, want.timeMs, want.bodySize, want.answerSize, want.decidedAt));
+    }
 }
 
 void tst_LedgerWriter::recordsAreImportedOnce()

@@ -95,6 +95,14 @@ void tst_frmHistory::writeRuns()
             entry.failure = QStringLiteral("HTTP status");
         }
         writer.add(entry);
+        if (n == 0) {
+            // Worded as the status list words it, not as the ledger keeps it.
+            entry.engine = QStringLiteral("Ask");
+            entry.httpStatus = 0;
+            entry.reason.clear();
+            entry.failure = QStringLiteral("no request built");
+            writer.add(entry);
+        }
         writer.finish();
     }
 }
@@ -128,19 +136,20 @@ void tst_frmHistory::historyShowsRunsReasonsAndSearch()
     };
     QCOMPARE(runs->topLevelItemCount(), 2);
     QCOMPARE(runs->topLevelItem(0)->text(2), QStringLiteral("window")); // newest first
-    QCOMPARE(runs->topLevelItem(1)->text(5), QStringLiteral("1"));
+    QCOMPARE(runs->topLevelItem(1)->text(5), QStringLiteral("2"));
 
     runs->setCurrentItem(runs->topLevelItem(1));
-    QCOMPARE(rows->rowCount(), 2);
+    QCOMPARE(rows->rowCount(), 3);
     QCOMPARE(cell(0, 2), QStringLiteral("202 Accepted"));
     QCOMPARE(cell(1, 0), QStringLiteral("Bing"));
     QCOMPARE(cell(1, 1), QStringLiteral("Unsuccess"));
     QCOMPARE(cell(1, 2), QStringLiteral("403 Forbidden"));
+    QCOMPARE(cell(2, 2), QStringLiteral("nothing to send"));
 
     auto *search = window->findChild<QLineEdit *>(QStringLiteral("txtSearchURL"));
     search->setText(QStringLiteral("http://site.example/"));
     QTest::keyClick(search, Qt::Key_Return);
-    QCOMPARE(rows->rowCount(), 4);
+    QCOMPARE(rows->rowCount(), 5);
     search->setText(QStringLiteral("x' OR '1'='1"));
     window->findChild<QPushButton *>(QStringLiteral("cmdSearch"))->click();
     QCOMPARE(rows->rowCount(), 0);

@@ -1,6 +1,7 @@
 #include "ShootStatus.h"
 
 #include "ShootHistory.h"
+#include "ShootKey.h"
 
 #include "app/clsMain.h"
 #include "ui/Prompt.h"
@@ -138,6 +139,7 @@ bool shootStatusWindows(frmMain &window, clsMain &core, const QString &dataDirec
         status->close();
     }
     ok &= shootHistory(window, out, shoot);
+    ok &= shootKeyQuestion(window, core, dataDirectory, server.url("/"), out, shoot);
     {
         frmUpdateEngines update(core, &window);
         update.show();
