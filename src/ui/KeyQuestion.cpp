@@ -3,6 +3,10 @@
 #include "app/clsMain.h"
 #include "ui/Prompt.h"
 
+namespace {
+const QString kContinue = QStringLiteral("&Continue");
+} // namespace
+
 KeyQuestion::KeyQuestion(clsMain &core, QWidget *window)
     : QObject(window)
     , m_core(core)
@@ -52,9 +56,7 @@ void KeyQuestion::start(const SiteProfile &profile, std::function<void()> go)
                            "the Password box is not valid for IndexNow.\r\n\r\nDo you want to "
                            "continue ?");
         std::function<void()> next = std::move(m_go);
-        if (Prompt::message(m_window, text, Prompt::Icon::Question,
-                            QMessageBox::Yes | QMessageBox::Cancel)
-            == QMessageBox::Yes)
+        if (Prompt::confirm(m_window, text, kContinue))
             next();
     }
 }
@@ -91,8 +93,6 @@ void KeyQuestion::checked()
         + (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail))
         + QStringLiteral(".\r\n\r\nThe IndexNow engines will refuse the submission without "
                          "it. Do you want to continue ?");
-    if (Prompt::message(m_window, text, Prompt::Icon::Question,
-                        QMessageBox::Yes | QMessageBox::Cancel)
-        == QMessageBox::Yes)
+    if (Prompt::confirm(m_window, text, kContinue))
         next();
 }

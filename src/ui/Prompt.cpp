@@ -1,6 +1,7 @@
 #include "ui/Prompt.h"
 
 #include <QFileDialog>
+#include <QPushButton>
 
 namespace {
 
@@ -37,6 +38,17 @@ QMessageBox::Icon qtIcon(Prompt::Icon icon)
 
 namespace Prompt {
 
+namespace {
+
+QMessageBox::StandardButton show(QWidget *parent, const Box &box)
+{
+    if (boxAnswerer())
+        return boxAnswerer()(box);
+    return QMessageBox::StandardButton(newDialog(box, parent)->exec());
+}
+
+} // namespace
+
 QString applicationTitle()
 {
     return QStringLiteral("Quorvane");
@@ -45,12 +57,26 @@ QString applicationTitle()
 QMessageBox::StandardButton message(QWidget *parent, const QString &text, Icon icon,
                                     QMessageBox::StandardButtons buttons, const QString &title)
 {
-    Box box {text, title.isEmpty() ? applicationTitle() : title, icon, buttons};
-    if (boxAnswerer())
-        return boxAnswerer()(box);
-    QMessageBox dialog(qtIcon(icon), box.title, text, buttons, parent);
-    dialog.setObjectName(QStringLiteral("Prompt"));
-    return QMessageBox::StandardButton(dialog.exec());
+    return show(parent,
+                Box {text, title.isEmpty() ? applicationTitle() : title, icon, buttons, QString()});
+}
+
+std::unique_ptr<QMessageBox> newDialog(const Box &box, QWidget *parent)
+{
+    auto dialog =
+        std::make_unique<QMessageBox>(qtIcon(box.icon), box.title, box.text, box.buttons, parent);
+    dialog->setObjectName(QStringLiteral("Prompt"));
+    if (!box.yesText.isEmpty())
+        if (QAbstractButton *yes = dialog->button(QMessageBox::Yes))
+            yes->setText(box.yesText);
+    return dialog;
+}
+
+bool confirm(QWidget *parent, const QString &text, const QString &yesText)
+{
+    Box box {text, applicationTitle(), Icon::Question, QMessageBox::Yes | QMessageBox::Cancel,
+             yesText};
+    return show(parent, box) == QMessageBox::Yes;
 }
 
 bool ask(QWidget *parent, const QString &text)

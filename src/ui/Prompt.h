@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -18,6 +19,7 @@ struct Box {
     QString title;
     Icon icon = Icon::None;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QString yesText; // the Yes button's caption when it says more than "Yes"
 };
 
 struct FileRequest {
@@ -36,6 +38,13 @@ QMessageBox::StandardButton message(QWidget *parent, const QString &text, Icon i
 
 // A question with Yes and No: true for Yes.
 bool ask(QWidget *parent, const QString &text);
+
+// A question whose Yes button reads yesText (for example "&Continue"), and Cancel: true for
+// the first.
+bool confirm(QWidget *parent, const QString &text, const QString &yesText);
+
+// The real box as the user sees it, not yet shown.
+std::unique_ptr<QMessageBox> newDialog(const Box &box, QWidget *parent);
 
 // The file dialog: the chosen path, empty when cancelled. It asks nothing about an existing
 // file and adds no extension: the callers ask their own questions.

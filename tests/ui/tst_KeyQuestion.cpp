@@ -102,6 +102,11 @@ void tst_KeyQuestion::keyFileIsCheckedBeforeTheRun()
         // The key itself is never shown.
         QVERIFY(!asked.last().text.contains(QString::fromLatin1(kKey)));
         QCOMPARE(asked.last().icon, Prompt::Icon::Question);
+        // Continue or Cancel, as the box reads to the user.
+        QCOMPARE(asked.last().buttons, QMessageBox::Yes | QMessageBox::Cancel);
+        const auto box = Prompt::newDialog(asked.last(), kit.window());
+        QCOMPARE(box->button(QMessageBox::Yes)->text(), QStringLiteral("&Continue"));
+        QVERIFY(box->button(QMessageBox::Cancel));
     }
     QCOMPARE(m_server.requests().first().path(), "/" + kKey + ".txt");
     if (!runs) {

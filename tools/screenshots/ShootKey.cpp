@@ -57,10 +57,9 @@ bool shootKeyQuestion(frmMain &window, clsMain &core, const QString &dataDirecto
     Prompt::setBoxAnswerer([&](const Prompt::Box &box) {
         if (!box.text.startsWith(QLatin1String("The key file")))
             return box.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
-        QMessageBox dialog(QMessageBox::Question, box.title, box.text, box.buttons, &window);
-        dialog.setObjectName(QStringLiteral("Prompt"));
-        dialog.show();
-        ok = shoot(out + QStringLiteral("key-question.png"), {&dialog});
+        const std::unique_ptr<QMessageBox> dialog = Prompt::newDialog(box, &window);
+        dialog->show();
+        ok = shoot(out + QStringLiteral("key-question.png"), {dialog.get()});
         asked = true;
         return QMessageBox::Cancel;
     });
