@@ -94,15 +94,24 @@ public:
     // Puts the ledger kept by keepLedger() back, so every run finds the same one.
     bool restoreLedger() const
     {
-        QFile::remove(ledger() + QStringLiteral("-wal"));
         QFile::remove(ledger() + QStringLiteral("-shm"));
-        QFile::remove(ledger());
-        return QFile::copy(kept(), ledger());
+        for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+            QFile::remove(ledger() + suffix);
+            if (QFile::exists(kept() + suffix) && !QFile::copy(kept() + suffix, ledger() + suffix))
+                return false;
+        }
+        return true;
     }
+    // The ledger as it stands, its log too: the program leaves the log for the next open.
     bool keepLedger() const
     {
-        QFile::remove(kept());
-        return !QFile::exists(ledger() + QStringLiteral("-wal")) && QFile::copy(ledger(), kept());
+        for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+            QFile::remove(kept() + suffix);
+            if (QFile::exists(ledger() + suffix)
+                && !QFile::copy(ledger() + suffix, kept() + suffix))
+                return false;
+        }
+        return QFile::exists(kept());
     }
 
 private:
