@@ -27,11 +27,10 @@ const char *const kSchema =
     " failure TEXT NOT NULL DEFAULT '', time_ms INTEGER NOT NULL DEFAULT 0,"
     " body_size INTEGER NOT NULL DEFAULT 0, answer_size INTEGER NOT NULL DEFAULT 0,"
     " decided_at INTEGER NOT NULL);"
-    "CREATE INDEX submissions_by_url ON submissions(url);"
     "CREATE INDEX submissions_by_engine ON submissions(engine);"
     "CREATE INDEX submissions_by_run ON submissions(run_id);"
     "CREATE INDEX submissions_by_url_engine ON submissions(url, engine, decided_at);"
-    "PRAGMA user_version = 2;";
+    "PRAGMA user_version = 3;";
 
 long long now()
 {

@@ -54,6 +54,11 @@ const QStringList &step(int n)
             QStringLiteral("CREATE INDEX submissions_by_url_engine"
                            " ON submissions(url, engine, decided_at)"),
         },
+        {
+            // A page's rows are found through submissions_by_url_engine, which begins with the
+            // page: a second index on it only doubled the writing of every batch.
+            QStringLiteral("DROP INDEX IF EXISTS submissions_by_url"),
+        },
     };
     return steps.at(n - 1);
 }

@@ -72,15 +72,14 @@ void tst_Ledger::newFileHasTheSchemaInWalMode()
         QVERIFY2(ledger.opened().message.isEmpty(), qPrintable(ledger.opened().message));
         QCOMPARE(ledger.opened().state, Ledger::State::Writable);
     }
-    QCOMPARE(ask(file(), QStringLiteral("PRAGMA user_version")).toInt(), 2);
+    QCOMPARE(ask(file(), QStringLiteral("PRAGMA user_version")).toInt(), 3);
     QCOMPARE(ask(file(), QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
-    const QString indexes = ask(file(),
-                                QStringLiteral("SELECT group_concat(name) FROM sqlite_master "
-                                               "WHERE type = 'index' ORDER BY name"))
-                                .toString();
-    for (const char *index : {"submissions_by_url", "submissions_by_engine", "submissions_by_run",
-                              "submissions_by_url_engine"})
-        QVERIFY2(indexes.contains(QLatin1String(index)), index);
+    QCOMPARE(ask(file(),
+                 QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master"
+                                " WHERE type = 'index' AND name LIKE 'submissions%'"
+                                " ORDER BY name)"))
+                 .toString(),
+             QStringLiteral("submissions_by_engine,submissions_by_run,submissions_by_url_engine"));
     // A second opening migrates nothing and keeps what was written.
     QVERIFY(writeRun(3) > 0);
     QVERIFY(writeRun(2) > 0);

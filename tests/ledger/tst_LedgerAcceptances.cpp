@@ -1,8 +1,9 @@
 // The last acceptance of a page by an engine, as "changed" and the Pages window read it: only
-// 200 and 202 count, the newest wins, engines and URLs apart, values bound; and a file of the
-// first version gains the index that serves the question.
+// 200 and 202 count, the newest wins, engines and URLs apart, values bound; and a file of an
+// older version keeps its rows and gains the indexes of today.
 #include "ledger/Ledger.h"
 #include "ledger/LedgerAcceptances.h"
+#include "ledger/LedgerHistory.h"
 
 #include "LedgerTestKit.h"
 
@@ -20,7 +21,8 @@ private Q_SLOTS:
     void initTestCase();
     void latest_data();
     void latest();
-    void firstVersionGainsTheIndex();
+    void olderVersionIsMigrated_data();
+    void olderVersionIsMigrated();
 
 private:
     QTemporaryDir m_dir;
@@ -115,32 +117,55 @@ void tst_LedgerAcceptances::latest()
     }
 }
 
-void tst_LedgerAcceptances::firstVersionGainsTheIndex()
+void tst_LedgerAcceptances::olderVersionIsMigrated_data()
 {
+    // What turns a file of today into one of the version named, as that version made it.
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("back");
+    QTest::newRow("first version: no index of page and engine")
+        << 1
+        << QStringLiteral("DROP INDEX submissions_by_url_engine;"
+                          " CREATE INDEX submissions_by_url ON submissions(url)");
+    QTest::newRow("second version: a second index of the page")
+        << 2 << QStringLiteral("CREATE INDEX submissions_by_url ON submissions(url)");
+}
+
+void tst_LedgerAcceptances::olderVersionIsMigrated()
+{
+    QFETCH(int, version);
+    QFETCH(QString, back);
     QTemporaryDir dir;
     const QString data = dir.path() + u'/';
     const QString file = data + Ledger::fileName();
+    const QString page = QStringLiteral("http://site.example/a");
     {
         Ledger ledger(data);
         LedgerRun r = run();
         r.id = *ledger.beginRun(r);
-        QVERIFY(ledger.write(r,
-                             {row(QStringLiteral("http://site.example/a"),
-                                  QStringLiteral("IndexNow"), 200, QString(), 10)}));
+        QVERIFY(ledger.write(
+            r,
+            {row(page, QStringLiteral("IndexNow"), 200, QStringLiteral("2024-01-01"), 10),
+             row(page, QStringLiteral("Bing"), 403, QString(), 20)}));
     }
-    ask(file, QStringLiteral("DROP INDEX submissions_by_url_engine"));
-    ask(file, QStringLiteral("PRAGMA user_version = 1"));
+    for (const QString &sql : back.split(u';'))
+        ask(file, sql);
+    ask(file, QStringLiteral("PRAGMA user_version = %1").arg(version));
     {
         Ledger ledger(data);
         QCOMPARE(ledger.opened().state, Ledger::State::Writable);
+        QCOMPARE(LedgerHistory::submissions(ledger.database(), {page, {}, 0}).size(), 2);
+        const auto last =
+            LedgerAcceptances(ledger.database()).latest(page, QStringLiteral("IndexNow"));
+        QVERIFY(last);
+        QCOMPARE(last->lastmod, QStringLiteral("2024-01-01"));
     }
-    QCOMPARE(ask(file, QStringLiteral("PRAGMA user_version")).toInt(), 2);
+    QCOMPARE(ask(file, QStringLiteral("PRAGMA user_version")).toInt(), 3);
     QCOMPARE(ask(file,
-                 QStringLiteral("SELECT count(*) FROM sqlite_master"
-                                " WHERE name = 'submissions_by_url_engine'"))
-                 .toInt(),
-             1);
-    QCOMPARE(ask(file, QStringLiteral("SELECT count(*) FROM submissions")).toInt(), 1);
+                 QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master"
+                                " WHERE name LIKE 'submissions_by_url%' ORDER BY name)"))
+                 .toString(),
+             QStringLiteral("submissions_by_url_engine"));
+    QCOMPARE(ask(file, QStringLiteral("SELECT count(*) FROM submissions")).toInt(), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_LedgerAcceptances)
