@@ -20,6 +20,19 @@ QString toolTip(const PagesBatchResult &batch)
     return out;
 }
 
+// The Reason column's words, short as an engine's ("202 Accepted", "waiting 20 s"); what the
+// answer means stands in the tooltip.
+QString columnReason(const PagesBatchResult &batch)
+{
+    if (batch.waiting)
+        return QStringLiteral("%1, waiting %2 s")
+            .arg(batch.httpStatus)
+            .arg((batch.waitMs + 999) / 1000);
+    if (batch.httpStatus > 0)
+        return (QString::number(batch.httpStatus) + u' ' + batch.phrase).trimmed();
+    return batch.reason;
+}
+
 } // namespace
 
 PagesRun::PagesRun(std::unique_ptr<PagesSubmission> sender, QObject *parent)
@@ -113,7 +126,7 @@ void PagesRun::batchEnded(const PagesBatchResult &batch)
     const int row = rowOf(batch);
     if (batch.waiting) {
         // The wait is shown on the batch's row until it is sent again.
-        m_rows.setReason(row, batch.reason, toolTip(batch));
+        m_rows.setReason(row, columnReason(batch), toolTip(batch));
         m_panels[0] =
             QStringLiteral("Waiting %1 s for ").arg((batch.waitMs + 999) / 1000) + rowName(batch);
         Q_EMIT changed();
@@ -121,7 +134,7 @@ void PagesRun::batchEnded(const PagesBatchResult &batch)
     }
     const bool accepted = batch.outcome == BatchAnswer::Outcome::Accepted;
     m_rows.setStatus(row, accepted ? kSuccess : kUnsuccess);
-    m_rows.setReason(row, batch.reason, toolTip(batch));
+    m_rows.setReason(row, columnReason(batch), toolTip(batch));
     m_failed[batch.engine] = m_failed.value(batch.engine, false) || !accepted;
     if (batch.batch == 0) {
         m_batchesLeft = qMax(0, m_batchesLeft - m_batchesEach);

@@ -172,6 +172,7 @@ void PagesSubmission::onFinished(const RequestResult &result)
     out.size = int(slice.count);
     out.outcome = verdict.outcome;
     out.httpStatus = result.status;
+    out.phrase = masked(result.reason);
     out.tries = m_tries;
     out.reason =
         masked(result.status <= 0 && !result.info.isEmpty() ? verdict.reason + u' ' + result.info

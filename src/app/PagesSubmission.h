@@ -37,7 +37,8 @@ struct PagesBatchResult {
     BatchAnswer::Outcome outcome = BatchAnswer::Outcome::BatchFailed;
     int httpStatus = 0;
     int tries = 0;
-    QString reason; // the key masked
+    QString reason; // what the answer means, the key masked
+    QString phrase; // the server's reason phrase, as it came
     QString address; // the key masked
     bool waiting = false; // a wait before the next try, not the batch's end
     qint64 waitMs = 0;

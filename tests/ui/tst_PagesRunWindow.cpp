@@ -55,7 +55,8 @@ private Q_SLOTS:
 private:
     // The site's pages read in the Pages window, then "Submit pages"; the status window.
     frmStatus *submit(int pages);
-    QStringList reasons(frmStatus &status) const;
+    // The Reason column's texts, or with role Qt::ToolTipRole the rows' tooltips.
+    QStringList reasons(frmStatus &status, int role = Qt::DisplayRole) const;
     // Rows of the ledger: "outcome http_status" and how many pages carry it.
     QStringList ledgerRows() const;
     void checkReports(frmStatus &status, const QStringList &good, const QStringList &bad);
@@ -126,12 +127,12 @@ frmStatus *tst_PagesRunWindow::submit(int pages)
     return status;
 }
 
-QStringList tst_PagesRunWindow::reasons(frmStatus &status) const
+QStringList tst_PagesRunWindow::reasons(frmStatus &status, int role) const
 {
     QTreeView *view = child<QTreeView>(status, QStringLiteral("ListView1"));
     QStringList out;
     for (int r = 0; r < view->model()->rowCount(); ++r)
-        out << view->model()->index(r, 2).data().toString();
+        out << view->model()->index(r, 2).data(role).toString();
     return out;
 }
 
@@ -209,21 +210,22 @@ void tst_PagesRunWindow::rowPerBatch_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("meaning"); // in the tooltip
     QTest::addColumn<QStringList>("ledger");
     const QString one = QStringLiteral("IndexNow batch 1/2 (10000 pages)=");
     const QString two = QStringLiteral("IndexNow batch 2/2 (1 page)=");
-    QTest::newRow("200") << 200 << QStringList {one + "Success", two + "Success"}
-                         << "Accepted (200)."
+    QTest::newRow("200") << 200 << QStringList {one + "Success", two + "Success"} << "200 OK"
+                         << "HTTP 200: Accepted (200)."
                          << QStringList {"IndexNow Success 200 batch 10000: 10000",
                                          "IndexNow Success 200 batch 1: 1"};
-    QTest::newRow("202") << 202 << QStringList {one + "Success", two + "Success"}
-                         << "Received, the key is still to be checked (202)."
+    QTest::newRow("202") << 202 << QStringList {one + "Success", two + "Success"} << "202 Accepted"
+                         << "HTTP 202: Received, the key is still to be checked (202)."
                          << QStringList {"IndexNow Success 202 batch 10000: 10000",
                                          "IndexNow Success 202 batch 1: 1"};
     // A refused key ends the engine's batches: the second is never sent.
-    QTest::newRow("403") << 403 << QStringList {one + "Unsuccess"}
-                         << "Key not valid (403): the key file was not found at its location or "
-                            "does not hold the key."
+    QTest::newRow("403") << 403 << QStringList {one + "Unsuccess"} << "403 Forbidden"
+                         << "HTTP 403: Key not valid (403): the key file was not found at its "
+                            "location or does not hold the key."
                          << QStringList {"IndexNow Unsuccess 403 batch 10000: 10000"};
 }
 
@@ -232,6 +234,7 @@ void tst_PagesRunWindow::rowPerBatch()
     QFETCH(int, status);
     QFETCH(QStringList, rows);
     QFETCH(QString, reason);
+    QFETCH(QString, meaning);
     QFETCH(QStringList, ledger);
     m_server->setAnswer("/indexnow", Answer::withStatus(status));
     frmStatus *window = submit(10001);
@@ -240,6 +243,8 @@ void tst_PagesRunWindow::rowPerBatch()
     QCOMPARE(m_log->texts(), QStringList {"Submission done !"});
     QCOMPARE(StatusWindowKit::rows(*window), rows);
     QCOMPARE(reasons(*window), QStringList(rows.size(), reason));
+    for (const QString &tip : reasons(*window, Qt::ToolTipRole))
+        QVERIFY2(tip.startsWith(meaning + u'\n'), qPrintable(tip));
     QCOMPARE(panel(*window, 1), QStringLiteral("Submission done !"));
     QCOMPARE(panel(*window, 2), QStringLiteral("0 batches remaining"));
     QCOMPARE(ledgerRows(), ledger);
@@ -263,8 +268,7 @@ void tst_PagesRunWindow::rateLimitWaitOnTheRow()
     frmStatus *window = submit(3);
     QVERIFY(window);
     const QString row = QStringLiteral("IndexNow batch 1/1 (3 pages)");
-    QTRY_COMPARE(reasons(*window),
-                 QStringList {"Too many requests (429): waiting 1 s, then try 2 of 3."});
+    QTRY_COMPARE(reasons(*window), QStringList {"429, waiting 1 s"});
     QCOMPARE(StatusWindowKit::rows(*window), QStringList {row + "=Submitting"});
     QVERIFY(panel(*window, 1).startsWith(QStringLiteral("Waiting 1 s for ")));
     m_server->setAnswer("/indexnow", Answer::withStatus(202));
