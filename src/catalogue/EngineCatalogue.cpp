@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -71,8 +72,12 @@ bool EngineCatalogue::loadEngines(const QString &engineFile, const QString &requ
     load.wantedCategory = ProfileGrammar::wanted(sCategory);
     load.wantedOther = ProfileGrammar::wanted(kOtherKey);
     load.adult = webType == kAdultWebType;
-    // Room for a row every few bytes; what stays unused is never touched.
-    model.reserve(text.size() / 64 + 16);
+    // Room for a row a line.
+    qsizetype lines = 1;
+    for (const char *at = text.data(), *end = at + text.size();
+         at != end && (at = static_cast<const char *>(std::memchr(at, '\n', end - at))); ++at)
+        ++lines;
+    model.reserve(lines);
 
     bool complete = true;
     Fields fields;
@@ -134,7 +139,7 @@ void EngineCatalogue::addNewEngines(const Fields &fields, Load &load)
     model.endRow();
 }
 
-ParsedProfile::Value EngineCatalogue::categoryOf(QByteArrayView name, const Load &load) const
+ParsedProfile::Value EngineCatalogue::categoryOf(QByteArrayView name, Load &load) const
 {
     ParsedProfile::Value value;
     const ParsedProfile *file = load.requestData->file();
@@ -148,10 +153,11 @@ ParsedProfile::Value EngineCatalogue::categoryOf(QByteArrayView name, const Load
         value.isText = true;
         return value;
     }
-    value = file->readAscii(name, load.wantedCategory);
+    value = file->readAscii(name, load.wantedCategory, load.cursor);
     if (load.adult || !value.bytes.isEmpty() || !value.text.isEmpty())
         return value;
-    return file->readAscii(name, load.wantedOther);
+    qsizetype again = load.cursor - 1;
+    return file->readAscii(name, load.wantedOther, again);
 }
 
 QString EngineCatalogue::getCategory(const QString &requestDataFile, const QString &sEngineName,

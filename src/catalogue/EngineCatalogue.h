@@ -57,6 +57,7 @@ private:
         int requestBytes = -1; // the request-data file's bytes as the list keeps them
         // One look at the request-data file serves the whole load.
         std::optional<ProfileSnapshot> requestData;
+        qsizetype cursor = 0; // the request-data section expected next
         QString category;
         QString wantedCategory;
         QString wantedOther;
@@ -69,7 +70,7 @@ private:
     void addNewEngines(const Fields &fields, Load &load);
     // The engine's category value, as getCategory() gives it (for an adult site the value of
     // the category alone).
-    ParsedProfile::Value categoryOf(QByteArrayView name, const Load &load) const;
+    ParsedProfile::Value categoryOf(QByteArrayView name, Load &load) const;
 
     EngineList m_list;
     QString m_catalogueWebType;

@@ -106,7 +106,7 @@ QVector<EngineRecord> EngineListModel::records() const
     return out;
 }
 
-size_t EngineListModel::nameHash(const Row &row) const
+quint32 EngineListModel::nameHash(const Row &row) const
 {
     const QByteArrayView name = bytesOf(row, 0);
     if (FoldedName::isAscii(name))
@@ -136,25 +136,32 @@ int EngineListModel::rowOf(const QString &engineName) const
     const auto first = m_firstOfHash.constFind(FoldedName::hash(engineName));
     if (first == m_firstOfHash.constEnd())
         return -1;
-    for (qint32 at = *first; at >= 0; at = m_rows[size_t(at)].nextSameHash) {
+    for (qint32 at = *first - 1; at >= 0; at = m_rows[size_t(at)].nextSameHash) {
         if (sameName(m_rows[size_t(at)], engineName))
             return at;
     }
     return -1;
 }
 
-void EngineListModel::index(qsizetype row, size_t hash)
+bool EngineListModel::enterName(qsizetype row, quint32 hash)
 {
-    const auto first = m_firstOfHash.constFind(hash);
-    if (first == m_firstOfHash.constEnd()) {
-        m_firstOfHash.insert(hash, qint32(row));
-        return;
+    // One probe of the table: a new hash gets this row, 1 + its place.
+    qint32 &first = m_firstOfHash[hash];
+    if (first == 0) {
+        first = qint32(row) + 1;
+        return true;
     }
     // Behind the rows of the same hash, so that a look-up meets the first row first.
-    qint32 at = *first;
-    while (m_rows[size_t(at)].nextSameHash >= 0)
+    qint32 at = first - 1;
+    for (;;) {
+        if (sameName(m_rows[size_t(at)], m_rows[size_t(row)]))
+            return false;
+        if (m_rows[size_t(at)].nextSameHash < 0)
+            break;
         at = m_rows[size_t(at)].nextSameHash;
+    }
     m_rows[size_t(at)].nextSameHash = qint32(row);
+    return true;
 }
 
 void EngineListModel::rebuildIndex()
@@ -164,7 +171,7 @@ void EngineListModel::rebuildIndex()
     for (Row &row : m_rows)
         row.nextSameHash = -1;
     for (size_t row = 0; row < m_rows.size(); ++row)
-        index(qsizetype(row), nameHash(m_rows[row]));
+        enterName(qsizetype(row), nameHash(m_rows[row]));
 }
 
 void EngineListModel::reserve(qsizetype rows)
@@ -239,22 +246,15 @@ bool EngineListModel::endRow()
     if (m_dropRow || m_rows.size() >= size_t(INT_MAX))
         return false;
     // Missing fields are empty; an empty span of the own text is as good as any.
-    const size_t hash = nameHash(m_building);
-    const auto first = m_firstOfHash.constFind(hash);
-    if (first != m_firstOfHash.constEnd()) {
-        for (qint32 at = *first; at >= 0; at = m_rows[size_t(at)].nextSameHash) {
-            if (sameName(m_rows[size_t(at)], m_building)) {
-                for (int c = 0; c < kFields; ++c) {
-                    if (m_building.kept[size_t(c)] == 0)
-                        m_ownUnused += m_building.spans[size_t(c)].length;
-                }
-                return false;
-            }
-        }
-    }
     m_rows.push_back(m_building);
-    index(qsizetype(m_rows.size()) - 1, hash);
-    return true;
+    if (enterName(qsizetype(m_rows.size()) - 1, nameHash(m_building)))
+        return true;
+    m_rows.pop_back();
+    for (int c = 0; c < kFields; ++c) {
+        if (m_building.kept[size_t(c)] == 0)
+            m_ownUnused += m_building.spans[size_t(c)].length;
+    }
+    return false;
 }
 
 int EngineListModel::insertEndedRows()

@@ -79,13 +79,14 @@ private:
     QByteArrayView bytesOf(const Row &row, int column) const;
     QString text(const Row &row, int column) const;
     // The name's hash and, letter case aside, whether a row holds this name.
-    size_t nameHash(const Row &row) const;
+    quint32 nameHash(const Row &row) const;
     bool sameName(const Row &a, const Row &b) const;
     bool sameName(const Row &row, QStringView name) const;
     // The field's text as a string, shared with the records made before where it is the same:
     // countries, types and methods repeat from row to row.
     QString madeField(const Row &row, int column) const;
-    void index(qsizetype row, size_t hash);
+    // Enters the row in the name table; false when an earlier row has its name.
+    bool enterName(qsizetype row, quint32 hash);
     void rebuildIndex();
     void compactOwnText();
 
@@ -98,7 +99,7 @@ private:
     Row m_building;
     int m_fieldsAdded = -1; // -1: no row is being built
     bool m_dropRow = false; // a field of the row did not fit
-    QHash<size_t, qint32> m_firstOfHash; // folded name's hash: its first row
+    QHash<quint32, qint32> m_firstOfHash; // folded name's hash: 1 + its first row
     // Per column the last two field strings record() made, with their bytes, handed out again
     // when they match.
     struct Made {

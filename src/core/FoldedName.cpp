@@ -14,6 +14,11 @@ char16_t lower(char16_t u)
     return (u >= u'A' && u <= u'Z') ? char16_t(u + (u'a' - u'A')) : u;
 }
 
+quint32 narrowed(quint64 h)
+{
+    return quint32(h ^ (h >> 32));
+}
+
 } // namespace
 
 namespace FoldedName {
@@ -46,27 +51,27 @@ bool isAscii(QStringView text)
     return true;
 }
 
-size_t hash(QStringView name)
+quint32 hash(QStringView name)
 {
     if (!isAscii(name)) {
         const QString folded = name.toString().toCaseFolded();
         size_t h = kSeed;
         for (QChar c : folded)
             h = (h ^ c.unicode()) * kPrime;
-        return h;
+        return narrowed(h);
     }
     size_t h = kSeed;
     for (QChar c : name)
         h = (h ^ lower(c.unicode())) * kPrime;
-    return h;
+    return narrowed(h);
 }
 
-size_t hashAscii(QByteArrayView name)
+quint32 hashAscii(QByteArrayView name)
 {
     size_t h = kSeed;
     for (char c : name)
         h = (h ^ lower(static_cast<unsigned char>(c))) * kPrime;
-    return h;
+    return narrowed(h);
 }
 
 bool same(QStringView a, QStringView b)

@@ -3,7 +3,7 @@
 #include <QByteArrayView>
 #include <QStringView>
 
-#include <cstddef>
+#include <QtGlobal>
 
 // Names that compare without letter case (engines, sections), hashed and compared as text or
 // as the bytes of ASCII text without making a folded copy: nearly every name is ASCII, where
@@ -13,9 +13,10 @@ namespace FoldedName {
 bool isAscii(QByteArrayView bytes);
 bool isAscii(QStringView text);
 
-// The hash of the folded name; the bytes of ASCII text hash as that text does.
-size_t hash(QStringView name);
-size_t hashAscii(QByteArrayView name);
+// The hash of the folded name; the bytes of ASCII text hash as that text does. Four bytes, so
+// that a table of a million names stays small.
+quint32 hash(QStringView name);
+quint32 hashAscii(QByteArrayView name);
 
 // Letter case aside, the same name?
 bool same(QStringView a, QStringView b);

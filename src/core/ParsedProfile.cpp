@@ -4,6 +4,9 @@
 #include "core/ProfileGrammar.h"
 #include "core/TextCodec.h"
 
+#include <climits>
+#include <cstring>
+
 using namespace ProfileGrammar;
 
 namespace {
@@ -22,6 +25,13 @@ ParsedProfile::ParsedProfile(QByteArray bytes)
     // The lines of the text as decoded: a UTF-8 file's leading mark is no part of it.
     const qsizetype skip = m_utf8 && QByteArrayView(m_bytes).startsWith(kBom) ? kBom.size() : 0;
     const QByteArrayView all = QByteArrayView(m_bytes).sliced(skip);
+    // Room for a section at each "[", which few other lines hold.
+    qsizetype brackets = 0;
+    for (const char *at = all.data(), *end = at + all.size();
+         at != end && (at = static_cast<const char *>(std::memchr(at, '[', end - at))); ++at)
+        ++brackets;
+    m_sections.reserve(size_t(brackets));
+    m_firstOfHash.reserve(brackets);
     Section *current = nullptr;
     forEachLine(all, [&](const LineSpan &line) {
         const auto name = sectionName(all.sliced(line.start, line.end - line.start));
@@ -32,19 +42,24 @@ ParsedProfile::ParsedProfile(QByteArray bytes)
         current = nullptr;
         const bool ascii = FoldedName::isAscii(*name);
         const QString folded = ascii ? QString() : ProfileGrammar::folded(decoded(*name));
-        const size_t hash = ascii ? FoldedName::hashAscii(*name) : FoldedName::hash(folded);
-        // A section seen before is not read again: its first occurrence wins.
-        if (section(hash, folded, ascii ? *name : QByteArrayView()))
+        const quint32 hash = ascii ? FoldedName::hashAscii(*name) : FoldedName::hash(folded);
+        // One probe of the table: a new hash gets this section, 1 + its place.
+        const qint32 at = qint32(m_sections.size());
+        if (at == INT_MAX - 1)
             return;
+        qint32 &first = m_firstOfHash[hash];
         Section added;
+        if (first != 0) {
+            // A section seen before is not read again: its first occurrence wins.
+            if (sectionFrom(first - 1, folded, ascii ? *name : QByteArrayView()))
+                return;
+            added.nextSameHash = first - 1;
+        }
+        first = at + 1;
         added.nameStart = name->data() - m_bytes.constData();
         added.nameLength = name->size();
         added.begin = skip + line.end;
         added.end = added.begin;
-        const auto first = m_firstOfHash.constFind(hash);
-        if (first != m_firstOfHash.constEnd())
-            added.nextSameHash = *first;
-        m_firstOfHash.insert(hash, qsizetype(m_sections.size()));
         m_sections.push_back(added);
         current = &m_sections.back();
     });
@@ -62,13 +77,17 @@ QByteArrayView ParsedProfile::view(qsizetype start, qsizetype length) const
     return QByteArrayView(m_bytes.constData() + start, length);
 }
 
-const ParsedProfile::Section *ParsedProfile::section(size_t hash, QStringView folded,
+const ParsedProfile::Section *ParsedProfile::section(quint32 hash, QStringView folded,
                                                      QByteArrayView ascii) const
 {
     const auto first = m_firstOfHash.constFind(hash);
-    if (first == m_firstOfHash.constEnd())
-        return nullptr;
-    for (qsizetype at = *first; at >= 0; at = m_sections[size_t(at)].nextSameHash) {
+    return first == m_firstOfHash.constEnd() ? nullptr : sectionFrom(*first - 1, folded, ascii);
+}
+
+const ParsedProfile::Section *ParsedProfile::sectionFrom(qsizetype first, QStringView folded,
+                                                         QByteArrayView ascii) const
+{
+    for (qsizetype at = first; at >= 0; at = m_sections[size_t(at)].nextSameHash) {
         const Section &s = m_sections[size_t(at)];
         const QByteArrayView name = view(s.nameStart, s.nameLength);
         if (!FoldedName::isAscii(name)) {
@@ -106,14 +125,24 @@ QString ParsedProfile::read(QStringView sectionName, QStringView key) const
     return readableValue(decoded(view(span->start, span->length)));
 }
 
-ParsedProfile::Value ParsedProfile::readAscii(QByteArrayView sectionName,
-                                              const QString &wantedKey) const
+ParsedProfile::Value ParsedProfile::readAscii(QByteArrayView sectionName, const QString &wantedKey,
+                                              qsizetype &cursor) const
 {
     Value value;
     const QByteArrayView name = trimBlanks(sectionName);
-    const Section *s = section(FoldedName::hashAscii(name), QStringView(), name);
+    // Every kept section is the first of its name, so the one at the cursor is the answer
+    // whenever its name is the wanted one.
+    const Section *s = nullptr;
+    if (cursor >= 0 && cursor < qsizetype(m_sections.size())) {
+        const Section &next = m_sections[size_t(cursor)];
+        if (FoldedName::sameAscii(view(next.nameStart, next.nameLength), name))
+            s = &next;
+    }
+    if (!s)
+        s = section(FoldedName::hashAscii(name), QStringView(), name);
     if (!s)
         return value;
+    cursor = (s - m_sections.data()) + 1;
     const auto span = find(*s, wantedKey);
     if (!span)
         return value;

@@ -20,13 +20,14 @@ public:
 
     // The same for many reads in a row by an ASCII section name and a key made ready by
     // ProfileGrammar::wanted(): the value's bytes in bytes() when they are its text as they
-    // stand (ASCII, nothing to cut), else the text itself.
+    // stand (ASCII, nothing to cut), else the text itself. The cursor, 0 at first, lets reads
+    // in the order of the file's sections find each next one without a look-up.
     struct Value {
         QByteArrayView bytes;
         QString text;
         bool isText = false;
     };
-    Value readAscii(QByteArrayView section, const QString &wantedKey) const;
+    Value readAscii(QByteArrayView section, const QString &wantedKey, qsizetype &cursor) const;
 
     const QByteArray &bytes() const { return m_bytes; }
     bool isUtf8() const { return m_utf8; }
@@ -49,7 +50,9 @@ private:
     QString decoded(QByteArrayView bytes) const;
     QByteArrayView view(qsizetype start, qsizetype length) const;
     // The section of this name: folded is the wanted name, ascii its bytes when it is ASCII.
-    const Section *section(size_t hash, QStringView folded, QByteArrayView ascii) const;
+    const Section *section(quint32 hash, QStringView folded, QByteArrayView ascii) const;
+    // The same from the first section of the name's hash on.
+    const Section *sectionFrom(qsizetype first, QStringView folded, QByteArrayView ascii) const;
     std::optional<ValueSpan> find(const Section &section, const QString &wantedKey) const;
     std::optional<ValueSpan> findInTable(const Section &section, const QString &wantedKey) const;
     bool sameKey(QByteArrayView lineKey, const QString &wantedKey) const;
@@ -57,6 +60,6 @@ private:
     QByteArray m_bytes;
     bool m_utf8 = true;
     std::vector<Section> m_sections; // the first section of each name
-    QHash<size_t, qsizetype> m_firstOfHash; // folded name's hash: its first section
+    QHash<quint32, qint32> m_firstOfHash; // folded name's hash: 1 + its first section
     mutable QHash<qsizetype, QHash<QString, ValueSpan>> m_keyTables;
 };

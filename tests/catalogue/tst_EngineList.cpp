@@ -111,6 +111,10 @@ private Q_SLOTS:
         list.removeDisplayRows({0});
         QVERIFY(!list.contains("ALPHA"));
         QVERIFY(list.append(engine("ALPHA")));
+        QVERIFY(list.append(engine(u"\u00C9cole"_qs)));
+        QVERIFY(!list.append(engine(u"\u00E9COLE"_qs)));
+        QVERIFY(list.contains(u"\u00E9cole"_qs));
+        QCOMPARE(list.recordNamed(u"\u00C9cole"_qs)->EngineName, u"\u00C9cole"_qs);
         list.clear();
         QVERIFY(!list.contains("beta"));
     }
