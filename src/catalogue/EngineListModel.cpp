@@ -13,6 +13,9 @@ constexpr qsizetype kPlaceLimit = qsizetype(UINT32_MAX);
 
 QString decoded(QByteArrayView bytes, bool utf8)
 {
+    // ASCII is itself in both codes; a view sorting a column asks for every field.
+    if (FoldedName::isAscii(bytes))
+        return QString::fromLatin1(bytes);
     return utf8 ? TextCodec::decodeUtf8Exact(bytes) : TextCodec::decodeWindows1252(bytes);
 }
 
