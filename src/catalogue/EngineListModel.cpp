@@ -186,7 +186,7 @@ void EngineListModel::reserve(qsizetype rows)
 int EngineListModel::keepBytes(const QByteArray &bytes, bool utf8)
 {
     // The same bytes kept again are the same entry.
-    for (qsizetype i = 1; i < m_kept.size(); ++i) {
+    for (qsizetype i = 0; i < m_kept.size(); ++i) {
         if (m_kept[i].bytes.constData() == bytes.constData() && m_kept[i].utf8 == utf8)
             return int(i);
     }
@@ -291,6 +291,33 @@ int EngineListModel::appendRecords(const QVector<EngineRecord> &records)
         for (int c = 0; c < EngineRecord::kFieldCount; ++c)
             addField(record.field(c));
         endRow();
+    }
+    return insertEndedRows();
+}
+
+int EngineListModel::appendRowsOf(const EngineListModel &source, const QList<int> &sourceRows)
+{
+    // Where each of the source's texts stands in this list.
+    std::array<int, UCHAR_MAX + 1> kept;
+    for (qsizetype k = 0; k < source.m_kept.size(); ++k) {
+        kept[size_t(k)] = keepBytes(source.m_kept[k].bytes, source.m_kept[k].utf8);
+        if (kept[size_t(k)] < 0) {
+            QVector<EngineRecord> records;
+            for (int row : sourceRows)
+                records.append(source.record(row));
+            return appendRecords(records);
+        }
+    }
+    reserve(sourceRows.size());
+    for (int row : sourceRows) {
+        Q_ASSERT(row >= 0 && row < source.m_shown);
+        Row copy = source.m_rows[size_t(row)];
+        for (quint8 &k : copy.kept)
+            k = quint8(kept[k]);
+        copy.nextSameHash = -1;
+        m_rows.push_back(copy);
+        if (!enterName(qsizetype(m_rows.size()) - 1, nameHash(copy)))
+            m_rows.pop_back();
     }
     return insertEndedRows();
 }

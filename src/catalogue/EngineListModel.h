@@ -46,6 +46,9 @@ public:
     // a name wins. Returns how many were added.
     int appendRecords(const QVector<EngineRecord> &records);
     void clear();
+    // Adds these rows of another list as appendRecords() would, sharing the bytes they point
+    // into instead of making a record of each.
+    int appendRowsOf(const EngineListModel &source, const QList<int> &sourceRows);
 
     // Rows built in place by a loader, field by field in column order, without a record each:
     // a row ended with a name already there is dropped; the rows ended since the last
