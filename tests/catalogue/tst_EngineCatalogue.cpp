@@ -1,4 +1,5 @@
 #include "catalogue/EngineCatalogue.h"
+#include "catalogue/EngineSelection.h"
 
 #include "Fixtures.h"
 #include "core/ProfileFile.h"
@@ -384,6 +385,23 @@ private Q_SLOTS:
         EngineCatalogue catalogue;
         QVERIFY(catalogue.loadEngines(m_engines, m_requests, QStringLiteral("Arts"), kAdult));
         QCOMPARE(rowsOf(catalogue), QStringList {u"Caf\u00E9=caf\u00E9-arts"_qs});
+    }
+
+    // Selected rows share the loaded file's bytes: they stay whole when the catalogue is
+    // loaded again from other files.
+    void selectionOutlivesAReload()
+    {
+        writeFiles(rec("Caf\xE9", "Y") + rec("Beta", "N"), "[caf\xE9]\r\nArts=arts-\xE9\r\n");
+        EngineCatalogue catalogue;
+        QVERIFY(catalogue.loadEngines(m_engines, m_requests, QStringLiteral("Arts"), kBusiness));
+        EngineSelection selection(catalogue.list());
+        selection.selectAllEngines();
+        writeFiles(rec("Gamma", "N"), "[Gamma]\r\n");
+        QVERIFY(catalogue.loadEngines(m_engines, m_requests, QStringLiteral("Arts"), kBusiness));
+        QCOMPARE(rowsOf(catalogue), QStringList {"Gamma="});
+        const EngineRecord cafe = selection.list().recordAt(0);
+        QCOMPARE(cafe.EngineName + u'=' + cafe.Category, u"Caf\u00E9=arts-\u00E9"_qs);
+        QCOMPARE(selection.list().recordAt(1).Action, QStringLiteral("http://127.0.0.1/"));
     }
 
     void junkGivesADefinedResult_data()
