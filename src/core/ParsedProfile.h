@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/HashIndex.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -60,6 +62,6 @@ private:
     QByteArray m_bytes;
     bool m_utf8 = true;
     std::vector<Section> m_sections; // the first section of each name
-    QHash<quint32, qint32> m_firstOfHash; // folded name's hash: 1 + its first section
+    HashIndex m_firstOfHash; // folded name's hash: its first section
     mutable QHash<qsizetype, QHash<QString, ValueSpan>> m_keyTables;
 };

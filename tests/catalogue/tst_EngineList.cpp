@@ -119,6 +119,23 @@ private Q_SLOTS:
         QVERIFY(!list.contains("beta"));
     }
 
+    // Enough names that the name table grows many times over, each added in two cases.
+    void manyNamesStayKeys()
+    {
+        EngineList list(EngineCatalogue::headers());
+        QVector<EngineRecord> records;
+        for (int i = 0; i < 5000; ++i)
+            records << engine(QStringLiteral("Engine %1").arg(i))
+                    << engine(QStringLiteral("ENGINE %1").arg(i));
+        QCOMPARE(list.appendRecords(records), 5000);
+        for (int i = 0; i < 5000; i += 499)
+            QCOMPARE(list.model()->rowOf(QStringLiteral("engine %1").arg(i)), i);
+        QVERIFY(!list.contains(QStringLiteral("Engine 5000")));
+        list.removeDisplayRows({0, 4999});
+        QCOMPARE(list.model()->rowOf(QStringLiteral("Engine 1")), 0);
+        QVERIFY(!list.contains(QStringLiteral("Engine 4999")));
+    }
+
     void sortByColumn_data()
     {
         QTest::addColumn<QList<int>>("clicks");
