@@ -136,8 +136,10 @@ bool EngineListModel::sameName(const Row &row, QStringView name) const
 
 int EngineListModel::rowOf(const QString &engineName) const
 {
-    for (qint32 at = m_firstOfHash.value(FoldedName::hash(engineName)); at >= 0;
-         at = m_rows[size_t(at)].nextSameHash) {
+    const auto first = m_firstOfHash.constFind(FoldedName::hash(engineName));
+    if (first == m_firstOfHash.constEnd())
+        return -1;
+    for (qint32 at = *first - 1; at >= 0; at = m_rows[size_t(at)].nextSameHash) {
         if (sameName(m_rows[size_t(at)], engineName))
             return at;
     }
@@ -146,14 +148,14 @@ int EngineListModel::rowOf(const QString &engineName) const
 
 bool EngineListModel::enterName(qsizetype row, quint32 hash)
 {
-    // One probe of the table: a new hash gets this row.
-    qint32 &first = m_firstOfHash.slot(hash);
-    if (first < 0) {
-        first = qint32(row);
+    // One probe of the table: a new hash gets this row, 1 + its place.
+    qint32 &first = m_firstOfHash[hash];
+    if (first == 0) {
+        first = qint32(row) + 1;
         return true;
     }
     // Behind the rows of the same hash, so that a look-up meets the first row first.
-    qint32 at = first;
+    qint32 at = first - 1;
     for (;;) {
         if (sameName(m_rows[size_t(at)], m_rows[size_t(row)]))
             return false;
@@ -178,7 +180,7 @@ void EngineListModel::rebuildIndex()
 void EngineListModel::reserve(qsizetype rows)
 {
     m_rows.reserve(m_rows.size() + size_t(qMin<qsizetype>(rows, INT_MAX)));
-    m_firstOfHash.reserve(qsizetype(m_rows.size()) + qMin<qsizetype>(rows, INT_MAX));
+    m_firstOfHash.reserve(m_firstOfHash.size() + qMin<qsizetype>(rows, INT_MAX));
 }
 
 int EngineListModel::keepBytes(const QByteArray &bytes, bool utf8)
@@ -368,7 +370,7 @@ void EngineListModel::clear()
     m_kept = QList<Kept>(1);
     m_ownUnused = 0;
     m_rows = {};
-    m_firstOfHash.clear();
+    m_firstOfHash = {};
     m_shown = 0;
     m_fieldsAdded = -1;
     for (auto &column : m_madeFields)

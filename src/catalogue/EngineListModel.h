@@ -1,11 +1,11 @@
 #pragma once
 
 #include "catalogue/EngineRecord.h"
-#include "core/HashIndex.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QStringView>
@@ -102,7 +102,7 @@ private:
     Row m_building;
     int m_fieldsAdded = -1; // -1: no row is being built
     bool m_dropRow = false; // a field of the row did not fit
-    HashIndex m_firstOfHash; // folded name's hash: its first row
+    QHash<quint32, qint32> m_firstOfHash; // folded name's hash: 1 + its first row
     // Per column the last two field strings record() made, with their bytes, handed out again
     // when they match.
     struct Made {

@@ -43,19 +43,19 @@ ParsedProfile::ParsedProfile(QByteArray bytes)
         const bool ascii = FoldedName::isAscii(*name);
         const QString folded = ascii ? QString() : ProfileGrammar::folded(decoded(*name));
         const quint32 hash = ascii ? FoldedName::hashAscii(*name) : FoldedName::hash(folded);
-        // One probe of the table: a new hash gets this section.
+        // One probe of the table: a new hash gets this section, 1 + its place.
         const qint32 at = qint32(m_sections.size());
         if (at == INT_MAX - 1)
             return;
-        qint32 &first = m_firstOfHash.slot(hash);
+        qint32 &first = m_firstOfHash[hash];
         Section added;
-        if (first >= 0) {
+        if (first != 0) {
             // A section seen before is not read again: its first occurrence wins.
-            if (sectionFrom(first, folded, ascii ? *name : QByteArrayView()))
+            if (sectionFrom(first - 1, folded, ascii ? *name : QByteArrayView()))
                 return;
-            added.nextSameHash = first;
+            added.nextSameHash = first - 1;
         }
-        first = at;
+        first = at + 1;
         added.nameStart = name->data() - m_bytes.constData();
         added.nameLength = name->size();
         added.begin = skip + line.end;
@@ -80,8 +80,8 @@ QByteArrayView ParsedProfile::view(qsizetype start, qsizetype length) const
 const ParsedProfile::Section *ParsedProfile::section(quint32 hash, QStringView folded,
                                                      QByteArrayView ascii) const
 {
-    const qint32 first = m_firstOfHash.value(hash);
-    return first < 0 ? nullptr : sectionFrom(first, folded, ascii);
+    const auto first = m_firstOfHash.constFind(hash);
+    return first == m_firstOfHash.constEnd() ? nullptr : sectionFrom(*first - 1, folded, ascii);
 }
 
 const ParsedProfile::Section *ParsedProfile::sectionFrom(qsizetype first, QStringView folded,

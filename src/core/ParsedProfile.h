@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/HashIndex.h"
-
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -62,6 +60,6 @@ private:
     QByteArray m_bytes;
     bool m_utf8 = true;
     std::vector<Section> m_sections; // the first section of each name
-    HashIndex m_firstOfHash; // folded name's hash: its first section
+    QHash<quint32, qint32> m_firstOfHash; // folded name's hash: 1 + its first section
     mutable QHash<qsizetype, QHash<QString, ValueSpan>> m_keyTables;
 };
