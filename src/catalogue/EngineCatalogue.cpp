@@ -1,7 +1,10 @@
 #include "catalogue/EngineCatalogue.h"
 
 #include "core/FieldReader.h"
+#include "core/FoldedName.h"
+#include "core/ParsedProfile.h"
 #include "core/ProfileFile.h"
+#include "core/ProfileGrammar.h"
 #include "core/TextCodec.h"
 
 #include <QFile>
@@ -17,25 +20,6 @@ const QString kFreeForAllSection = QStringLiteral("Free For All Links");
 const QString kOtherKey = QStringLiteral("Other");
 constexpr QByteArrayView kEndRecord("END");
 constexpr QByteArrayView kBom("\xEF\xBB\xBF", 3);
-
-// True when a byte is not ASCII; eight bytes at a time, as most data files are ASCII throughout.
-bool hasHighBytes(QByteArrayView bytes)
-{
-    constexpr quint64 kHighBits = 0x8080808080808080ull;
-    const char *p = bytes.data();
-    qsizetype left = bytes.size();
-    for (; left >= 8; p += 8, left -= 8) {
-        quint64 word;
-        std::memcpy(&word, p, 8);
-        if (word & kHighBits)
-            return true;
-    }
-    for (; left > 0; ++p, --left) {
-        if (static_cast<unsigned char>(*p) >= 0x80)
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -66,9 +50,9 @@ bool EngineCatalogue::loadEngines(const QString &engineFile, const QString &requ
     if (file.error() != QFileDevice::NoError)
         return false;
     file.close();
-    // The fields are cut from the bytes and each decoded straight into the list: the file is
-    // never held decoded as a whole, nor as a string per field.
-    const bool utf8 = !hasHighBytes(bytes) || TextCodec::isUtf8(bytes);
+    // The rows keep the file's bytes and where their fields lie in them; nothing is decoded
+    // until it is shown or run.
+    const bool utf8 = !FoldedName::isAscii(bytes) ? TextCodec::isUtf8(bytes) : true;
     QByteArrayView text(bytes);
     if (utf8 && text.startsWith(kBom))
         text = text.sliced(kBom.size());
@@ -77,11 +61,23 @@ bool EngineCatalogue::loadEngines(const QString &engineFile, const QString &requ
     if (reader.atEnd())
         return false;
 
-    m_requestData.emplace(requestDataFile);
-    m_freeForAllKnown = false;
-    // Room for every field and its length, and for a row every few bytes; what stays unused is
-    // never touched.
-    m_list.model()->reserve(text.size() + text.size() / 4 + 64, text.size() / 8 + 16);
+    EngineListModel &model = *m_list.model();
+    Load load;
+    load.engineBytes = model.keepBytes(bytes, utf8);
+    load.engineUtf8 = utf8;
+    load.requestData.emplace(requestDataFile);
+    if (const ParsedProfile *file = load.requestData->file())
+        load.requestBytes = model.keepBytes(file->bytes(), file->isUtf8());
+    load.category = sCategory;
+    load.wantedCategory = ProfileGrammar::wanted(sCategory);
+    load.wantedOther = ProfileGrammar::wanted(kOtherKey);
+    load.adult = webType == kAdultWebType;
+    // Room for a row a line.
+    qsizetype lines = 1;
+    for (const char *at = text.data(), *end = at + text.size();
+         at != end && (at = static_cast<const char *>(std::memchr(at, '\n', end - at))); ++at)
+        ++lines;
+    model.reserve(lines);
 
     bool complete = true;
     Fields fields;
@@ -97,13 +93,10 @@ bool EngineCatalogue::loadEngines(const QString &engineFile, const QString &requ
         }
         if (!complete || fields[0] == kEndRecord)
             break;
-        addNewEngines(fields, utf8, sCategory);
+        addNewEngines(fields, load);
     }
-    // The file's bytes go before the rows are shown, which costs the views memory of their own.
-    bytes = QByteArray();
     // One insertion for the whole load.
-    m_list.model()->insertEndedRows();
-    m_requestData.reset();
+    model.insertEndedRows();
     if (!complete)
         return false;
     m_catalogueCount = m_list.count();
@@ -111,7 +104,7 @@ bool EngineCatalogue::loadEngines(const QString &engineFile, const QString &requ
     return true;
 }
 
-void EngineCatalogue::addNewEngines(const Fields &fields, bool utf8, const QString &sCategory)
+void EngineCatalogue::addNewEngines(const Fields &fields, Load &load)
 {
     if (fields[0].isEmpty() || fields[4].isEmpty() || fields[6].isEmpty())
         return;
@@ -119,33 +112,52 @@ void EngineCatalogue::addNewEngines(const Fields &fields, bool utf8, const QStri
     const QByteArrayView catType = fields[3];
     const char kind =
         catType.size() == 1 ? char(std::toupper(static_cast<unsigned char>(catType[0]))) : 0;
-    QString category;
+    ParsedProfile::Value category;
     if (kind == 'Y') {
-        const QString name =
-            utf8 ? TextCodec::decodeUtf8Exact(fields[0]) : TextCodec::decodeWindows1252(fields[0]);
-        if (m_catalogueWebType == kAdultWebType) {
-            // For an adult site an engine is listed only when it names this very category.
-            category = m_requestData->read(name, sCategory);
-            if (category.isEmpty())
-                return;
-        } else {
-            category = getCategory(*m_requestData, name, sCategory);
-        }
+        category = categoryOf(fields[0], load);
+        // For an adult site an engine is listed only when it names this very category.
+        if (load.adult && category.bytes.isEmpty() && category.text.isEmpty())
+            return;
     } else if (kind == 'F') {
         // Every such engine shares one section, so one look-up serves the whole load.
-        if (!m_freeForAllKnown) {
-            m_freeForAllCategory = getCategory(*m_requestData, kFreeForAllSection, sCategory);
-            m_freeForAllKnown = true;
+        if (!load.freeForAllKnown) {
+            load.freeForAll = getCategory(*load.requestData, kFreeForAllSection, load.category);
+            load.freeForAllKnown = true;
         }
-        category = m_freeForAllCategory;
+        category.text = load.freeForAll;
+        category.isText = true;
     }
-    // The model keeps the first record of a name.
     EngineListModel &model = *m_list.model();
     model.beginRow();
     for (const QByteArrayView field : fields)
-        model.addField(field, utf8);
-    model.addField(category);
+        model.addField(load.engineBytes, field);
+    if (category.isText)
+        model.addField(category.text);
+    else
+        model.addField(load.requestBytes, category.bytes);
+    // The model keeps the first record of a name.
     model.endRow();
+}
+
+ParsedProfile::Value EngineCatalogue::categoryOf(QByteArrayView name, Load &load) const
+{
+    ParsedProfile::Value value;
+    const ParsedProfile *file = load.requestData->file();
+    if (!file)
+        return value;
+    if (!FoldedName::isAscii(name)) {
+        const QString text =
+            load.engineUtf8 ? TextCodec::decodeUtf8Exact(name) : TextCodec::decodeWindows1252(name);
+        value.text = load.adult ? load.requestData->read(text, load.category)
+                                : getCategory(*load.requestData, text, load.category);
+        value.isText = true;
+        return value;
+    }
+    value = file->readAscii(name, load.wantedCategory, load.cursor);
+    if (load.adult || !value.bytes.isEmpty() || !value.text.isEmpty())
+        return value;
+    qsizetype again = load.cursor - 1;
+    return file->readAscii(name, load.wantedOther, again);
 }
 
 QString EngineCatalogue::getCategory(const QString &requestDataFile, const QString &sEngineName,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/EngineList.h"
+#include "core/ParsedProfile.h"
 #include "core/ProfileFile.h"
 
 #include <QByteArrayView>
@@ -49,16 +50,29 @@ private:
     // The seven fields of a record as they stand in the file's bytes.
     using Fields = std::array<QByteArrayView, 7>;
 
+    // What one load reads from and decides once.
+    struct Load {
+        int engineBytes = -1; // the engine file's bytes as the list keeps them
+        bool engineUtf8 = true;
+        int requestBytes = -1; // the request-data file's bytes as the list keeps them
+        // One look at the request-data file serves the whole load.
+        std::optional<ProfileSnapshot> requestData;
+        qsizetype cursor = 0; // the request-data section expected next
+        QString category;
+        QString wantedCategory;
+        QString wantedOther;
+        bool adult = false;
+        bool freeForAllKnown = false;
+        QString freeForAll;
+    };
+
     // The record rules; a record that passes becomes a row, shown when the load ends.
-    void addNewEngines(const Fields &fields, bool utf8, const QString &sCategory);
+    void addNewEngines(const Fields &fields, Load &load);
+    // The engine's category value, as getCategory() gives it (for an adult site the value of
+    // the category alone).
+    ParsedProfile::Value categoryOf(QByteArrayView name, Load &load) const;
 
     EngineList m_list;
     QString m_catalogueWebType;
     int m_catalogueCount = 0;
-
-    // State of the load in progress.
-    // One look at the request-data file serves the whole load.
-    std::optional<ProfileSnapshot> m_requestData;
-    bool m_freeForAllKnown = false;
-    QString m_freeForAllCategory;
 };

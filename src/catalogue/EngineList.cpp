@@ -42,6 +42,18 @@ int EngineList::appendRecords(QVector<EngineRecord> records)
     return m_model.appendRecords(records);
 }
 
+int EngineList::appendAllOf(const EngineList &source)
+{
+    QList<int> rows;
+    rows.reserve(source.count());
+    for (int displayRow = 0; displayRow < source.count(); ++displayRow) {
+        rows.append(source.m_proxy
+                        ? source.m_proxy->mapToSource(source.m_proxy->index(displayRow, 0)).row()
+                        : displayRow);
+    }
+    return m_model.appendRowsOf(source.m_model, rows);
+}
+
 void EngineList::removeDisplayRows(const QList<int> &displayRows)
 {
     QList<int> sourceRows;

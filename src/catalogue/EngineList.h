@@ -32,6 +32,9 @@ public:
 
     bool append(const EngineRecord &record) { return m_model.append(record); }
     int appendRecords(QVector<EngineRecord> records);
+    // Adds every row of another list in its display order, as appendRecords() of their records
+    // would; the rows share that list's text.
+    int appendAllOf(const EngineList &source);
     void clear() { m_model.clear(); }
     // Removes the rows shown at these positions; positions out of range are ignored.
     void removeDisplayRows(const QList<int> &displayRows);

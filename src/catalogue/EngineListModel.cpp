@@ -1,59 +1,22 @@
 #include "catalogue/EngineListModel.h"
 
+#include "core/FoldedName.h"
 #include "core/TextCodec.h"
-
-#include <QHash>
 
 #include <climits>
 
 namespace {
 
-// A row is its header, then the text of its eight fields one after another. The short header
-// is four characters holding the eight lengths a byte each (the second below 128, so the first
-// character's top bit stays clear); any other row has the long header: a first character with
-// the top bit set, then each length in two characters.
 constexpr int kFields = EngineRecord::kFieldCount;
-constexpr qsizetype kShortHeader = kFields / 2;
-constexpr qsizetype kLongHeader = 1 + 2 * kFields;
-constexpr char16_t kLongMark = 0x8000;
+// Rows point into their bytes with four-byte places: bytes past 4 GB take no rows.
+constexpr qsizetype kPlaceLimit = qsizetype(UINT32_MAX);
 
-// The length of a field as the row's header gives it.
-qsizetype fieldLength(const QChar *row, bool longHeader, int column)
+QString decoded(QByteArrayView bytes, bool utf8)
 {
-    if (longHeader)
-        return (qsizetype(row[1 + 2 * column].unicode()) << 16) | row[2 + 2 * column].unicode();
-    return (row[column / 2].unicode() >> (8 * (column % 2))) & 0xFF;
-}
-
-bool isAscii(QStringView text)
-{
-    for (QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return false;
-    }
-    return true;
-}
-
-// The hash of a name's folded form: ASCII names are folded on the fly.
-size_t foldedHash(QStringView name)
-{
-    if (!isAscii(name))
-        return qHash(name.toString().toCaseFolded());
-    size_t h = 1469598103934665603ull;
-    for (QChar c : name) {
-        char16_t u = c.unicode();
-        if (u >= 'A' && u <= 'Z')
-            u += 'a' - 'A';
-        h = (h ^ u) * 1099511628211ull;
-    }
-    return h;
-}
-
-bool sameFoldedName(QStringView a, QStringView b)
-{
-    if (isAscii(a) && isAscii(b))
-        return a.compare(b, Qt::CaseInsensitive) == 0;
-    return a.toString().toCaseFolded() == b.toString().toCaseFolded();
+    // ASCII is itself in both codes; a view sorting a column asks for every field.
+    if (FoldedName::isAscii(bytes))
+        return QString::fromLatin1(bytes);
+    return utf8 ? TextCodec::decodeUtf8Exact(bytes) : TextCodec::decodeWindows1252(bytes);
 }
 
 } // namespace
@@ -61,6 +24,7 @@ bool sameFoldedName(QStringView a, QStringView b)
 EngineListModel::EngineListModel(const QStringList &headers, QObject *parent)
     : QAbstractTableModel(parent)
     , m_headers(headers)
+    , m_kept(1)
 {
     Q_ASSERT(m_headers.size() == EngineRecord::kFieldCount);
 }
@@ -92,60 +56,48 @@ QVariant EngineListModel::headerData(int section, Qt::Orientation orientation, i
     return m_headers[section];
 }
 
-QStringView EngineListModel::fieldAt(qsizetype start, int column) const
+QByteArrayView EngineListModel::bytesOf(const Row &row, int column) const
 {
-    const QChar *row = m_text.constData() + start;
-    const bool longHeader = row[0].unicode() & kLongMark;
-    qsizetype pos = longHeader ? kLongHeader : kShortHeader;
-    for (int c = 0; c < column; ++c)
-        pos += fieldLength(row, longHeader, c);
-    return QStringView(row + pos, fieldLength(row, longHeader, column));
+    const Span span = row.spans[size_t(column)];
+    return QByteArrayView(m_kept[row.kept[size_t(column)]].bytes.constData() + span.start,
+                          span.length);
 }
 
-QStringView EngineListModel::fieldView(qsizetype row, int column) const
+QString EngineListModel::text(const Row &row, int column) const
 {
-    return fieldAt(m_starts[size_t(row)], column);
-}
-
-qsizetype EngineListModel::rowEnd(qsizetype start) const
-{
-    const QStringView last = fieldAt(start, EngineRecord::kFieldCount - 1);
-    return (last.constData() - m_text.constData()) + last.size();
+    return decoded(bytesOf(row, column), m_kept[row.kept[size_t(column)]].utf8);
 }
 
 QString EngineListModel::field(int row, int column) const
 {
     Q_ASSERT(row >= 0 && row < m_shown && column >= 0 && column < EngineRecord::kFieldCount);
-    return fieldView(row, column).toString();
+    return text(m_rows[size_t(row)], column);
 }
 
 EngineRecord EngineListModel::record(int row) const
 {
     Q_ASSERT(row >= 0 && row < m_shown);
-    // One walk over the row's header, field after field.
-    const QChar *const text = m_text.constData() + m_starts[size_t(row)];
-    const bool longHeader = text[0].unicode() & kLongMark;
-    const QChar *field = text + (longHeader ? kLongHeader : kShortHeader);
+    const Row &r = m_rows[size_t(row)];
     EngineRecord out;
     for (int c = 0; c < EngineRecord::kFieldCount; ++c) {
-        const qsizetype length = fieldLength(text, longHeader, c);
-        if (length > 0)
-            out.field(c) = madeField(c, QStringView(field, length));
-        field += length;
+        if (r.spans[size_t(c)].length > 0)
+            out.field(c) = madeField(r, c);
     }
     return out;
 }
 
-QString EngineListModel::madeField(int column, QStringView text) const
+QString EngineListModel::madeField(const Row &row, int column) const
 {
-    std::array<QString, 2> &made = m_madeFields[size_t(column)];
-    for (const QString &field : made) {
-        if (field == text)
-            return field;
+    const QByteArrayView bytes = bytesOf(row, column);
+    const bool utf8 = m_kept[row.kept[size_t(column)]].utf8;
+    std::array<Made, 2> &made = m_madeFields[size_t(column)];
+    for (const Made &m : made) {
+        if (m.utf8 == utf8 && QByteArrayView(m.bytes) == bytes)
+            return m.text;
     }
     made[1] = std::move(made[0]);
-    made[0] = text.toString();
-    return made[0];
+    made[0] = Made {bytes.toByteArray(), utf8, decoded(bytes, utf8)};
+    return made[0].text;
 }
 
 QVector<EngineRecord> EngineListModel::records() const
@@ -157,132 +109,160 @@ QVector<EngineRecord> EngineListModel::records() const
     return out;
 }
 
+quint32 EngineListModel::nameHash(const Row &row) const
+{
+    const QByteArrayView name = bytesOf(row, 0);
+    if (FoldedName::isAscii(name))
+        return FoldedName::hashAscii(name);
+    return FoldedName::hash(text(row, 0));
+}
+
+bool EngineListModel::sameName(const Row &a, const Row &b) const
+{
+    const QByteArrayView nameA = bytesOf(a, 0);
+    const QByteArrayView nameB = bytesOf(b, 0);
+    if (FoldedName::isAscii(nameA) && FoldedName::isAscii(nameB))
+        return FoldedName::sameAscii(nameA, nameB);
+    return FoldedName::same(text(a, 0), text(b, 0));
+}
+
+bool EngineListModel::sameName(const Row &row, QStringView name) const
+{
+    const QByteArrayView bytes = bytesOf(row, 0);
+    if (FoldedName::isAscii(bytes) && FoldedName::isAscii(name))
+        return name.compare(QLatin1String(bytes.data(), bytes.size()), Qt::CaseInsensitive) == 0;
+    return FoldedName::same(text(row, 0), name);
+}
+
 int EngineListModel::rowOf(const QString &engineName) const
 {
-    if (m_table.empty())
+    const auto first = m_firstOfHash.constFind(FoldedName::hash(engineName));
+    if (first == m_firstOfHash.constEnd())
         return -1;
-    return int(m_table[slotOf(engineName, foldedHash(engineName))]) - 1;
-}
-
-size_t EngineListModel::slotOf(QStringView name, size_t hash) const
-{
-    const size_t mask = m_table.size() - 1;
-    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const quint32 entry = m_table[slot];
-        if (entry == 0 || sameFoldedName(fieldView(qsizetype(entry) - 1, 0), name))
-            return slot;
+    for (qint32 at = *first - 1; at >= 0; at = m_rows[size_t(at)].nextSameHash) {
+        if (sameName(m_rows[size_t(at)], engineName))
+            return at;
     }
+    return -1;
 }
 
-void EngineListModel::addToTable(qsizetype row, size_t hash)
+bool EngineListModel::enterName(qsizetype row, quint32 hash)
 {
-    const size_t mask = m_table.size() - 1;
-    size_t slot = hash & mask;
-    while (m_table[slot] != 0)
-        slot = (slot + 1) & mask;
-    m_table[slot] = quint32(row + 1);
+    // One probe of the table: a new hash gets this row, 1 + its place.
+    qint32 &first = m_firstOfHash[hash];
+    if (first == 0) {
+        first = qint32(row) + 1;
+        return true;
+    }
+    // Behind the rows of the same hash, so that a look-up meets the first row first.
+    qint32 at = first - 1;
+    for (;;) {
+        if (sameName(m_rows[size_t(at)], m_rows[size_t(row)]))
+            return false;
+        if (m_rows[size_t(at)].nextSameHash < 0)
+            break;
+        at = m_rows[size_t(at)].nextSameHash;
+    }
+    m_rows[size_t(at)].nextSameHash = qint32(row);
+    return true;
 }
 
-void EngineListModel::rebuildTable()
+void EngineListModel::rebuildIndex()
 {
-    // Kept at most half full, so a look-up passes few rows.
-    size_t size = 16;
-    while (size < m_starts.size() * 2 + 2)
-        size *= 2;
-    m_table.assign(size, 0);
-    for (size_t row = 0; row < m_starts.size(); ++row)
-        addToTable(qsizetype(row), foldedHash(fieldView(qsizetype(row), 0)));
+    m_firstOfHash.clear();
+    m_firstOfHash.reserve(qsizetype(m_rows.size()));
+    for (Row &row : m_rows)
+        row.nextSameHash = -1;
+    for (size_t row = 0; row < m_rows.size(); ++row)
+        enterName(qsizetype(row), nameHash(m_rows[row]));
 }
 
-void EngineListModel::reserve(qsizetype characters, qsizetype rows)
+void EngineListModel::reserve(qsizetype rows)
 {
-    m_text.reserve(m_text.size() + characters);
-    m_starts.reserve(m_starts.size() + size_t(qMin<qsizetype>(rows, UINT32_MAX)));
+    m_rows.reserve(m_rows.size() + size_t(qMin<qsizetype>(rows, INT_MAX)));
+    m_firstOfHash.reserve(m_firstOfHash.size() + qMin<qsizetype>(rows, INT_MAX));
+}
+
+int EngineListModel::keepBytes(const QByteArray &bytes, bool utf8)
+{
+    // The same bytes kept again are the same entry.
+    for (qsizetype i = 0; i < m_kept.size(); ++i) {
+        if (m_kept[i].bytes.constData() == bytes.constData() && m_kept[i].utf8 == utf8)
+            return int(i);
+    }
+    if (m_kept.size() > UCHAR_MAX)
+        return -1;
+    m_kept.append(Kept {bytes, utf8});
+    return int(m_kept.size() - 1);
 }
 
 void EngineListModel::beginRow()
 {
-    m_rowBegin = m_text.size();
+    m_building = Row();
     m_fieldsAdded = 0;
-    // The short header's place; endRow() fills it in or makes room for the long one.
-    m_text.resize(m_rowBegin + kShortHeader);
+    m_dropRow = false;
 }
 
 void EngineListModel::addField(QStringView text)
 {
-    Q_ASSERT(m_rowBegin >= 0 && m_fieldsAdded < kFields);
-    m_lengths[size_t(m_fieldsAdded++)] = text.size();
-    m_text.append(text);
-}
-
-void EngineListModel::writeHeader()
-{
-    bool fitsShort = m_lengths[1] < 128;
-    for (qsizetype length : m_lengths)
-        fitsShort = fitsShort && length < 256;
-    QChar *row = m_text.data() + m_rowBegin;
-    if (fitsShort) {
-        for (int c = 0; c < kFields; c += 2)
-            row[c / 2] = QChar(char16_t(m_lengths[size_t(c)] | (m_lengths[size_t(c + 1)] << 8)));
+    Q_ASSERT(m_fieldsAdded >= 0 && m_fieldsAdded < kFields);
+    QByteArray &own = m_kept[0].bytes;
+    const qsizetype at = own.size();
+    own.append(TextCodec::encode(text));
+    Span &span = m_building.spans[size_t(m_fieldsAdded)];
+    m_building.kept[size_t(m_fieldsAdded)] = 0;
+    ++m_fieldsAdded;
+    if (own.size() > kPlaceLimit) {
+        own.truncate(at);
+        m_dropRow = true;
         return;
     }
-    m_text.insert(m_rowBegin + kShortHeader, QString(kLongHeader - kShortHeader, QChar()));
-    row = m_text.data() + m_rowBegin;
-    row[0] = QChar(kLongMark);
-    for (int c = 0; c < kFields; ++c) {
-        row[1 + 2 * c] = QChar(char16_t(m_lengths[size_t(c)] >> 16));
-        row[2 + 2 * c] = QChar(char16_t(m_lengths[size_t(c)] & 0xFFFF));
-    }
+    span = Span {quint32(at), quint32(own.size() - at)};
 }
 
-void EngineListModel::addField(QByteArrayView bytes, bool utf8)
+void EngineListModel::addField(int kept, QByteArrayView bytes)
 {
-    Q_ASSERT(m_rowBegin >= 0 && m_fieldsAdded < kFields);
-    // Widened byte by byte, which is the decoding of ASCII; a field with other bytes is taken
-    // back and decoded whole.
-    const qsizetype at = m_text.size();
-    m_text.resize(at + bytes.size());
-    QChar *out = m_text.data() + at;
-    unsigned char high = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        high |= b;
-        out[i] = QChar(char16_t(b));
-    }
-    if (high >= 0x80) {
-        m_text.truncate(at);
-        addField(utf8 ? TextCodec::decodeUtf8Exact(bytes) : TextCodec::decodeWindows1252(bytes));
+    Q_ASSERT(m_fieldsAdded >= 0 && m_fieldsAdded < kFields);
+    if (bytes.isEmpty()) {
+        m_building.kept[size_t(m_fieldsAdded++)] = 0;
         return;
     }
-    m_lengths[size_t(m_fieldsAdded++)] = bytes.size();
+    if (kept <= 0 || kept >= m_kept.size()) {
+        addField(QStringView(decoded(bytes, true)));
+        return;
+    }
+    const qsizetype at = bytes.data() - m_kept[kept].bytes.constData();
+    Q_ASSERT(at >= 0 && at + bytes.size() <= m_kept[kept].bytes.size());
+    if (at + bytes.size() > kPlaceLimit) {
+        addField(QStringView(decoded(bytes, m_kept[kept].utf8)));
+        return;
+    }
+    m_building.spans[size_t(m_fieldsAdded)] = Span {quint32(at), quint32(bytes.size())};
+    m_building.kept[size_t(m_fieldsAdded)] = quint8(kept);
+    ++m_fieldsAdded;
 }
 
 bool EngineListModel::endRow()
 {
-    Q_ASSERT(m_rowBegin >= 0);
-    while (m_fieldsAdded < kFields)
-        addField(QStringView());
-    writeHeader();
-    const qsizetype begin = m_rowBegin;
-    m_rowBegin = -1;
-    const QStringView name = fieldAt(begin, 0);
-    const size_t hash = foldedHash(name);
-    if ((!m_table.empty() && m_table[slotOf(name, hash)] != 0) || begin > qsizetype(UINT32_MAX)
-        || m_starts.size() >= UINT32_MAX - 1) {
-        m_text.truncate(begin);
+    Q_ASSERT(m_fieldsAdded >= 0);
+    m_fieldsAdded = -1;
+    if (m_dropRow || m_rows.size() >= size_t(INT_MAX))
         return false;
+    // Missing fields are empty; an empty span of the own text is as good as any.
+    m_rows.push_back(m_building);
+    if (enterName(qsizetype(m_rows.size()) - 1, nameHash(m_building)))
+        return true;
+    m_rows.pop_back();
+    for (int c = 0; c < kFields; ++c) {
+        if (m_building.kept[size_t(c)] == 0)
+            m_ownUnused += m_building.spans[size_t(c)].length;
     }
-    m_starts.push_back(quint32(begin));
-    if (m_table.size() < m_starts.size() * 2)
-        rebuildTable();
-    else
-        addToTable(qsizetype(m_starts.size()) - 1, hash);
-    return true;
+    return false;
 }
 
 int EngineListModel::insertEndedRows()
 {
-    const qsizetype ended = qsizetype(m_starts.size());
+    const qsizetype ended = qsizetype(m_rows.size());
     if (ended == m_shown)
         return 0;
     beginInsertRows(QModelIndex(), int(m_shown), int(ended - 1));
@@ -305,6 +285,7 @@ bool EngineListModel::append(const EngineRecord &record)
 
 int EngineListModel::appendRecords(const QVector<EngineRecord> &records)
 {
+    reserve(records.size());
     for (const EngineRecord &record : records) {
         beginRow();
         for (int c = 0; c < EngineRecord::kFieldCount; ++c)
@@ -314,50 +295,86 @@ int EngineListModel::appendRecords(const QVector<EngineRecord> &records)
     return insertEndedRows();
 }
 
+int EngineListModel::appendRowsOf(const EngineListModel &source, const QList<int> &sourceRows)
+{
+    // Where each of the source's texts stands in this list.
+    std::array<int, UCHAR_MAX + 1> kept;
+    for (qsizetype k = 0; k < source.m_kept.size(); ++k) {
+        kept[size_t(k)] = keepBytes(source.m_kept[k].bytes, source.m_kept[k].utf8);
+        if (kept[size_t(k)] < 0) {
+            QVector<EngineRecord> records;
+            for (int row : sourceRows)
+                records.append(source.record(row));
+            return appendRecords(records);
+        }
+    }
+    reserve(sourceRows.size());
+    for (int row : sourceRows) {
+        Q_ASSERT(row >= 0 && row < source.m_shown);
+        Row copy = source.m_rows[size_t(row)];
+        for (quint8 &k : copy.kept)
+            k = quint8(kept[k]);
+        copy.nextSameHash = -1;
+        m_rows.push_back(copy);
+        if (!enterName(qsizetype(m_rows.size()) - 1, nameHash(copy)))
+            m_rows.pop_back();
+    }
+    return insertEndedRows();
+}
+
+void EngineListModel::compactOwnText()
+{
+    QByteArray kept;
+    kept.reserve(m_kept[0].bytes.size() - m_ownUnused);
+    for (Row &row : m_rows) {
+        for (int c = 0; c < kFields; ++c) {
+            if (row.kept[size_t(c)] != 0)
+                continue;
+            const QByteArrayView bytes = bytesOf(row, c);
+            row.spans[size_t(c)].start = quint32(kept.size());
+            kept.append(bytes);
+        }
+    }
+    m_kept[0].bytes = std::move(kept);
+    m_ownUnused = 0;
+}
+
 bool EngineListModel::removeRows(int row, int count, const QModelIndex &parent)
 {
     if (parent.isValid() || row < 0 || count <= 0 || row + count > m_shown)
         return false;
     beginRemoveRows(QModelIndex(), row, row + count - 1);
-    for (qsizetype r = row; r < row + count; ++r)
-        m_unused += rowEnd(m_starts[size_t(r)]) - m_starts[size_t(r)];
-    m_starts.erase(m_starts.begin() + row, m_starts.begin() + row + count);
-    m_shown -= count;
-    if (m_unused > m_text.size() / 2) {
-        // Compacted once half the text belongs to no row.
-        QString kept;
-        kept.reserve(m_text.size() - m_unused);
-        for (quint32 &start : m_starts) {
-            const qsizetype from = start;
-            start = quint32(kept.size());
-            kept.append(QStringView(m_text).sliced(from, rowEnd(from) - from));
+    for (qsizetype r = row; r < row + count; ++r) {
+        for (int c = 0; c < kFields; ++c) {
+            if (m_rows[size_t(r)].kept[size_t(c)] == 0)
+                m_ownUnused += m_rows[size_t(r)].spans[size_t(c)].length;
         }
-        m_text = std::move(kept);
-        m_unused = 0;
     }
-    rebuildTable();
+    m_rows.erase(m_rows.begin() + row, m_rows.begin() + row + count);
+    m_shown -= count;
+    // Compacted once half the own text belongs to no row.
+    if (m_ownUnused > m_kept[0].bytes.size() / 2)
+        compactOwnText();
+    rebuildIndex();
     endRemoveRows();
     return true;
 }
 
 void EngineListModel::clear()
 {
-    if (m_starts.empty() && m_text.isEmpty())
+    if (m_rows.empty() && m_kept.size() == 1 && m_kept[0].bytes.isEmpty())
         return;
     const bool shown = m_shown > 0;
     if (shown)
         beginResetModel();
-    m_text = QString();
-    m_starts = {};
-    m_table = {};
+    m_kept = QList<Kept>(1);
+    m_ownUnused = 0;
+    m_rows = {};
+    m_firstOfHash = {};
     m_shown = 0;
-    m_unused = 0;
-    m_rowBegin = -1;
+    m_fieldsAdded = -1;
+    for (auto &column : m_madeFields)
+        column = {};
     if (shown)
         endResetModel();
-}
-
-QString EngineListModel::foldName(const QString &engineName)
-{
-    return engineName.toCaseFolded();
 }

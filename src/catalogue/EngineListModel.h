@@ -3,7 +3,10 @@
 #include "catalogue/EngineRecord.h"
 
 #include <QAbstractTableModel>
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
+#include <QList>
 #include <QStringList>
 #include <QStringView>
 #include <QVector>
@@ -13,9 +16,9 @@
 
 // The rows of one engine list in the order they were added, one column per record field.
 // Rows are keyed by EngineName, compared without letter case: a name stands at most once.
-// All rows are kept in one block of text, each a header of its fields' lengths and then their
-// text, so a list of a million engines costs little more than their text; a record is made when
-// one is asked for.
+// A row keeps where its fields lie in the bytes they came from (the data files of a load, or
+// the list's own UTF-8 text for records added one by one); a field becomes a string only when
+// a view, a sort or a run asks for it.
 class EngineListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -43,47 +46,69 @@ public:
     // a name wins. Returns how many were added.
     int appendRecords(const QVector<EngineRecord> &records);
     void clear();
+    // Adds these rows of another list as appendRecords() would, sharing the bytes they point
+    // into instead of making a record of each.
+    int appendRowsOf(const EngineListModel &source, const QList<int> &sourceRows);
 
     // Rows built in place by a loader, field by field in column order, without a record each:
     // a row ended with a name already there is dropped; the rows ended since the last
     // insertion are shown by insertEndedRows(), in one insertion.
-    void reserve(qsizetype characters, qsizetype rows);
+    void reserve(qsizetype rows);
+    // Bytes that rows may point into, kept with the list until clear(), decoded as UTF-8 or
+    // as Windows-1252. Returns the number addField() takes.
+    int keepBytes(const QByteArray &bytes, bool utf8);
     void beginRow();
     void addField(QStringView text);
-    // A field from a file's bytes, decoded as UTF-8 or as Windows-1252.
-    void addField(QByteArrayView bytes, bool utf8);
+    // A field that lies in kept bytes.
+    void addField(int kept, QByteArrayView bytes);
     bool endRow();
     int insertEndedRows();
 
-    static QString foldName(const QString &engineName);
-
 private:
-    // The place of a field's text in m_text, for the row that begins at start or for a row.
-    QStringView fieldAt(qsizetype start, int column) const;
-    QStringView fieldView(qsizetype row, int column) const;
-    qsizetype rowEnd(qsizetype start) const;
+    struct Span {
+        quint32 start = 0;
+        quint32 length = 0;
+    };
+    struct Row {
+        std::array<Span, EngineRecord::kFieldCount> spans;
+        std::array<quint8, EngineRecord::kFieldCount> kept = {};
+        qint32 nextSameHash = -1; // another row whose name has the same hash
+    };
+    struct Kept {
+        QByteArray bytes;
+        bool utf8 = true;
+    };
+
+    QByteArrayView bytesOf(const Row &row, int column) const;
+    QString text(const Row &row, int column) const;
+    // The name's hash and, letter case aside, whether a row holds this name.
+    quint32 nameHash(const Row &row) const;
+    bool sameName(const Row &a, const Row &b) const;
+    bool sameName(const Row &row, QStringView name) const;
     // The field's text as a string, shared with the records made before where it is the same:
     // countries, types and methods repeat from row to row.
-    QString madeField(int column, QStringView text) const;
-    // Puts the lengths of the row being built in front of its fields.
-    void writeHeader();
-    // The slot of the table that holds this name's row, or the empty slot where it would go.
-    size_t slotOf(QStringView name, size_t hash) const;
-    void addToTable(qsizetype row, size_t hash);
-    void rebuildTable();
+    QString madeField(const Row &row, int column) const;
+    // Enters the row in the name table; false when an earlier row has its name.
+    bool enterName(qsizetype row, quint32 hash);
+    void rebuildIndex();
+    void compactOwnText();
 
     QStringList m_headers;
-    QString m_text; // every row's fields, each behind its length
-    // Where each row begins in m_text, ended rows included. Four bytes a row, as a list of tiny
-    // records costs little more than their text: a list stops taking rows at 4 G characters.
-    std::vector<quint32> m_starts;
+    // Entry 0 is the list's own text, UTF-8; the others are kept bytes.
+    QList<Kept> m_kept;
+    qsizetype m_ownUnused = 0; // own text of removed rows, until it is compacted
+    std::vector<Row> m_rows; // ended rows included
     qsizetype m_shown = 0; // rows the model has reported
-    qsizetype m_rowBegin = -1; // the row being built
-    int m_fieldsAdded = 0;
-    std::array<qsizetype, EngineRecord::kFieldCount> m_lengths = {};
-    // Open addressing over the rows' folded names: row + 1, 0 for an empty slot.
-    std::vector<quint32> m_table;
-    qsizetype m_unused = 0; // text of removed rows, until it is compacted
-    // Per column the last two field strings record() made, handed out again when they match.
-    mutable std::array<std::array<QString, 2>, EngineRecord::kFieldCount> m_madeFields;
+    Row m_building;
+    int m_fieldsAdded = -1; // -1: no row is being built
+    bool m_dropRow = false; // a field of the row did not fit
+    QHash<quint32, qint32> m_firstOfHash; // folded name's hash: 1 + its first row
+    // Per column the last two field strings record() made, with their bytes, handed out again
+    // when they match.
+    struct Made {
+        QByteArray bytes;
+        bool utf8 = true;
+        QString text;
+    };
+    mutable std::array<std::array<Made, 2>, EngineRecord::kFieldCount> m_madeFields;
 };

@@ -75,12 +75,7 @@ void EngineSelection::selectAllEngines()
     m_selection.clear();
     // One insertion for the whole catalogue: the list keeps the first row of a name, as
     // adding the rows one by one would.
-    const int n = m_catalogue.count();
-    QVector<EngineRecord> records;
-    records.reserve(n);
-    for (int row = 0; row < n; ++row)
-        records.push_back(m_catalogue.recordAt(row));
-    m_selection.appendRecords(std::move(records));
+    m_selection.appendAllOf(m_catalogue);
     Q_EMIT updated();
 }
 

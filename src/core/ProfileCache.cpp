@@ -1,7 +1,5 @@
 #include "core/ProfileCache.h"
 
-#include "core/TextCodec.h"
-
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -95,7 +93,7 @@ std::shared_ptr<const ParsedProfile> ProfileCache::file(const QString &path)
     Kept kept;
     kept.stamp = whole ? *after : FileStamp {};
     kept.settled = whole && isSettled(after->modified, after->changed, readAt);
-    kept.file = std::make_shared<const ParsedProfile>(TextCodec::decode(bytes));
+    kept.file = std::make_shared<const ParsedProfile>(bytes);
     m_files.insert(path, kept);
     return kept.file;
 }

@@ -36,8 +36,8 @@ void ProfileEditor::reset(QByteArray bytes)
 
 void ProfileEditor::set(const QString &section, const QString &key, const QString &value)
 {
-    const QString name = trimBlanks(oneLine(section)).toString();
-    const QString entryKey = trimBlanks(oneLine(key)).toString();
+    const QString name = trimBlanks(QStringView(oneLine(section))).toString();
+    const QString entryKey = trimBlanks(QStringView(oneLine(key))).toString();
     const QString entryValue = oneLine(value);
     QByteArray encodedValue;
     QByteArray newEntry;

@@ -31,6 +31,8 @@ class ProfileSnapshot
 public:
     explicit ProfileSnapshot(const QString &path);
     QString read(const QString &section, const QString &key) const;
+    // The parsed file, for reads of its bytes; null for a missing file.
+    const ParsedProfile *file() const { return m_file.get(); }
 
 private:
     std::shared_ptr<const ParsedProfile> m_file;

@@ -4,41 +4,6 @@
 
 namespace ProfileGrammar {
 
-QStringView trimBlanks(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin].unicode()))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1].unicode()))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
-std::optional<QStringView> sectionName(QStringView line)
-{
-    qsizetype begin = 0;
-    while (begin < line.size() && isBlank(line[begin].unicode()))
-        ++begin;
-    if (begin == line.size() || line[begin] != u'[')
-        return std::nullopt;
-    const qsizetype close = line.lastIndexOf(u']');
-    if (close <= begin)
-        return std::nullopt;
-    return trimBlanks(line.sliced(begin + 1, close - begin - 1));
-}
-
-std::optional<Entry> entryOf(QStringView line)
-{
-    const qsizetype eq = line.indexOf(u'=');
-    if (eq < 0)
-        return std::nullopt;
-    qsizetype valueStart = eq + 1;
-    while (valueStart < line.size() && isBlank(line[valueStart].unicode()))
-        ++valueStart;
-    return Entry {trimBlanks(line.left(eq)), valueStart};
-}
-
 QString folded(QStringView text)
 {
     // Names and keys are nearly always ASCII, where the general Unicode folding costs many

@@ -22,18 +22,63 @@ inline bool isBlank(char16_t c)
     return c == u' ' || (c >= u'\t' && c <= u'\r') || c == 0x1A;
 }
 
-QStringView trimBlanks(QStringView text);
+inline char16_t unitOf(QChar c)
+{
+    return c.unicode();
+}
+inline char16_t unitOf(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+// Every mark of the grammar is ASCII, which UTF-8 and Windows-1252 keep as it is, so the
+// functions below find the same places in a file's bytes as in its decoded text.
+template <typename View> View trimBlanks(View text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(unitOf(text[begin])))
+        ++begin;
+    while (end > begin && isBlank(unitOf(text[end - 1])))
+        --end;
+    return text.sliced(begin, end - begin);
+}
 
 // The name of a section line, or nothing when the line is not one.
-std::optional<QStringView> sectionName(QStringView line);
+template <typename View> std::optional<View> sectionName(View line)
+{
+    qsizetype begin = 0;
+    while (begin < line.size() && isBlank(unitOf(line[begin])))
+        ++begin;
+    if (begin == line.size() || unitOf(line[begin]) != u'[')
+        return std::nullopt;
+    qsizetype close = line.size() - 1;
+    while (close > begin && unitOf(line[close]) != u']')
+        --close;
+    if (close <= begin)
+        return std::nullopt;
+    return trimBlanks(line.sliced(begin + 1, close - begin - 1));
+}
 
-struct Entry {
-    QStringView key;
+template <typename View> struct BasicEntry {
+    View key;
     qsizetype valueStart = 0; // in the line, after "=" and the blanks behind it
 };
+using Entry = BasicEntry<QStringView>;
 
 // The key and where the value starts, or nothing when the line is no entry.
-std::optional<Entry> entryOf(QStringView line);
+template <typename View> std::optional<BasicEntry<View>> entryOf(View line)
+{
+    qsizetype eq = 0;
+    while (eq < line.size() && unitOf(line[eq]) != u'=')
+        ++eq;
+    if (eq == line.size())
+        return std::nullopt;
+    qsizetype valueStart = eq + 1;
+    while (valueStart < line.size() && isBlank(unitOf(line[valueStart])))
+        ++valueStart;
+    return BasicEntry<View> {trimBlanks(line.first(eq)), valueStart};
+}
 
 // Where a line lies in its text: [start, end) is the line, next is the start of the following one.
 struct LineSpan {

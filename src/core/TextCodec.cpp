@@ -1,6 +1,7 @@
 #include "core/TextCodec.h"
 
 #include "core/FileBytes.h"
+#include "core/FoldedName.h"
 
 #include <QStringDecoder>
 
@@ -19,11 +20,7 @@ constexpr QByteArrayView kBom("\xEF\xBB\xBF", 3);
 
 bool isAscii(QByteArrayView bytes)
 {
-    for (char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
+    return FoldedName::isAscii(bytes);
 }
 
 // The decoder's default drops a byte-order mark at the start of every piece it is given, so a

@@ -1,4 +1,5 @@
 #include "catalogue/EngineCatalogue.h"
+#include "catalogue/EngineSelection.h"
 
 #include "Fixtures.h"
 #include "core/ProfileFile.h"
@@ -332,6 +333,75 @@ private Q_SLOTS:
         QFETCH(QString, value);
         writeFiles(QByteArray(), kRequestData);
         QCOMPARE(EngineCatalogue::getCategory(m_requests, section, key), value);
+    }
+
+    // The category a load gives each engine is the value the profile functions read, in every
+    // form a value can take in the request-data file.
+    void categoryAsTheProfileReads_data()
+    {
+        QTest::addColumn<QByteArray>("requests");
+        QTest::addColumn<QString>("category");
+        const QByteArray v300(300, 'v');
+        QTest::newRow("plain") << QByteArray("[Own]\r\nArts=plain\r\n") << "plain";
+        QTest::newRow("quotes and blanks")
+            << QByteArray("[ own ]\r\n ARTS = \" in quotes \"  \r\n") << " in quotes";
+        QTest::newRow("single quotes") << QByteArray("[Own]\nArts='x'\n") << "x";
+        QTest::newRow("cut to the limit") << "[Own]\r\nArts=" + v300 + "\r\n" << QString(254, u'v');
+        QTest::newRow("cut at a nul") << QByteArray("[Own]\r\nArts=ab\0cd\r\n", 19) << "ab";
+        QTest::newRow("UTF-8") << QByteArray("[Own]\r\nArts=Caf\xC3\xA9\r\n") << "Caf\u00E9";
+        QTest::newRow("Windows-1252") << QByteArray("[Own]\r\nArts=Caf\xE9\r\n") << "Caf\u00E9";
+        QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF[Own]\r\nArts=m\r\n") << "m";
+        QTest::newRow("first section wins")
+            << QByteArray("[Own]\r\nOther=first\r\n[OWN]\r\nArts=second\r\n") << "first";
+        QTest::newRow("Other after an empty value")
+            << QByteArray("[Own]\r\nArts=  \r\nOther=other\r\n") << "other";
+        QTest::newRow("sections out of order")
+            << QByteArray("[Zed]\r\nArts=z\r\n[Own]\r\nArts=own\r\n") << "own";
+        QTest::newRow("long section")
+            << "[Own]\r\n" + QByteArray("k=v\r\n").repeated(1000) + "arts=long\r\n"
+            << "long";
+    }
+
+    void categoryAsTheProfileReads()
+    {
+        QFETCH(QByteArray, requests);
+        QFETCH(QString, category);
+        writeFiles(rec("Zed", "N") + rec("Own", "Y") + rec("Other", "Y"), requests);
+        EngineCatalogue catalogue;
+        QVERIFY(catalogue.loadEngines(m_engines, m_requests, QStringLiteral("Arts"), kBusiness));
+        const QStringList rows = rowsOf(catalogue);
+        QVERIFY(rows.contains(QStringLiteral("Own=") + category));
+        QCOMPARE(
+            EngineCatalogue::getCategory(m_requests, QStringLiteral("Own"), QStringLiteral("Arts")),
+            category);
+        QVERIFY(rows.contains(QStringLiteral("Zed=")));
+    }
+
+    // A name outside ASCII in a Windows-1252 engine file finds its section in a UTF-8
+    // request-data file, letter case aside.
+    void nonAsciiNameFindsItsSection()
+    {
+        writeFiles(rec("Caf\xE9", "Y"), "[CAF\xC3\x89]\r\nArts=caf\xC3\xA9-arts\r\n");
+        EngineCatalogue catalogue;
+        QVERIFY(catalogue.loadEngines(m_engines, m_requests, QStringLiteral("Arts"), kAdult));
+        QCOMPARE(rowsOf(catalogue), QStringList {u"Caf\u00E9=caf\u00E9-arts"_qs});
+    }
+
+    // Selected rows share the loaded file's bytes: they stay whole when the catalogue is
+    // loaded again from other files.
+    void selectionOutlivesAReload()
+    {
+        writeFiles(rec("Caf\xE9", "Y") + rec("Beta", "N"), "[caf\xE9]\r\nArts=arts-\xE9\r\n");
+        EngineCatalogue catalogue;
+        QVERIFY(catalogue.loadEngines(m_engines, m_requests, QStringLiteral("Arts"), kBusiness));
+        EngineSelection selection(catalogue.list());
+        selection.selectAllEngines();
+        writeFiles(rec("Gamma", "N"), "[Gamma]\r\n");
+        QVERIFY(catalogue.loadEngines(m_engines, m_requests, QStringLiteral("Arts"), kBusiness));
+        QCOMPARE(rowsOf(catalogue), QStringList {"Gamma="});
+        const EngineRecord cafe = selection.list().recordAt(0);
+        QCOMPARE(cafe.EngineName + u'=' + cafe.Category, u"Caf\u00E9=arts-\u00E9"_qs);
+        QCOMPARE(selection.list().recordAt(1).Action, QStringLiteral("http://127.0.0.1/"));
     }
 
     void junkGivesADefinedResult_data()

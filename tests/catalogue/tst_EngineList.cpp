@@ -111,8 +111,29 @@ private Q_SLOTS:
         list.removeDisplayRows({0});
         QVERIFY(!list.contains("ALPHA"));
         QVERIFY(list.append(engine("ALPHA")));
+        QVERIFY(list.append(engine(u"\u00C9cole"_qs)));
+        QVERIFY(!list.append(engine(u"\u00E9COLE"_qs)));
+        QVERIFY(list.contains(u"\u00E9cole"_qs));
+        QCOMPARE(list.recordNamed(u"\u00C9cole"_qs)->EngineName, u"\u00C9cole"_qs);
         list.clear();
         QVERIFY(!list.contains("beta"));
+    }
+
+    // Enough names that the name table grows many times over, each added in two cases.
+    void manyNamesStayKeys()
+    {
+        EngineList list(EngineCatalogue::headers());
+        QVector<EngineRecord> records;
+        for (int i = 0; i < 5000; ++i)
+            records << engine(QStringLiteral("Engine %1").arg(i))
+                    << engine(QStringLiteral("ENGINE %1").arg(i));
+        QCOMPARE(list.appendRecords(records), 5000);
+        for (int i = 0; i < 5000; i += 499)
+            QCOMPARE(list.model()->rowOf(QStringLiteral("engine %1").arg(i)), i);
+        QVERIFY(!list.contains(QStringLiteral("Engine 5000")));
+        list.removeDisplayRows({0, 4999});
+        QCOMPARE(list.model()->rowOf(QStringLiteral("Engine 1")), 0);
+        QVERIFY(!list.contains(QStringLiteral("Engine 4999")));
     }
 
     void sortByColumn_data()
