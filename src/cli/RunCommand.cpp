@@ -15,14 +15,15 @@ RunCommand::RunCommand(clsMain &core, CliConsole &console, const CliOptions &opt
 
 QString RunCommand::engineLine(const RunRecordEntry &entry)
 {
+    // Numbers as QString::number writes them: arg() would cost more than the rest of the line.
     QString detail;
     if (entry.outcome == RunRecordEntry::kSuccess) {
-        detail = QStringLiteral("HTTP %1").arg(entry.httpStatus);
+        detail = QLatin1String("HTTP ") + QString::number(entry.httpStatus);
         if (!entry.reason.isEmpty())
             detail += u' ' + entry.reason;
-        detail += QStringLiteral(", %1 bytes").arg(entry.answerSize);
+        detail += QLatin1String(", ") + QString::number(entry.answerSize) + QLatin1String(" bytes");
     } else if (entry.failure == QLatin1String("HTTP status")) {
-        detail = QStringLiteral("HTTP %1").arg(entry.httpStatus);
+        detail = QLatin1String("HTTP ") + QString::number(entry.httpStatus);
         if (!entry.reason.isEmpty())
             detail += u' ' + entry.reason;
     } else {
