@@ -208,14 +208,17 @@ SubmissionRun &clsMain::startRun(const SiteProfile &profile, const QString &sess
         connect(m_ledgerWriter.get(), &LedgerWriter::failed, this, &clsMain::historyProblem);
         connect(m_recorder.get(), &RunRecorder::recorded, m_ledgerWriter.get(), &LedgerWriter::add);
     }
-    // Engines are recorded in the order of the run, one line each: line n is row n.
-    connect(m_recorder.get(), &RunRecorder::recorded, m_run.get(),
-            [run = m_run.get(), recorder = m_recorder.get()](const RunRecordEntry &entry) {
-                StatusListModel &rows = run->statusList();
-                const int row = int(recorder->entries().size());
-                if (rows.name(row) == entry.engine)
-                    rows.setReason(row, EntryReason::reason(entry), EntryReason::toolTip(entry));
-            });
+    // Engines are recorded in the order of the run, one line each: line n is row n. The command
+    // line shows no status list, so it makes no reasons for one.
+    if (m_frontEnd != QLatin1String("cli"))
+        connect(m_recorder.get(), &RunRecorder::recorded, m_run.get(),
+                [run = m_run.get(), recorder = m_recorder.get()](const RunRecordEntry &entry) {
+                    StatusListModel &rows = run->statusList();
+                    const int row = int(recorder->entries().size());
+                    if (rows.name(row) == entry.engine)
+                        rows.setReason(row, EntryReason::reason(entry),
+                                       EntryReason::toolTip(entry));
+                });
     // Queued: the engines decided with the end are recorded first.
     for (auto ended : {&SubmissionRun::runEnded, &SubmissionRun::runStopped}) {
         if (m_ledgerWriter)

@@ -15,24 +15,37 @@ RunCommand::RunCommand(clsMain &core, CliConsole &console, const CliOptions &opt
 
 QString RunCommand::engineLine(const RunRecordEntry &entry)
 {
-    QString detail;
-    if (entry.outcome == RunRecordEntry::kSuccess) {
-        detail = QStringLiteral("HTTP %1").arg(entry.httpStatus);
-        if (!entry.reason.isEmpty())
-            detail += u' ' + entry.reason;
-        detail += QStringLiteral(", %1 bytes").arg(entry.answerSize);
-    } else if (entry.failure == QLatin1String("HTTP status")) {
-        detail = QStringLiteral("HTTP %1").arg(entry.httpStatus);
-        if (!entry.reason.isEmpty())
-            detail += u' ' + entry.reason;
+    // Written piece by piece into one text: a server's words in it are never read as a place
+    // for another value, and no piece is made on its own first.
+    QString line = entry.outcome.leftJustified(9);
+    line.reserve(line.size() + entry.engine.size() + entry.reason.size() + 48);
+    line += u' ';
+    line += entry.engine;
+    line += QLatin1String(" (");
+    const bool httpStatus = entry.failure == QLatin1String("HTTP status");
+    if (entry.outcome == RunRecordEntry::kSuccess || httpStatus) {
+        line += QLatin1String("HTTP ");
+        line += QString::number(entry.httpStatus);
+        if (!entry.reason.isEmpty()) {
+            line += u' ';
+            line += entry.reason;
+        }
+        if (entry.outcome == RunRecordEntry::kSuccess) {
+            line += QLatin1String(", ");
+            line += QString::number(entry.answerSize);
+            line += QLatin1String(" bytes");
+        }
     } else {
-        detail = entry.failure;
-        if (!entry.reason.isEmpty())
-            detail += QStringLiteral(": ") + entry.reason;
+        line += entry.failure;
+        if (!entry.reason.isEmpty()) {
+            line += QLatin1String(": ");
+            line += entry.reason;
+        }
     }
-    // One pass: a server's words in the detail are never read as a place for the time.
-    return QStringLiteral("%1 %2 (%3, %4 ms)")
-        .arg(entry.outcome.leftJustified(9), entry.engine, detail, QString::number(entry.timeMs));
+    line += QLatin1String(", ");
+    line += QString::number(entry.timeMs);
+    line += QLatin1String(" ms)");
+    return line;
 }
 
 QString RunCommand::retryLine(const QString &recordFile, const RunRecordFile::RetryEngines &retry)

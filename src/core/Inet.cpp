@@ -50,9 +50,20 @@ Inet::Inet(QObject *parent)
     : QObject(parent)
     , m_curl(std::make_unique<Curl>())
     , m_curlTimer(new QTimer(this))
+    , m_endedAtOnce(new QTimer(this))
 {
     m_curlTimer->setSingleShot(true);
     connect(m_curlTimer, &QTimer::timeout, this, [this] { drive(CURL_SOCKET_TIMEOUT, 0); });
+    m_endedAtOnce->setSingleShot(true);
+    m_endedAtOnce->setInterval(0);
+    connect(m_endedAtOnce, &QTimer::timeout, this, [this] {
+        const quint64 token = m_endedToken;
+        if (token != m_token || !m_busy)
+            return;
+        reportProgress(token);
+        if (token == m_token && m_busy)
+            transferDone(m_endedResult);
+    });
 }
 
 Inet::~Inet()
@@ -200,16 +211,10 @@ bool Inet::ExecuteUtf8(const QString &url, const QString &operation, const QByte
     // inside Execute; a request that ended at once (a file, a refusal) reports on the next turn.
     const int result = step(CURL_SOCKET_TIMEOUT, 0);
     if (result >= 0) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, token, result] {
-                if (token != m_token || !m_busy)
-                    return;
-                reportProgress(token);
-                if (token == m_token && m_busy)
-                    transferDone(result);
-            },
-            Qt::QueuedConnection);
+        // A zero timer rather than a queued call: starting it needs no wake-up of the event loop.
+        m_endedToken = token;
+        m_endedResult = result;
+        m_endedAtOnce->start();
     }
     return true;
 }
@@ -305,9 +310,10 @@ void Inet::transferDone(int result)
     const char *redirect = nullptr;
     m_curl->api->easy_getinfo(m_curl->easy, CURLINFO_REDIRECT_URL, &redirect);
     const QByteArray redirectTo(redirect);
+    // Only a redirect asks where the answer came from.
     const char *primaryIp = nullptr;
     m_curl->api->easy_getinfo(m_curl->easy, CURLINFO_PRIMARY_IP, &primaryIp);
-    const QHostAddress connectedTo(QString::fromLatin1(primaryIp));
+    const QByteArray connectedTo(primaryIp);
     m_curl->api->multi_remove_handle(m_curl->multi, m_curl->easy);
     m_inMulti = false;
     const int code = int(status);
@@ -321,7 +327,7 @@ void Inet::transferDone(int result)
     }
 
     if (result == CURLE_OK && isRedirect()) {
-        if (!followRedirect(redirectTo, connectedTo))
+        if (!followRedirect(redirectTo, QHostAddress(QString::fromLatin1(connectedTo))))
             fail(Failure::Redirect, token,
                  tr("The redirect to \"%1\" was not followed.").arg(QString::fromUtf8(m_location)));
         return;

@@ -109,6 +109,10 @@ private:
 
     std::unique_ptr<Curl> m_curl;
     QTimer *m_curlTimer = nullptr;
+    // Reports a request that ended inside Execute, on the next turn of the event loop.
+    QTimer *m_endedAtOnce = nullptr;
+    quint64 m_endedToken = 0;
+    int m_endedResult = 0;
     // Numbers the requests: whatever a replaced or cancelled request still reports is dropped.
     quint64 m_token = 0;
     bool m_busy = false;

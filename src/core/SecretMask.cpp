@@ -24,19 +24,20 @@ constexpr int kMaxDepth = 16;
 QByteArray decoded(const QString &encoded)
 {
     const QByteArray bytes = encoded.toUtf8();
-    QByteArray out;
-    out.reserve(bytes.size());
+    // Never longer than the encoded form: written in place, then cut to its length.
+    QByteArray out(bytes.size(), Qt::Uninitialized);
+    char *to = out.data();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const char c = bytes.at(i);
         if (c == '%' && i + 2 < bytes.size() && hexValue(QChar(bytes.at(i + 1))) >= 0
             && hexValue(QChar(bytes.at(i + 2))) >= 0) {
-            out.append(
-                char(hexValue(QChar(bytes.at(i + 1))) * 16 + hexValue(QChar(bytes.at(i + 2)))));
+            *to++ = char(hexValue(QChar(bytes.at(i + 1))) * 16 + hexValue(QChar(bytes.at(i + 2))));
             i += 2;
         } else {
-            out.append(c == '+' ? ' ' : c);
+            *to++ = c == '+' ? ' ' : c;
         }
     }
+    out.truncate(to - out.constData());
     return out;
 }
 
@@ -105,9 +106,19 @@ QString maskSecret(QString text, const QString &encodedSecret, const QString &ma
         return text;
     // The secret as sent, first: most echoes are of that form, and it needs no decoding.
     text.replace(encodedSecret, mask);
+    // Only a character that can stand for the secret's first byte can start it: that byte
+    // itself, an escape, '+' for a space, or a character beyond ASCII.
+    const auto first = char16_t(uchar(secret.at(0)));
+    const auto mayStart = [first](char16_t c) {
+        return c == first || c == u'%' || c == u'+' || c >= 0x80;
+    };
     QString out;
     qsizetype copied = 0;
     for (qsizetype i = 0; i < text.size();) {
+        if (!mayStart(text.at(i).unicode())) {
+            ++i;
+            continue;
+        }
         const qsizetype end = matchEnd(text, i, secret, 0);
         if (end <= i) {
             ++i;

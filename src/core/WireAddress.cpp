@@ -71,3 +71,10 @@ bool isWebAddress(QStringView address)
     return server.isValid() && !server.host().isEmpty()
         && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
+
+bool hasWebScheme(QStringView address)
+{
+    const QStringView trimmed = address.trimmed();
+    return trimmed.startsWith(u"http:", Qt::CaseInsensitive)
+        || trimmed.startsWith(u"https:", Qt::CaseInsensitive);
+}

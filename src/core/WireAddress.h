@@ -19,3 +19,7 @@ QByteArray wireAddress(const QByteArray &address);
 // over the web only, though the client also reads local files. Only the scheme and the server
 // part are looked at: the client escapes the rest where it must.
 bool isWebAddress(QStringView address);
+
+// True when the address, spaces around it aside, begins with the http or https scheme (any
+// letter case): what isWebAddress asks beyond the checks every request of the client passes.
+bool hasWebScheme(QStringView address);

@@ -17,30 +17,26 @@ QByteArray RunRecordEntry::toJsonLine() const
     // one QJsonDocument's compact form gave: scripts read these lines.
     QByteArray line;
     line.reserve(160 + (engine.size() + address.size() + reason.size()) * 3);
-    const auto key = [&line](const char *name) {
-        line += line.isEmpty() ? "{\"" : ",\"";
-        line += name;
-        line += "\":";
-    };
-    key("address");
+    // Each key with its quotes and marks is added in one go.
+    line += "{\"address\":";
     JsonString::append(line, address);
-    key("answerSize");
+    line += ",\"answerSize\":";
     line += QByteArray::number(answerSize);
-    key("bodySize");
+    line += ",\"bodySize\":";
     line += QByteArray::number(bodySize);
-    key("engine");
+    line += ",\"engine\":";
     JsonString::append(line, engine);
-    key("failure");
+    line += ",\"failure\":";
     JsonString::append(line, failure);
-    key("httpStatus");
+    line += ",\"httpStatus\":";
     line += QByteArray::number(httpStatus);
-    key("method");
+    line += ",\"method\":";
     JsonString::append(line, method);
-    key("outcome");
+    line += ",\"outcome\":";
     JsonString::append(line, outcome);
-    key("reason");
+    line += ",\"reason\":";
     JsonString::append(line, reason);
-    key("timeMs");
+    line += ",\"timeMs\":";
     line += QByteArray::number(timeMs);
     line += '}';
     return line;

@@ -2,10 +2,15 @@
 
 namespace {
 
-// The number with the place of its sign kept, as the lists have always been written.
-QString listLine(int number, const QString &name)
+// The number with the place of its sign kept, as the lists have always been written; added in
+// place, without a line of its own made first.
+void appendListLine(QString &list, int number, const QString &name)
 {
-    return u' ' + QString::number(number) + QStringLiteral(". ") + name + QStringLiteral("\r\n");
+    list += u' ';
+    list += QString::number(number);
+    list += QLatin1String(". ");
+    list += name;
+    list += QLatin1String("\r\n");
 }
 
 } // namespace
@@ -14,12 +19,12 @@ void RunResults::recordSuccess(const QString &name)
 {
     ++nSuccessCount;
     successNames.append(name);
-    sSuccessList += listLine(nSuccessCount, name);
+    appendListLine(sSuccessList, nSuccessCount, name);
 }
 
 void RunResults::recordFailure(const QString &name)
 {
     ++nFailureCount;
     failureNames.append(name);
-    sFailureList += listLine(nFailureCount, name);
+    appendListLine(sFailureList, nFailureCount, name);
 }

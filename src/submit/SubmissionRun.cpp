@@ -186,7 +186,8 @@ void SubmissionRun::submiting(int index, quint64 token)
     }
     const SubmitRequest request = buildSubmitRequest(engine.Method, engine.Action, data);
     m_phase = Phase::Waiting;
-    if (!isWebAddress(request.url)
+    // The client checks the address as a whole; engines may only add that it is the web's.
+    if (!hasWebScheme(request.url)
         || !m_inet.Execute(request.url, request.operation, request.body)) {
         m_phase = Phase::SendFailed;
         emitLater(&SubmissionRun::submittingError);
