@@ -5,14 +5,6 @@
 
 #include <mutex>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUORVANE_ADDRESS_SANITIZER
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUORVANE_ADDRESS_SANITIZER
-#endif
-#endif
-
 namespace {
 
 struct Loaded {
@@ -48,12 +40,6 @@ void load(Loaded &loaded)
 {
     // Kept loaded for the rest of the process: the handles outlive any one client.
     static QLibrary library(QStringLiteral("curl"), 4);
-    // libcurl and the libraries it brings find their symbols among their own first: looking
-    // each up through every library the program has loaded costs more than the rest of a
-    // run's start. The address sanitizer refuses such a load.
-#if !defined(QUORVANE_ADDRESS_SANITIZER)
-    library.setLoadHints(QLibrary::DeepBindHint);
-#endif
     if (!library.load()) {
         loaded.error = QCoreApplication::translate("Inet",
                                                    "The HTTP library (libcurl 4) could "
