@@ -351,12 +351,6 @@ std::unique_ptr<CatalogueCheck> clsMain::newCatalogueCheck(int jobs) const
 }
 
 bool clsMain::writeReports(const SiteProfile &profile, const QString &date,
-                           const QString &directory) const
-{
-    return writeReports(profile, date, directory, lastResults());
-}
-
-bool clsMain::writeReports(const SiteProfile &profile, const QString &date,
                            const QString &directory, const RunResults &results)
 {
     const QString html = buildHtmlReport(date, profile, results.successNames, results.failureNames);

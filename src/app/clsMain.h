@@ -185,11 +185,8 @@ public:
     // the preferences.
     std::unique_ptr<KeyFileCheck> newKeyFileCheck() const;
     std::unique_ptr<CatalogueCheck> newCatalogueCheck(int jobs) const;
-    // Writes report.html and report.txt of the last run into directory; false when either
+    // Writes report.html and report.txt of these results into directory; false when either
     // could not be written.
-    bool writeReports(const SiteProfile &profile, const QString &date,
-                      const QString &directory) const;
-    // The same reports of these results, for a run of pages that is not the windows' run.
     static bool writeReports(const SiteProfile &profile, const QString &date,
                              const QString &directory, const RunResults &results);
     // What a run again of a record takes: its engines that failed, were stopped or never sent;

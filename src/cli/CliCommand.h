@@ -4,6 +4,8 @@
 
 class CliConsole;
 class clsMain;
+struct RunResults;
+struct SiteProfile;
 
 // One command of quorvane-cli: started from the event loop, it ends by telling its exit status.
 class CliCommand : public QObject
@@ -30,6 +32,9 @@ protected:
     void end(int status);
     // One line on standard error and the input-error status.
     void refuse(const QString &message);
+    // Says the run's counts, writes its two reports into directory and says where they are, or
+    // that they could not be written: false then.
+    bool report(const SiteProfile &profile, const RunResults &results, const QString &directory);
 
     clsMain &m_core;
     CliConsole &m_console;

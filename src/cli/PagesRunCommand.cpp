@@ -143,19 +143,9 @@ void PagesRunCommand::runOver()
         else if (m_done.contains(engine))
             results.recordSuccess(engine);
     }
-    m_console.line(QStringLiteral("%1 succeeded, %2 failed.")
-                       .arg(results.nSuccessCount)
-                       .arg(results.nFailureCount));
     int status = stopped || !m_failed.isEmpty() ? Failed : Succeeded;
-    if (clsMain::writeReports(m_session.profile(), m_core.reportDate(), m_reportDir, results)) {
-        m_console.line(QStringLiteral("Reports: %1")
-                           .arg(QDir::cleanPath(QFileInfo(m_reportDir).absoluteFilePath())
-                                + QStringLiteral("/report.html, report.txt")));
-    } else {
-        m_console.error(QStringLiteral("quorvane-cli: the reports could not be written in %1")
-                            .arg(m_reportDir));
+    if (!report(m_session.profile(), results, m_reportDir))
         status = Failed;
-    }
     end(status);
 }
 

@@ -206,19 +206,8 @@ void RunCommand::runOver(bool stopped)
     const RunResults &results = m_run->results();
     if (stopped)
         m_console.line(QStringLiteral("Stopped."));
-    m_console.line(QStringLiteral("%1 succeeded, %2 failed.")
-                       .arg(results.nSuccessCount)
-                       .arg(results.nFailureCount));
-
-    if (m_core.writeReports(m_session.profile(), m_core.reportDate(), m_reportDir)) {
-        m_console.line(QStringLiteral("Reports: %1")
-                           .arg(QDir::cleanPath(QFileInfo(m_reportDir).absoluteFilePath())
-                                + QStringLiteral("/report.html, report.txt")));
-    } else {
-        m_console.error(QStringLiteral("quorvane-cli: the reports could not be written in %1")
-                            .arg(m_reportDir));
+    if (!report(m_session.profile(), results, m_reportDir))
         status = Failed;
-    }
     if (RunRecorder *recorder = m_core.runRecorder()) {
         recorder->finish();
         if (m_notSent > 0)
