@@ -1,6 +1,7 @@
 // quorvane-cli run --pages when it is cut short: Ctrl+C, a kill, and a ledger another program
 // holds locked.
 
+#include "LedgerLocker.h"
 #include "PagesRunKit.h"
 
 #include <QJsonArray>
@@ -170,40 +171,12 @@ void TestPagesRunFaults::lockedLedgerIsToldOnceAndTheRunGoesOn()
                                  {QStringLiteral("--engines"), QStringLiteral("IndexNow,Bing")});
     QCOMPARE(m_home->run(args).status, 0); // the ledger is made
 
-    int ready[2];
-    int release[2];
-    QVERIFY(::pipe(ready) == 0 && ::pipe(release) == 0);
-    const pid_t pid = ::fork();
-    QVERIFY(pid >= 0);
-    if (pid == 0) {
-        // Another program holding the write lock until told to let go.
-        ::close(ready[0]);
-        ::close(release[1]);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "locker");
-            db.setDatabaseName(ledgerFile());
-            QSqlQuery query(db);
-            if (!db.open() || !query.exec(QStringLiteral("BEGIN EXCLUSIVE")))
-                ::_exit(3);
-            char c = 1;
-            if (::write(ready[1], &c, 1) != 1)
-                ::_exit(3);
-            while (::read(release[0], &c, 1) > 0) { }
-        }
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    char c = 0;
-    QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
-    ::close(ready[0]);
+    LedgerLocker locker;
+    QVERIFY(locker.lock(ledgerFile()));
 
     m_engines->clearRequests();
     const Outcome outcome = m_home->run(args);
-    ::close(release[1]);
-    int status = 0;
-    QCOMPARE(::waitpid(pid, &status, 0), pid);
-    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QVERIFY(locker.release());
 
     QVERIFY2(outcome.status == 0, qPrintable(outcome.out + outcome.err));
     QCOMPARE(m_engines->requestCount(), 2);

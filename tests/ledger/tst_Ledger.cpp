@@ -5,6 +5,7 @@
 #include "ledger/LedgerWriter.h"
 
 #include "FullDisk.h"
+#include "LedgerLocker.h"
 #include "LedgerTestKit.h"
 
 #include <QDir>
@@ -150,32 +151,8 @@ void tst_Ledger::newerSchemaIsOpenedReadOnly()
 void tst_Ledger::lockedByAnotherProgramTheRunGoesOn()
 {
     QVERIFY(writeRun(1) > 0);
-    int ready[2];
-    int release[2];
-    QVERIFY(::pipe(ready) == 0 && ::pipe(release) == 0);
-    const pid_t pid = ::fork();
-    QVERIFY(pid >= 0);
-    if (pid == 0) {
-        // Another program holding the write lock until told to let go.
-        ::close(ready[0]);
-        ::close(release[1]);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "locker");
-            db.setDatabaseName(file());
-            QSqlQuery query(db);
-            if (!db.open() || !query.exec(QStringLiteral("BEGIN EXCLUSIVE")))
-                ::_exit(3);
-            char c = 1;
-            if (::write(ready[1], &c, 1) != 1)
-                ::_exit(3);
-            while (::read(release[0], &c, 1) > 0) { }
-        }
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    char c = 0;
-    QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
+    LedgerLocker locker;
+    QVERIFY(locker.lock(file()));
 
     Ledger ledger(dir());
     LedgerWriter writer(ledger, run());
@@ -187,10 +164,7 @@ void tst_Ledger::lockedByAnotherProgramTheRunGoesOn()
     QVERIFY(failed.first().first().toString().contains(QLatin1String("locked")));
 
     // The other program lets go: the rows that waited go in with the run's end.
-    ::close(release[1]);
-    int status = 0;
-    QCOMPARE(::waitpid(pid, &status, 0), pid);
-    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QVERIFY(locker.release());
     writer.finish();
     QCOMPARE(failed.size(), 1);
     QVERIFY(writer.runId() > 0);
