@@ -10,3 +10,5 @@ struct PageEntry {
 
     friend bool operator==(const PageEntry &, const PageEntry &) = default;
 };
+// A list of 50,000 pages then grows in place instead of being moved into a second block.
+Q_DECLARE_TYPEINFO(PageEntry, Q_RELOCATABLE_TYPE);

@@ -5,6 +5,7 @@
 #include "pages/SitemapDecoder.h"
 #include "pages/UrlListReader.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -149,6 +150,10 @@ void PagesReader::fetchNext()
         m_queue.pop_front();
         QString error;
         const QUrl url(m_current.url);
+        if (url.isLocalFile()) {
+            readLocal(url.toLocalFile());
+            continue;
+        }
         if (m_inet.Execute(QString::fromUtf8(url.toEncoded()), QStringLiteral("GET"), QString(),
                            &error))
             return;
@@ -173,7 +178,7 @@ void PagesReader::onFinished(const RequestResult &result)
                        ? QStringLiteral("could not be fetched: HTTP %1").arg(code)
                        : QStringLiteral("could not be fetched: no whole answer came"));
     } else {
-        readBody();
+        readBody([this] { return m_inet.GetChunk(kChunk); });
     }
     fetchNext();
 }
@@ -198,14 +203,33 @@ void PagesReader::readRobots(const RequestResult &result)
         enqueue(url, 1);
 }
 
-void PagesReader::readBody()
+void PagesReader::readLocal(const QString &path)
+{
+    // Read here rather than through the client: a local file needs none of the network and TLS
+    // libraries the client would load for it.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fileFailed(QStringLiteral("could not be fetched: %1").arg(file.errorString()));
+    QString readError;
+    readBody(
+        [&] {
+            const QByteArray chunk = file.read(kChunk);
+            if (file.error() != QFileDevice::NoError)
+                readError = file.errorString();
+            return chunk;
+        },
+        &readError);
+}
+
+void PagesReader::readBody(const std::function<QByteArray()> &nextChunk, const QString *readError)
 {
     SitemapDecoder decoder(m_filter);
-    for (QByteArray chunk = m_inet.GetChunk(kChunk); !chunk.isEmpty();
-         chunk = m_inet.GetChunk(kChunk)) {
+    for (QByteArray chunk = nextChunk(); !chunk.isEmpty(); chunk = nextChunk()) {
         if (!decoder.addData(chunk))
             break;
     }
+    if (readError && !readError->isEmpty())
+        return fileFailed(QStringLiteral("could not be read: %1").arg(*readError));
     decoder.finish();
     SitemapFile file = decoder.takeResult();
     if (!file.error.isEmpty())

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 class SitemapDecoder;
@@ -57,7 +58,10 @@ private:
     void fetchNext();
     void onFinished(const RequestResult &result);
     void readRobots(const RequestResult &result);
-    void readBody();
+    void readLocal(const QString &path);
+    // One sitemap file's bytes, taken a piece at a time until an empty one; readError, when
+    // given, is set once a piece could not be read.
+    void readBody(const std::function<QByteArray()> &nextChunk, const QString *readError = nullptr);
     void note(const QString &text);
     void fileFailed(const QString &message);
     void addPages(QVector<PageEntry> pages);

@@ -166,6 +166,20 @@ bool SitemapReader::startElement()
     return true;
 }
 
+void SitemapReader::shareLastmod(QString &lastmod)
+{
+    // Sitemaps often give many pages the same lastmod (a day, the time of a build): those pages
+    // then hold one string between them. The distinct ones kept are bounded.
+    constexpr qsizetype kDistinct = 4096;
+    if (lastmod.isEmpty())
+        return;
+    const auto met = m_lastmods.constFind(lastmod);
+    if (met != m_lastmods.cend())
+        lastmod = *met;
+    else if (m_lastmods.size() < kDistinct)
+        m_lastmods.insert(lastmod);
+}
+
 void SitemapReader::endElement()
 {
     --m_depth;
@@ -205,5 +219,6 @@ void SitemapReader::endElement()
         ++m_file.offHost;
         return;
     }
+    shareLastmod(entry.lastmod);
     list.append(std::move(entry));
 }

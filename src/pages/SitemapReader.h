@@ -4,6 +4,7 @@
 #include "pages/PageEntry.h"
 
 #include <QByteArrayView>
+#include <QSet>
 #include <QString>
 #include <QStringDecoder>
 #include <QVector>
@@ -42,6 +43,7 @@ private:
     bool readTokens();
     bool startElement();
     void endElement();
+    void shareLastmod(QString &lastmod);
     bool fail(const QString &message);
 
     HostFilter m_filter;
@@ -63,4 +65,5 @@ private:
     enum class Field { None, Loc, Lastmod } m_field = Field::None;
     QString m_text; // the text of the field being read
     PageEntry m_entry;
+    QSet<QString> m_lastmods; // lastmods met, shared by the pages that carry the same one
 };

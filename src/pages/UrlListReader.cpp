@@ -13,9 +13,18 @@ UrlListFile readUrlList(QByteArrayView bytes, const HostFilter &filter)
                         .arg(PageLimits::kBytesPerFile / (1024 * 1024));
         return out;
     }
-    const QString text = TextCodec::decode(bytes);
-    for (QStringView line : QStringView(text).tokenize(u'\n')) {
-        line = line.trimmed();
+    // Decoded a line at a time: the whole file as text would be twice its size beside the pages.
+    const bool utf8 = TextCodec::isUtf8(bytes);
+    for (qsizetype start = 0; start < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView piece = bytes.sliced(start, end - start);
+        const QString decoded = !utf8 ? TextCodec::decodeWindows1252(piece)
+            : start == 0              ? TextCodec::decodeUtf8(piece)
+                                      : TextCodec::decodeUtf8Exact(piece);
+        start = end + 1;
+        const QStringView line = QStringView(decoded).trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         if (out.pages.size() >= PageLimits::kUrlsPerFile) {

@@ -277,6 +277,13 @@ void TestPagesReader::localListAndSitemap()
         finish([](PagesReader &r) { r.readList(QStringLiteral("/nonexistent/list.txt"), kSite); });
     QCOMPARE(missing.problems.size(), 1);
     QVERIFY(missing.problems.at(0).startsWith(QStringLiteral("/nonexistent/list.txt: ")));
+
+    const QString gone = QStringLiteral("file:///nonexistent/sitemap.xml");
+    const PagesResult missingSitemap = finish([&](PagesReader &r) { r.readSitemap(gone, kSite); });
+    QCOMPARE(missingSitemap.problems.size(), 1);
+    QVERIFY2(missingSitemap.problems.at(0).startsWith(gone + QStringLiteral(": could not be")),
+             qPrintable(missingSitemap.problems.at(0)));
+    QCOMPARE(missingSitemap.files, 0);
 }
 
 QTEST_GUILESS_MAIN(TestPagesReader)
