@@ -3,6 +3,7 @@
 #include "core/FoldedName.h"
 #include "core/TextCodec.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -17,6 +18,11 @@ QString decoded(QByteArrayView bytes, bool utf8)
     if (FoldedName::isAscii(bytes))
         return QString::fromLatin1(bytes);
     return utf8 ? TextCodec::decodeUtf8Exact(bytes) : TextCodec::decodeWindows1252(bytes);
+}
+
+bool byHash(const std::pair<quint32, qint32> &a, const std::pair<quint32, qint32> &b)
+{
+    return a.first < b.first;
 }
 
 } // namespace
@@ -136,7 +142,14 @@ bool EngineListModel::sameName(const Row &row, QStringView name) const
 
 int EngineListModel::rowOf(const QString &engineName) const
 {
-    const auto first = m_firstOfHash.constFind(FoldedName::hash(engineName));
+    const quint32 hash = FoldedName::hash(engineName);
+    const auto range = std::equal_range(m_sorted.begin(), m_sorted.end(),
+                                        std::pair<quint32, qint32>(hash, 0), byHash);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (sameName(m_rows[size_t(it->second)], engineName))
+            return it->second;
+    }
+    const auto first = m_firstOfHash.constFind(hash);
     if (first == m_firstOfHash.constEnd())
         return -1;
     for (qint32 at = *first - 1; at >= 0; at = m_rows[size_t(at)].nextSameHash) {
@@ -146,41 +159,102 @@ int EngineListModel::rowOf(const QString &engineName) const
     return -1;
 }
 
-bool EngineListModel::enterName(qsizetype row, quint32 hash)
+qint32 EngineListModel::rowNamed(quint32 hash, const Row &row) const
 {
-    // One probe of the table: a new hash gets this row, 1 + its place.
+    const auto range = std::equal_range(m_sorted.begin(), m_sorted.end(),
+                                        std::pair<quint32, qint32>(hash, 0), byHash);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (sameName(m_rows[size_t(it->second)], row))
+            return it->second;
+    }
+    const auto first = m_firstOfHash.constFind(hash);
+    if (first == m_firstOfHash.constEnd())
+        return -1;
+    for (qint32 at = *first - 1; at >= 0; at = m_rows[size_t(at)].nextSameHash) {
+        if (sameName(m_rows[size_t(at)], row))
+            return at;
+    }
+    return -1;
+}
+
+void EngineListModel::enterLater(qsizetype row, quint32 hash)
+{
     qint32 &first = m_firstOfHash[hash];
-    if (first == 0) {
-        first = qint32(row) + 1;
-        return true;
+    m_rows[size_t(row)].nextSameHash = first - 1;
+    first = qint32(row) + 1;
+}
+
+void EngineListModel::resolveEnded()
+{
+    // Sorted by hash, then row: a name's first row meets its repeats as neighbours.
+    std::sort(m_pending.begin(), m_pending.end());
+    std::vector<bool> dropped(m_rows.size() - size_t(m_shown), false);
+    bool anyDropped = false;
+    for (size_t i = 0; i < m_pending.size(); ++i) {
+        const auto [hash, row] = m_pending[i];
+        const Row &r = m_rows[size_t(row)];
+        bool drop = rowNamed(hash, r) >= 0;
+        for (size_t j = i; !drop && j > 0 && m_pending[j - 1].first == hash; --j) {
+            const qint32 earlier = m_pending[j - 1].second;
+            drop = !dropped[size_t(earlier - m_shown)] && sameName(m_rows[size_t(earlier)], r);
+        }
+        if (drop) {
+            dropped[size_t(row - m_shown)] = true;
+            anyDropped = true;
+        }
     }
-    // Behind the rows of the same hash, so that a look-up meets the first row first.
-    qint32 at = first - 1;
-    for (;;) {
-        if (sameName(m_rows[size_t(at)], m_rows[size_t(row)]))
-            return false;
-        if (m_rows[size_t(at)].nextSameHash < 0)
-            break;
-        at = m_rows[size_t(at)].nextSameHash;
+    if (anyDropped) {
+        // Later rows move up over the dropped ones.
+        std::vector<qint32> movedTo(dropped.size(), -1);
+        size_t to = size_t(m_shown);
+        for (size_t i = 0; i < dropped.size(); ++i) {
+            Row &row = m_rows[size_t(m_shown) + i];
+            if (dropped[i]) {
+                for (int c = 0; c < kFields; ++c) {
+                    if (row.kept[size_t(c)] == 0)
+                        m_ownUnused += row.spans[size_t(c)].length;
+                }
+                continue;
+            }
+            movedTo[i] = qint32(to);
+            m_rows[to++] = row;
+        }
+        m_rows.resize(to);
+        size_t kept = 0;
+        for (const auto &[hash, row] : m_pending) {
+            if (movedTo[size_t(row - m_shown)] >= 0)
+                m_pending[kept++] = {hash, movedTo[size_t(row - m_shown)]};
+        }
+        m_pending.resize(kept);
     }
-    m_rows[size_t(at)].nextSameHash = qint32(row);
-    return true;
+    // A whole load is merged into the sorted table; a few rows go to the hash table.
+    if (m_pending.size() >= 64 || m_pending.size() * 8 >= m_sorted.size()) {
+        const size_t middle = m_sorted.size();
+        m_sorted.insert(m_sorted.end(), m_pending.begin(), m_pending.end());
+        std::inplace_merge(m_sorted.begin(), m_sorted.begin() + qsizetype(middle), m_sorted.end());
+    } else {
+        for (const auto &[hash, row] : m_pending)
+            enterLater(row, hash);
+    }
+    m_pending.clear();
 }
 
 void EngineListModel::rebuildIndex()
 {
     m_firstOfHash.clear();
-    m_firstOfHash.reserve(qsizetype(m_rows.size()));
-    for (Row &row : m_rows)
-        row.nextSameHash = -1;
-    for (size_t row = 0; row < m_rows.size(); ++row)
-        enterName(qsizetype(row), nameHash(m_rows[row]));
+    m_sorted.clear();
+    m_sorted.reserve(m_rows.size());
+    for (size_t row = 0; row < m_rows.size(); ++row) {
+        m_rows[row].nextSameHash = -1;
+        m_sorted.emplace_back(nameHash(m_rows[row]), qint32(row));
+    }
+    std::sort(m_sorted.begin(), m_sorted.end());
 }
 
 void EngineListModel::reserve(qsizetype rows)
 {
     m_rows.reserve(m_rows.size() + size_t(qMin<qsizetype>(rows, INT_MAX)));
-    m_firstOfHash.reserve(m_firstOfHash.size() + qMin<qsizetype>(rows, INT_MAX));
+    m_pending.reserve(m_pending.size() + size_t(qMin<qsizetype>(rows, INT_MAX)));
 }
 
 int EngineListModel::keepBytes(const QByteArray &bytes, bool utf8)
@@ -249,19 +323,16 @@ bool EngineListModel::endRow()
     if (m_dropRow || m_rows.size() >= size_t(INT_MAX))
         return false;
     // Missing fields are empty; an empty span of the own text is as good as any.
+    m_building.nextSameHash = -1;
     m_rows.push_back(m_building);
-    if (enterName(qsizetype(m_rows.size()) - 1, nameHash(m_building)))
-        return true;
-    m_rows.pop_back();
-    for (int c = 0; c < kFields; ++c) {
-        if (m_building.kept[size_t(c)] == 0)
-            m_ownUnused += m_building.spans[size_t(c)].length;
-    }
-    return false;
+    m_pending.emplace_back(nameHash(m_building), qint32(m_rows.size() - 1));
+    return true;
 }
 
 int EngineListModel::insertEndedRows()
 {
+    if (!m_pending.empty())
+        resolveEnded();
     const qsizetype ended = qsizetype(m_rows.size());
     if (ended == m_shown)
         return 0;
@@ -279,8 +350,7 @@ bool EngineListModel::append(const EngineRecord &record)
         addField(record.field(c));
     if (!endRow())
         return false;
-    insertEndedRows();
-    return true;
+    return insertEndedRows() == 1;
 }
 
 int EngineListModel::appendRecords(const QVector<EngineRecord> &records)
@@ -316,8 +386,7 @@ int EngineListModel::appendRowsOf(const EngineListModel &source, const QList<int
             k = quint8(kept[k]);
         copy.nextSameHash = -1;
         m_rows.push_back(copy);
-        if (!enterName(qsizetype(m_rows.size()) - 1, nameHash(copy)))
-            m_rows.pop_back();
+        m_pending.emplace_back(nameHash(copy), qint32(m_rows.size() - 1));
     }
     return insertEndedRows();
 }
@@ -371,6 +440,8 @@ void EngineListModel::clear()
     m_ownUnused = 0;
     m_rows = {};
     m_firstOfHash = {};
+    m_sorted = {};
+    m_pending = {};
     m_shown = 0;
     m_fieldsAdded = -1;
     for (auto &column : m_madeFields)

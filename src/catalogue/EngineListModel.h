@@ -88,8 +88,12 @@ private:
     // The field's text as a string, shared with the records made before where it is the same:
     // countries, types and methods repeat from row to row.
     QString madeField(const Row &row, int column) const;
-    // Enters the row in the name table; false when an earlier row has its name.
-    bool enterName(qsizetype row, quint32 hash);
+    // The row holding the name of this row, letter case aside; -1 when there is none.
+    qint32 rowNamed(quint32 hash, const Row &row) const;
+    // Enters the row in the table of rows added one by one.
+    void enterLater(qsizetype row, quint32 hash);
+    // Drops the ended rows whose names stand before them and enters the others.
+    void resolveEnded();
     void rebuildIndex();
     void compactOwnText();
 
@@ -102,7 +106,11 @@ private:
     Row m_building;
     int m_fieldsAdded = -1; // -1: no row is being built
     bool m_dropRow = false; // a field of the row did not fit
-    QHash<quint32, qint32> m_firstOfHash; // folded name's hash: 1 + its first row
+    // Folded name's hash and row, sorted: the rows of whole loads, entered in one sort
+    // rather than one random probe each.
+    std::vector<std::pair<quint32, qint32>> m_sorted;
+    QHash<quint32, qint32> m_firstOfHash; // rows added in small batches: hash to 1 + first row
+    std::vector<std::pair<quint32, qint32>> m_pending; // ended rows not yet entered
     // Per column the last two field strings record() made, with their bytes, handed out again
     // when they match.
     struct Made {

@@ -134,6 +134,18 @@ private Q_SLOTS:
         list.removeDisplayRows({0, 4999});
         QCOMPARE(list.model()->rowOf(QStringLiteral("Engine 1")), 0);
         QVERIFY(!list.contains(QStringLiteral("Engine 4999")));
+        // A second batch meets names of the first load and of rows added one by one; the
+        // rows after a dropped one keep their own fields.
+        QVERIFY(list.append(engine("Extra")));
+        QVector<EngineRecord> more {engine("EXTRA", "news"), engine("engine 2", "news")};
+        for (int i = 0; i < 100; ++i)
+            more << engine(QStringLiteral("New %1").arg(i), QStringLiteral("t%1").arg(i))
+                 << engine(QStringLiteral("new %1").arg(i), "news");
+        QCOMPARE(list.appendRecords(more), 100);
+        QCOMPARE(list.count(), 4999 + 100);
+        QCOMPARE(list.recordAt(list.model()->rowOf("extra")).Type, QStringLiteral("engine"));
+        QCOMPARE(list.recordAt(list.model()->rowOf("new 57")).Type, QStringLiteral("t57"));
+        QCOMPARE(list.recordAt(4998 + 58).EngineName, QStringLiteral("New 57"));
     }
 
     void sortByColumn_data()
