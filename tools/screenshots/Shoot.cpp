@@ -1,6 +1,7 @@
 // Starts the program over a copy of a fixture data directory, brings its windows into the
 // states worth showing and writes what the screen shows of each as a PNG. Run it under Xvfb
 // through the screenshots script next to it.
+#include "ShootKit.h"
 #include "ShootPages.h"
 #include "ShootPagesRun.h"
 #include "ShootStatus.h"
@@ -29,14 +30,6 @@
 #include <cstdio>
 
 namespace {
-
-// Lets the windows be shown and painted.
-void settle(int ms = 400)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // What the screen shows of the widgets, measured once they are laid out and painted.
 bool shoot(const QString &file, std::initializer_list<const QWidget *> widgets)

@@ -1,4 +1,5 @@
 #include "ShootHistory.h"
+#include "ShootKit.h"
 
 #include "ui/frmHistory.h"
 #include "ui/frmMain.h"
@@ -13,17 +14,6 @@
 #include <QToolTip>
 #include <QTreeView>
 #include <QTreeWidget>
-
-namespace {
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-} // namespace
 
 bool shootPreview(frmMain &window, const QString &out, const Shooter &shoot)
 {

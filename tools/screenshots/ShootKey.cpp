@@ -1,4 +1,5 @@
 #include "ShootKey.h"
+#include "ShootKit.h"
 
 #include "app/clsMain.h"
 #include "ui/Prompt.h"
@@ -10,22 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-
-namespace {
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-template <typename T> T *find(QWidget *window, const char *name)
-{
-    return window->findChild<T *>(QString::fromLatin1(name));
-}
-
-} // namespace
 
 bool shootKeyQuestion(frmMain &window, clsMain &core, const QString &dataDirectory,
                       const QByteArray &siteUrl, const QString &out, const Shooter &shoot)

@@ -1,4 +1,5 @@
 #include "ShootPagesRun.h"
+#include "ShootKit.h"
 
 #include "ui/Prompt.h"
 #include "ui/frmMain.h"
@@ -59,13 +60,6 @@ private:
 
     int m_posts = 0;
 };
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 } // namespace
 

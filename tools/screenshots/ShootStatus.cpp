@@ -1,4 +1,5 @@
 #include "ShootStatus.h"
+#include "ShootKit.h"
 
 #include "ShootHistory.h"
 #include "ShootKey.h"
@@ -59,18 +60,6 @@ public:
         return "http://127.0.0.1:" + QByteArray::number(serverPort()) + path;
     }
 };
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-template <typename T> T *find(QWidget *window, const char *name)
-{
-    return window->findChild<T *>(QString::fromLatin1(name));
-}
 
 } // namespace
 
