@@ -3,8 +3,8 @@
 // The server of the run benchmark: HTTP/1.1 keep-alive on 127.0.0.1, one epoll loop in a thread
 // of its own, answering every request at once with a page of about 3 KB (under "/c/" the clean
 // page, elsewhere the refused one) and counting requests, connections and a digest of what was
-// asked, so that the sides can be shown to have made the same requests over as many
-// connections.
+// asked (with the User-Agent and Accept-Encoding fields), so that the sides can be shown to have
+// made the same requests over as many connections.
 
 #include "LoopbackListener.h"
 
@@ -60,9 +60,11 @@ public:
         return out;
     }
 
-    // What a request counts for in the digest: its method, target and body.
+    // What a request counts for in the digest: its method, target, body and the values of its
+    // User-Agent and Accept-Encoding fields (lowered, empty when missing).
     static std::uint64_t requestDigest(std::string_view method, std::string_view target,
-                                       std::string_view body)
+                                       std::string_view body, std::string_view agent,
+                                       std::string_view encoding)
     {
         std::uint64_t hash = 14695981039346656037ull;
         const auto add = [&hash](std::string_view bytes) {
@@ -76,10 +78,27 @@ public:
         add(target);
         add("\n");
         add(body);
+        add("\n");
+        add(agent);
+        add("\n");
+        add(encoding);
         return hash;
     }
 
 private:
+    // The value of a field of a lowered head, empty when it is missing.
+    static std::string_view fieldOf(std::string_view head, std::string_view name)
+    {
+        const size_t at = head.find(name);
+        if (at == std::string_view::npos)
+            return {};
+        size_t start = at + name.size();
+        while (start < head.size() && head[start] == ' ')
+            ++start;
+        const size_t end = std::min(head.find("\r\n", start), head.size());
+        return head.substr(start, end - start);
+    }
+
     static std::string answer(const std::string &body)
     {
         return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
@@ -193,8 +212,9 @@ private:
             if (space == std::string_view::npos || targetEnd <= space)
                 return false;
             const std::string_view target = whole.substr(space + 1, targetEnd - space - 1);
-            m_digest += requestDigest(whole.substr(0, space), target,
-                                      whole.substr(headEnd + 4, bodyLength));
+            m_digest += requestDigest(
+                whole.substr(0, space), target, whole.substr(headEnd + 4, bodyLength),
+                fieldOf(head, "\r\nuser-agent:"), fieldOf(head, "\r\naccept-encoding:"));
             // Counted before the answer goes out: a client that is done reads the count at once.
             ++m_requests;
             if (!sendAll(fd, target.substr(0, 3) == "/c/" ? m_clean : m_refused))

@@ -51,6 +51,10 @@ constexpr int kEngines = 1000;
 constexpr int kPairs = 11;
 constexpr int kSideTimeoutMs = 120000;
 const QByteArray kKey = "4f3c2b1a0e9d8c7b6a5f";
+// The fields the program's client sends with every request; the floors send the same, so that
+// every side's requests are the same bytes.
+const QByteArray kAgent = "Quorvane/" QUORVANE_VERSION;
+const QByteArray kEncoding = "gzip, deflate";
 
 RunPageServer &server()
 {
@@ -203,7 +207,10 @@ public:
         return side;
     }
     SideRun runCurl() const { return run({CURL_PROGRAM, "-s", "-K", m_curlConfig.toUtf8()}); }
-    SideRun runFloor() const { return run({BLOCKING_CURL_FLOOR, m_requestList.toUtf8()}); }
+    SideRun runFloor() const
+    {
+        return run({BLOCKING_CURL_FLOOR, m_requestList.toUtf8(), kAgent, kEncoding});
+    }
 
     // Empty when the side did its work as the program must: the exit status, the summary line
     // of a run, and the server's counts of requests, connections and what was asked.
@@ -268,10 +275,14 @@ private:
             }
             const qsizetype path = address.indexOf('/', 7);
             m_digest += RunPageServer::requestDigest(
-                method.toStdString(), address.mid(path).toStdString(), body.toStdString());
+                method.toStdString(), address.mid(path).toStdString(), body.toStdString(),
+                kAgent.toLower().toStdString(), kEncoding.toStdString());
             // GETs share one set of options; each POST body needs a set of its own.
             if (post && count > 0)
                 curl += "next\n";
+            if (count == 0 || post)
+                curl += "user-agent = \"" + kAgent + "\"\nheader = \"Accept-Encoding: " + kEncoding
+                    + "\"\n";
             curl += "url = \"" + address + "\"\n";
             if (post)
                 curl += "data-binary = \"" + body + "\"\nheader = \"Connection: close\"\n";

@@ -1,8 +1,10 @@
 /* The run benchmark's floor: the same requests as the run, one after another with blocking
  * libcurl on one easy handle, each answer read whole and dropped. Reads a list of requests, one a
- * line: "GET <address>" or "POST <address> <body>". GETs share one kept-alive connection; each
- * POST goes over a connection of its own, as the run sends them. Exit status 0 when every request
- * got a 200 answer with a body, else 1 with the first failure on standard error. */
+ * line: "GET <address>" or "POST <address> <body>", and sends each with the User-Agent and the
+ * encodings accepted that the run's client sends (as libcurl's own options, so the answer is
+ * decoded as the run decodes it). GETs share one kept-alive connection; each POST goes over a
+ * connection of its own, as the run sends them. Exit status 0 when every request got a 200
+ * answer with a body, else 1 with the first failure on standard error. */
 
 #include <curl/curl.h>
 
@@ -19,8 +21,8 @@ static size_t count_body(char *data, size_t size, size_t count, void *read)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: %s REQUEST-LIST\n", argv[0]);
+    if (argc != 4) {
+        fprintf(stderr, "usage: %s REQUEST-LIST USER-AGENT ACCEPT-ENCODING\n", argv[0]);
         return 2;
     }
     FILE *list = fopen(argv[1], "r");
@@ -34,6 +36,8 @@ int main(int argc, char **argv)
         curl_slist_append(NULL, "Content-Type: application/x-www-form-urlencoded");
     form = curl_slist_append(form, "Expect:");
     size_t read = 0;
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, argv[2]);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, argv[3]);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROXY, "");
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, count_body);
