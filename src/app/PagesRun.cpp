@@ -63,6 +63,24 @@ QString PagesRun::rowName(const PagesBatchResult &batch)
         .arg(batch.size == 1 ? QStringLiteral("page") : QStringLiteral("pages"));
 }
 
+QStringList PagesRun::longestRowNames() const
+{
+    const QList<BatchPlan::Slice> slices = BatchPlan::slices(m_pages);
+    QStringList out;
+    if (slices.isEmpty())
+        return m_engines;
+    for (const QString &engine : m_engines) {
+        // The last batch's number with the first batch's size: the most digits of each.
+        PagesBatchResult batch;
+        batch.engine = engine;
+        batch.batch = int(slices.size());
+        batch.batches = int(slices.size());
+        batch.size = int(slices.first().count);
+        out << rowName(batch);
+    }
+    return out;
+}
+
 void PagesRun::start(const PagesRunOrder &order)
 {
     for (const BatchEngine &engine : order.engines)

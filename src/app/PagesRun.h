@@ -42,6 +42,8 @@ public:
 
     // "IndexNow batch 1/2 (10000 pages)"; the engine's name alone for an engine that sent none.
     static QString rowName(const PagesBatchResult &batch);
+    // For each engine of the run started, a name at least as long as any of its rows can have.
+    QStringList longestRowNames() const;
 
 Q_SIGNALS:
     void changed();

@@ -33,10 +33,15 @@ AcceptanceLookup acceptances(clsMain &core)
     };
 }
 
-int recentDays(const clsMain &core)
+SessionPages source(const clsMain &core)
 {
     const QString file = core.sessionFile();
-    return file.isEmpty() ? SessionPages::kDefaultRecentDays : loadSessionPages(file).recentDays;
+    return file.isEmpty() ? SessionPages() : loadSessionPages(file);
+}
+
+int recentDays(const clsMain &core)
+{
+    return source(core).recentDays;
 }
 
 QString pagesEngine()

@@ -23,8 +23,9 @@ void start(PagesReader &reader, const QString &siteUrl, const SessionPages &sour
 // core's ledger, so it must not outlive the core.
 AcceptanceLookup acceptances(clsMain &core);
 
-// The days setting of the windows' session (the file last loaded or saved); the default when
-// there is none.
+// The pages section of the front end's session (the file last loaded or saved): where the pages
+// come from and the days setting; the defaults when there is none.
+SessionPages source(const clsMain &core);
 int recentDays(const clsMain &core);
 
 // The engine whose acceptances decide "changed": one IndexNow engine shares with all of them.

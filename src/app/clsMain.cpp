@@ -150,7 +150,8 @@ SiteProfile clsMain::loadSessionFile(const QString &sFileName)
 
 bool clsMain::saveSessionFile(const QString &sFileName, const SiteProfile &profile)
 {
-    if (!::saveSessionFile(sFileName, profile))
+    // The session saved elsewhere takes its pages section along.
+    if (!::saveSessionFile(sFileName, profile, m_sessionFile))
         return false;
     m_sessionFile = sFileName;
     return true;

@@ -82,7 +82,8 @@ public:
     // session has none until it is saved.
     SiteProfile newSession(const QStringList &countryList);
     SiteProfile loadSessionFile(const QString &sFileName);
-    // False when the file could not be written (it is then left as it was).
+    // Into another file than the session's own, the session's pages section goes along. False
+    // when the file could not be written (it is then left as it was).
     bool saveSessionFile(const QString &sFileName, const SiteProfile &profile);
     QString sessionFile() const { return m_sessionFile; }
     bool loadCategory(QStringList &out) const;

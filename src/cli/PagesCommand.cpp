@@ -75,7 +75,7 @@ void PagesCommand::start()
         return refuse(
             QStringLiteral("the session's site address %1 is not an http or https address")
                 .arg(m_siteUrl));
-    SessionPages source = loadSessionPages(m_options.session);
+    SessionPages source = SitePages::source(m_core);
     if (!m_options.sitemap.isEmpty())
         source = SessionPages {m_options.sitemap, QString()};
     else if (!m_options.list.isEmpty())

@@ -66,7 +66,7 @@ void PagesRunCommand::start()
     if (!QDir().mkpath(m_reportDir))
         return refuse(QStringLiteral("the report directory %1 cannot be made").arg(m_reportDir));
     connect(&m_core, &clsMain::historyNotKept, this, &PagesRunCommand::ledgerProblem);
-    SessionPages source = loadSessionPages(m_options.session);
+    SessionPages source = SitePages::source(m_core);
     if (m_options.pages != QLatin1String("all") && m_options.pages != QLatin1String("changed")) {
         if (!QFileInfo(m_options.pages).isFile())
             return refuse(QStringLiteral("the page list %1 cannot be read").arg(m_options.pages));

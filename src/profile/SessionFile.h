@@ -20,3 +20,10 @@ SiteProfile loadSessionFile(const QString &sFileName);
 // the file holds. Other sections and keys stay. The file changes as a whole or not at all;
 // false when it could not be written.
 bool saveSessionFile(const QString &sFileName, const SiteProfile &profile);
+
+// The same for the session read from sSource (empty for a new session). Saved into its own file,
+// the file keeps every byte but the profile's. Saved into another file, that file's pages
+// section takes the session's values (those of SessionPages for a new or an older session) in
+// the same write, so the session saved is the session the windows had; the rest of that file
+// stays.
+bool saveSessionFile(const QString &sFileName, const SiteProfile &profile, const QString &sSource);

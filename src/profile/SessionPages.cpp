@@ -31,7 +31,7 @@ SessionPages loadSessionPages(const QString &sFileName)
     return pages;
 }
 
-bool saveSessionPages(const QString &sFileName, const SessionPages &pages)
+bool editSessionPages(ProfileEditor &editor, const SessionPages &pages)
 {
     const QString sitemap = pages.sitemap.trimmed();
     const QString list = sitemap.isEmpty() ? pages.list.trimmed() : QString();
@@ -39,19 +39,26 @@ bool saveSessionPages(const QString &sFileName, const SessionPages &pages)
     if (sitemap.size() > kProfileValueLimit || list.size() > kProfileValueLimit
         || !inRange(pages.recentDays))
         return false;
-    return editProfileFile(sFileName, [&](ProfileEditor &editor) {
-        if (!sitemap.isEmpty())
-            editor.set(kSection, kSitemap, sitemap);
-        else
-            editor.removeEverywhere(kSection, kSitemap);
-        if (!list.isEmpty())
-            editor.set(kSection, kList, list);
-        else
-            editor.removeEverywhere(kSection, kList);
-        // An older session keeps every byte while the default holds.
-        if (pages.recentDays != SessionPages::kDefaultRecentDays)
-            editor.set(kSection, kRecentDays, QString::number(pages.recentDays));
-        else
-            editor.removeEverywhere(kSection, kRecentDays);
-    });
+    if (!sitemap.isEmpty())
+        editor.set(kSection, kSitemap, sitemap);
+    else
+        editor.removeEverywhere(kSection, kSitemap);
+    if (!list.isEmpty())
+        editor.set(kSection, kList, list);
+    else
+        editor.removeEverywhere(kSection, kList);
+    // An older session keeps every byte while the default holds.
+    if (pages.recentDays != SessionPages::kDefaultRecentDays)
+        editor.set(kSection, kRecentDays, QString::number(pages.recentDays));
+    else
+        editor.removeEverywhere(kSection, kRecentDays);
+    return true;
+}
+
+bool saveSessionPages(const QString &sFileName, const SessionPages &pages)
+{
+    bool valid = true;
+    const bool written = editProfileFile(
+        sFileName, [&](ProfileEditor &editor) { valid = editSessionPages(editor, pages); });
+    return valid && written;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class ProfileEditor;
+
 // Where a session's pages come from, kept in section "Pages" of the session file: a sitemap's
 // address, or a local file of one address a line. With neither the site's robots.txt is asked,
 // then <URL>/sitemap.xml. A file without the section reads as neither.
@@ -26,3 +28,7 @@ SessionPages loadSessionPages(const QString &sFileName);
 // default. Everything else in the file stays. False when the file could not be written, a
 // value is longer than a session value can be read back, or the days are out of range.
 bool saveSessionPages(const QString &sFileName, const SessionPages &pages);
+
+// The edit saveSessionPages makes, for a caller that writes more in the same go. False, with
+// nothing changed, when a value is too long or the days are out of range.
+bool editSessionPages(ProfileEditor &editor, const SessionPages &pages);

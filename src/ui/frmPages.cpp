@@ -95,6 +95,11 @@ frmPages::frmPages(clsMain &core, std::function<SiteProfile()> site, QWidget *pa
     setTabOrder(cmdSaveKey, cmdCheckKey);
     setTabOrder(cmdCheckKey, cmdSubmit);
     setTabOrder(cmdSubmit, cmdClose);
+    // Where the session says its pages come from, as the command line reads them.
+    const SessionPages source = SitePages::source(m_core);
+    if (!source.list.isEmpty())
+        optList->setChecked(true);
+    txtSource->setText(source.list.isEmpty() ? source.sitemap : source.list);
     showCount();
     // Room for whole addresses at first, never more than the screen has.
     const int roomy = fontMetrics().averageCharWidth() * 110;

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QStatusBar>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -36,6 +37,20 @@ int reasonWidth(const QWidget &widget)
 {
     return widget.fontMetrics().horizontalAdvance(QStringLiteral("time-out after 30 s"))
         + widget.fontMetrics().averageCharWidth() * 3;
+}
+
+// The width a row of the list needs for its picture and the whole of name.
+int rowWidth(const QTreeView &view, const QString &name)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.text = name;
+    option.icon = StatusPictures::statusIcon(QStringLiteral("Submitting"));
+    const int icon = view.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &view);
+    option.decorationSize = view.iconSize().isValid() ? view.iconSize() : QSize(icon, icon);
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    return view.style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), &view).width();
 }
 
 } // namespace
@@ -142,6 +157,34 @@ void frmStatus::fitToScreen()
     const int barCut = qMin(ScreenFit::excessWidth(*this), panel / 2);
     if (barCut > 0)
         m_panels[0]->setFixedWidth(panel - barCut);
+}
+
+void frmStatus::fitRowNames(const QStringList &names)
+{
+    // The engine column takes what its longest name needs from the list's room to spare (a
+    // scroll bar's width kept free), then from the page panes, down to three quarters of their
+    // width: the window keeps its width, and one already fitted to a small screen gives none.
+    int wanted = 0;
+    for (const QString &name : names)
+        wanted = qMax(wanted, rowWidth(*m_listView1, name));
+    const int need = wanted - m_listView1->columnWidth(0);
+    if (need <= 0)
+        return;
+    layout()->activate();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_listView1);
+    const int room = m_listView1->width() - 2 * m_listView1->frameWidth() - bar
+        - m_listView1->header()->length();
+    const int fromRoom = qBound(0, room, need);
+    const int pane = m_welcomePane->width();
+    const int fromPanes = qBound(0, pane - twips(*this, 4275) * 3 / 4, need - fromRoom);
+    if (fromPanes > 0) {
+        for (HtmlView *view : {m_welcomePane, m_answerPane}) {
+            view->setFixedWidth(pane - fromPanes);
+            view->setSizePolicy(QSizePolicy::Ignored, view->sizePolicy().verticalPolicy());
+        }
+        m_listView1->setMinimumWidth(m_listView1->width() + fromPanes);
+    }
+    m_listView1->setColumnWidth(0, m_listView1->columnWidth(0) + fromRoom + fromPanes);
 }
 
 QWidget *frmStatus::makeRunView()

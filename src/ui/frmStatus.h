@@ -48,6 +48,7 @@ protected:
 private:
     QWidget *makeRunView();
     void fitToScreen();
+    void fitRowNames(const QStringList &names);
     void showRun();
     void paceRepaints(bool running);
     void showRows();

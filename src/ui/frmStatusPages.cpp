@@ -22,6 +22,7 @@ void frmStatus::startPagesRun(const SiteProfile &profile, const QList<PageToSend
     PagesRun &run = m_core.startPagesRun(profile, pages);
     m_pagesRun = &run;
     m_rows->setSource(&run.statusList());
+    fitRowNames(run.longestRowNames());
     connect(&run, &PagesRun::changed, this, &frmStatus::showPagesRun);
     connect(&run, &PagesRun::statusRowAdded, this, &frmStatus::statusRowAdded);
     // The box and the report come from the event loop, never from inside the client's handler.

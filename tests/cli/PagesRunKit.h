@@ -5,6 +5,8 @@
 
 #include "CliTestKit.h"
 
+#include <memory>
+
 namespace PagesRunKit {
 
 using CliTestKit::Home;
@@ -47,5 +49,34 @@ inline QString writeSession(Home &home, const LoopbackServer &site,
     Home::write(session, fields + extra);
     return session;
 }
+
+// The home, the site and the engines' stand-in of each test function, made anew and set up as
+// setUp has them: a test class takes this as a base, calls QVERIFY(open()) from its init() and
+// close() from its cleanup().
+class Rig
+{
+protected:
+    // False when the home or a server could not be had.
+    bool open()
+    {
+        m_home = std::make_unique<Home>();
+        m_site = std::make_unique<LoopbackServer>();
+        m_engines = std::make_unique<LoopbackServer>();
+        if (!m_home->isValid() || !m_site->isListening() || !m_engines->isListening())
+            return false;
+        setUp(*m_home, *m_site, *m_engines);
+        return true;
+    }
+    void close()
+    {
+        m_engines.reset();
+        m_site.reset();
+        m_home.reset();
+    }
+
+    std::unique_ptr<Home> m_home;
+    std::unique_ptr<LoopbackServer> m_site;
+    std::unique_ptr<LoopbackServer> m_engines;
+};
 
 } // namespace PagesRunKit

@@ -16,7 +16,7 @@ using PagesRunKit::kKey;
 using Answer = LoopbackServer::Answer;
 
 // quorvane-cli run --pages, run as the real program against a loopback site and batch engines.
-class TestPagesRun : public QObject
+class TestPagesRun : public QObject, private PagesRunKit::Rig
 {
     Q_OBJECT
 
@@ -30,28 +30,16 @@ private Q_SLOTS:
     void recentDaysDecidePagesWithoutLastmod();
     void ledgerLeftOut_data();
     void ledgerLeftOut();
-
-private:
-    std::unique_ptr<Home> m_home;
-    std::unique_ptr<LoopbackServer> m_site;
-    std::unique_ptr<LoopbackServer> m_engines;
 };
 
 void TestPagesRun::init()
 {
-    m_home = std::make_unique<Home>();
-    QVERIFY(m_home->isValid());
-    m_site = std::make_unique<LoopbackServer>();
-    m_engines = std::make_unique<LoopbackServer>();
-    QVERIFY(m_site->isListening() && m_engines->isListening());
-    PagesRunKit::setUp(*m_home, *m_site, *m_engines);
+    QVERIFY(open());
 }
 
 void TestPagesRun::cleanup()
 {
-    m_engines.reset();
-    m_site.reset();
-    m_home.reset();
+    close();
 }
 
 void TestPagesRun::pagesInBatches_data()

@@ -54,7 +54,7 @@ QString ask(const QString &file, const QString &sql)
 
 } // namespace
 
-class TestPagesRunFaults : public QObject
+class TestPagesRunFaults : public QObject, private PagesRunKit::Rig
 {
     Q_OBJECT
 
@@ -72,27 +72,16 @@ private:
         return QStringList {QStringLiteral("run"), session, QStringLiteral("--pages"), pages}
         + extra;
     }
-
-    std::unique_ptr<Home> m_home;
-    std::unique_ptr<LoopbackServer> m_site;
-    std::unique_ptr<LoopbackServer> m_engines;
 };
 
 void TestPagesRunFaults::init()
 {
-    m_home = std::make_unique<Home>();
-    QVERIFY(m_home->isValid());
-    m_site = std::make_unique<LoopbackServer>();
-    m_engines = std::make_unique<LoopbackServer>();
-    QVERIFY(m_site->isListening() && m_engines->isListening());
-    PagesRunKit::setUp(*m_home, *m_site, *m_engines);
+    QVERIFY(open());
 }
 
 void TestPagesRunFaults::cleanup()
 {
-    m_engines.reset();
-    m_site.reset();
-    m_home.reset();
+    close();
 }
 
 void TestPagesRunFaults::ctrlCStopsTheBatchInFlight()

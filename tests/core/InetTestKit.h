@@ -1,18 +1,42 @@
 #pragma once
 
-// What the client's tests share: the states a request went through, its answer read in chunks,
-// an environment variable set for a while, a port where nothing listens.
+// What the client's tests share: a loopback server of each test function's own, the states a
+// request went through, its answer read in chunks, an environment variable set for a while, a
+// port where nothing listens.
 #include "core/Inet.h"
 
 #include "LoopbackServer.h"
 
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
+
+#include <memory>
 
 namespace InetTestKit {
 
 using Answer = LoopbackServer::Answer;
+
+// The set-up of a test class whose functions each talk to a fresh server: the class takes this
+// as a base, calls startCase() from its initTestCase() and QVERIFY(newServer()) from its init().
+class ServerPerTest
+{
+protected:
+    static void startCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        qRegisterMetaType<RequestResult>();
+    }
+    // False when the new server does not listen.
+    bool newServer()
+    {
+        m_server = std::make_unique<LoopbackServer>();
+        return m_server->isListening();
+    }
+
+    std::unique_ptr<LoopbackServer> m_server;
+};
 
 inline QList<int> states(const QSignalSpy &spy)
 {

@@ -1,7 +1,6 @@
 #include "InetTestKit.h"
 
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -9,21 +8,13 @@ using namespace InetTestKit;
 
 // The client's requests one after another: cancelled, refused while one runs, unusable, local
 // files.
-class tst_InetOrder : public QObject
+class tst_InetOrder : public QObject, private ServerPerTest
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        qRegisterMetaType<RequestResult>();
-    }
-    void init()
-    {
-        m_server = std::make_unique<LoopbackServer>();
-        QVERIFY(m_server->isListening());
-    }
+    void initTestCase() { startCase(); }
+    void init() { QVERIFY(newServer()); }
 
     void cancelSilencesRequest();
     void cancelledRequestDoesNotLeakIntoNext();
@@ -33,9 +24,6 @@ private Q_SLOTS:
     void unusableRequestIsRefused();
     void fileAddress();
     void missingFileFails();
-
-private:
-    std::unique_ptr<LoopbackServer> m_server;
 };
 
 void tst_InetOrder::cancelSilencesRequest()

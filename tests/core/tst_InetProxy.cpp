@@ -1,28 +1,15 @@
 #include "InetTestKit.h"
 
-#include <QFile>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QUrl>
-
 using namespace InetTestKit;
 
 // The client's proxy settings: proxy text refused, the named proxy, the system's proxy modes.
-class tst_InetProxy : public QObject
+class tst_InetProxy : public QObject, private ServerPerTest
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        qRegisterMetaType<RequestResult>();
-    }
-    void init()
-    {
-        m_server = std::make_unique<LoopbackServer>();
-        QVERIFY(m_server->isListening());
-    }
+    void initTestCase() { startCase(); }
+    void init() { QVERIFY(newServer()); }
 
     void badProxyTextIsRefused_data();
     void badProxyTextIsRefused();
@@ -30,9 +17,6 @@ private Q_SLOTS:
     void namedProxyCarriesRequest();
     void proxyModes_data();
     void proxyModes();
-
-private:
-    std::unique_ptr<LoopbackServer> m_server;
 };
 
 void tst_InetProxy::badProxyTextIsRefused_data()

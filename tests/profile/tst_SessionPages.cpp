@@ -31,6 +31,8 @@ private Q_SLOTS:
     void save_data();
     void save();
     void profileSaveKeepsThePagesSection();
+    void ownFileByAnotherNameKeepsItsPages_data();
+    void ownFileByAnotherNameKeepsItsPages();
     void fullDiskLeavesTheOldFile();
 
 private:
@@ -142,6 +144,31 @@ void TestSessionPages::profileSaveKeepsThePagesSection()
     QVERIFY(saveSessionFile(m_path, loadSessionFile(m_path)));
     QCOMPARE(Fixtures::readBytes(m_path), withPages);
     QVERIFY(withPages.endsWith("\r\n[Pages]\r\nSitemap=https://x.example/s.xml\r\n"));
+}
+
+void TestSessionPages::ownFileByAnotherNameKeepsItsPages_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a path through its folder's parent") << QStringLiteral("../%1/site.qvr");
+    QTest::newRow("a link to it") << QStringLiteral("link.qvr");
+}
+
+void TestSessionPages::ownFileByAnotherNameKeepsItsPages()
+{
+    QFETCH(QString, name);
+    const QByteArray pages = "[Pages]\r\nSitemap= a.xml \r\nList=b.txt\r\nNote=mine\r\n";
+    QVERIFY(Fixtures::writeBytes(m_path, kOlder + pages));
+    const QString folder = QFileInfo(m_path).dir().dirName();
+    const QString alias = m_dir->filePath(name.contains(u'%') ? name.arg(folder) : name);
+    if (!name.contains(u'%'))
+        QVERIFY(QFile::link(m_path, alias));
+    SiteProfile profile = loadSessionFile(m_path);
+    profile.Title = QStringLiteral("Changed");
+    // The session's own file: the profile changes, its pages section keeps every byte.
+    QVERIFY(saveSessionFile(alias, profile, m_path));
+    const QByteArray after = Fixtures::readBytes(m_path);
+    QVERIFY(after.startsWith("[Web Site Info]\r\nTitle=Changed\r\n"));
+    QVERIFY2(after.contains("\r\n" + pages), after.constData());
 }
 
 void TestSessionPages::fullDiskLeavesTheOldFile()

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void rowPerBatch_data();
     void rowPerBatch();
     void rateLimitWaitOnTheRow();
+    void batchNamesShownWhole_data();
+    void batchNamesShownWhole();
     void stopMidBatch_data();
     void stopMidBatch();
     void historyNotKeptSaidOnce();
@@ -275,6 +277,43 @@ void tst_PagesRunWindow::rateLimitWaitOnTheRow()
     QTRY_COMPARE(StatusWindowKit::rows(*window), QStringList {row + "=Success"});
     QCOMPARE(m_server->requestCount(), 2 + 1); // the sitemap, then two tries
     QCOMPARE(ledgerRows(), QStringList {"IndexNow Success 202 batch 3: 3"});
+}
+
+void tst_PagesRunWindow::batchNamesShownWhole_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QString>("row");
+    QTest::newRow("a full batch") << 10001 << "IndexNow batch 1/2 (10000 pages)=Submitting";
+    QTest::newRow("a short name") << 3 << "IndexNow batch 1/1 (3 pages)=Submitting";
+}
+
+void tst_PagesRunWindow::batchNamesShownWhole()
+{
+    QFETCH(int, pages);
+    QFETCH(QString, row);
+    // The window of an engine run on the same screen: its width and its engine column.
+    frmStatus engines(m_kit->core());
+    engines.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&engines));
+    const int width = engines.width();
+    const int column = child<QTreeView>(engines, QStringLiteral("ListView1"))->columnWidth(0);
+
+    m_server->setAnswer("/indexnow", Answer::withStatus(202).heldBack());
+    frmStatus *window = submit(pages);
+    QVERIFY(window);
+    QTRY_COMPARE(m_server->heldCount(), 1);
+    QCOMPARE(StatusWindowKit::rows(*window), QStringList {row});
+    QTreeView *view = child<QTreeView>(*window, QStringLiteral("ListView1"));
+    // Every name whole, in a window no wider than an engine run's.
+    const int wanted = view->sizeHintForIndex(view->model()->index(0, 0)).width();
+    QVERIFY2(view->columnWidth(0) >= wanted,
+             qPrintable(QStringLiteral("%1 < %2").arg(view->columnWidth(0)).arg(wanted)));
+    QTRY_COMPARE(window->width(), width);
+    // A name that fits leaves the column as an engine run has it.
+    QCOMPARE(view->columnWidth(0) > column, pages > 10000);
+    QTest::mouseClick(command1(*window, 0), Qt::LeftButton);
+    QTRY_VERIFY(shown(*window, "Frame1_1"));
+    m_server->releaseHeld();
 }
 
 void tst_PagesRunWindow::stopMidBatch_data()

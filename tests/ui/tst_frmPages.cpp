@@ -39,6 +39,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    void startsFromTheSessionsSource_data();
+    void startsFromTheSessionsSource();
     void readsTheSiteIntoTheList_data();
     void readsTheSiteIntoTheList();
     void changedOnlyKeepsTheCount();
@@ -97,6 +99,32 @@ void tst_frmPages::read()
 {
     find<QAbstractButton>("cmdRead")->click();
     QTRY_VERIFY(find<QAbstractButton>("cmdRead")->isEnabled());
+}
+
+void tst_frmPages::startsFromTheSessionsSource_data()
+{
+    QTest::addColumn<QByteArray>("pages"); // the session's own lines after its profile
+    QTest::addColumn<bool>("list");
+    QTest::addColumn<QString>("source");
+    QTest::newRow("an older session") << QByteArray() << false << QString();
+    QTest::newRow("a sitemap") << QByteArray("[Pages]\r\nSitemap=https://site.example/s.xml\r\n")
+                               << false << "https://site.example/s.xml";
+    QTest::newRow("a list file") << QByteArray("[Pages]\r\nList=/home/ann/pages.txt\r\n") << true
+                                 << "/home/ann/pages.txt";
+}
+
+void tst_frmPages::startsFromTheSessionsSource()
+{
+    QFETCH(QByteArray, pages);
+    QFETCH(bool, list);
+    QFETCH(QString, source);
+    const QString session = m_desk->dir.filePath(QStringLiteral("site.qvr"));
+    QVERIFY(writeBytes(session, "[Web Site Info]\r\nURL=https://site.example/\r\n" + pages));
+    m_desk->core->loadSessionFile(session);
+    m_window = std::make_unique<frmPages>(*m_desk->core, [this] { return m_site; });
+    QCOMPARE(find<QRadioButton>("optList")->isChecked(), list);
+    QCOMPARE(find<QRadioButton>("optSitemap")->isChecked(), !list);
+    QCOMPARE(find<QLineEdit>("txtSource")->text(), source);
 }
 
 void tst_frmPages::readsTheSiteIntoTheList_data()
