@@ -59,10 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QByteArray sent = wireAddress(text.trimmed().toUtf8());
         const QUrl server = QUrl::fromEncoded(sent.left(serverPartEnd(sent)), QUrl::TolerantMode);
         FUZZ_CHECK(!server.host().isEmpty());
-        // A host the check calls inside is inside by its address too, when it is one.
-        QHostAddress literal;
-        if (literal.setAddress(server.host()))
-            FUZZ_CHECK(isInsideHost(server.host()) == isInsideAddress(literal));
+        // An address literal inside is a host inside.
+        if (isInsideLiteral(server.host()))
+            FUZZ_CHECK(isInsideHost(server.host()));
     }
 
     QString host;

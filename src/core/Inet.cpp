@@ -2,9 +2,9 @@
 
 #include "core/AddressRange.h"
 #include "core/InetCurl.h"
+#include "core/ProxyAddress.h"
 #include "core/WireAddress.h"
 
-#include <QNetworkProxy>
 #include <QPointer>
 #include <QTimer>
 
@@ -115,10 +115,12 @@ bool Inet::applyProxy(QString *error)
                 *error = tr("The proxy server \"%1\" is not of the form host:port.").arg(m_proxy);
             return false;
         }
-        QNetworkProxy named(QNetworkProxy::HttpProxy, host, port);
-        proxy = proxyAddress(QStringLiteral("http"), named);
+        proxy = proxyAddress(QStringLiteral("http"), host, port);
     } else if (m_accessType != icDirect && m_url.scheme() != QLatin1String("file")) {
-        proxy = m_systemProxies.proxyFor(m_url, m_target);
+        const std::optional<QByteArray> system = m_systemProxies.proxyFor(m_url, m_target, error);
+        if (!system)
+            return false;
+        proxy = *system;
     }
     // The named proxy carries every request: libcurl would otherwise still send the hosts of
     // the environment's NO_PROXY straight to their servers. The system's settings keep theirs.
@@ -327,7 +329,7 @@ void Inet::transferDone(int result)
     }
 
     if (result == CURLE_OK && isRedirect()) {
-        if (!followRedirect(redirectTo, QHostAddress(QString::fromLatin1(connectedTo))))
+        if (!followRedirect(redirectTo, connectedTo))
             fail(Failure::Redirect, token,
                  tr("The redirect to \"%1\" was not followed.").arg(QString::fromUtf8(m_location)));
         return;
@@ -360,7 +362,7 @@ void Inet::transferDone(int result)
     reportEnd(icResponseCompleted);
 }
 
-bool Inet::followRedirect(const QByteArray &location, const QHostAddress &connectedTo)
+bool Inet::followRedirect(const QByteArray &location, const QByteArray &connectedTo)
 {
     const QUrl to = QUrl::fromEncoded(location, QUrl::TolerantMode);
     const QString scheme = to.scheme().toLower();
@@ -371,8 +373,8 @@ bool Inet::followRedirect(const QByteArray &location, const QHostAddress &connec
     // A server out on the web may not send the client into this machine or its network. Through
     // a proxy only the names are known; straight to a server, also the address connected to.
     const bool direct = m_curl->proxy.isEmpty();
-    const bool fromOutside =
-        !isInsideHost(m_url.host()) && !(direct && isInsideAddress(connectedTo));
+    const bool fromOutside = !isInsideHost(m_url.host())
+        && !(direct && isInsideLiteral(QString::fromLatin1(connectedTo)));
     if (fromOutside && isInsideHost(to.host()))
         return false;
     m_curl->guardInside = fromOutside;

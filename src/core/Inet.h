@@ -13,7 +13,6 @@
 #include <deque>
 #include <memory>
 
-class QHostAddress;
 class QTimer;
 
 // The HTTP client the windows drive: one request at a time, its progress reported as state
@@ -98,8 +97,8 @@ private:
     void reportProgress(quint64 token);
     void transferDone(int result);
     // Sends the request again to the address a redirect names; false when it may not be followed.
-    // connectedTo: the address the redirect's answer came from.
-    bool followRedirect(const QByteArray &location, const QHostAddress &connectedTo);
+    // connectedTo: the address the redirect's answer came from, as libcurl gives it.
+    bool followRedirect(const QByteArray &location, const QByteArray &connectedTo);
     void fail(Failure failure, quint64 token, const QString &info);
     // Reports the end of the request: its state, then its result.
     void reportEnd(int state);

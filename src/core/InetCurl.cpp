@@ -3,7 +3,6 @@
 #include "core/AddressRange.h"
 #include "core/HeaderLine.h"
 
-#include <QHostAddress>
 #include <QTimer>
 
 #ifndef Q_OS_WIN
@@ -46,7 +45,7 @@ int Inet::Curl::onSocket(CURL *, curl_socket_t socket, int what, void *self, voi
 curl_socket_t Inet::Curl::onOpenSocket(void *self, curlsocktype, curl_sockaddr *address)
 {
     Curl &curl = *static_cast<Inet *>(self)->m_curl;
-    if (curl.guardInside && isInsideAddress(QHostAddress(&address->addr))) {
+    if (curl.guardInside && isInsideAddress(address->addr)) {
         curl.refusedInside = true;
         return CURL_SOCKET_BAD;
     }

@@ -1,7 +1,7 @@
 #include "core/InetProxy.h"
 
-#include <QNetworkProxy>
-#include <QNetworkProxyFactory>
+#include "core/SystemProxy.h"
+
 #include <QUrl>
 
 namespace {
@@ -30,41 +30,21 @@ bool parseProxy(const QString &text, QString &host, quint16 &port)
     return true;
 }
 
-QByteArray proxyAddress(const QString &scheme, const QNetworkProxy &proxy)
-{
-    QUrl url;
-    url.setScheme(scheme);
-    url.setHost(proxy.hostName());
-    url.setPort(proxy.port());
-    url.setUserName(proxy.user());
-    url.setPassword(proxy.password());
-    return url.toEncoded();
-}
-
-QByteArray SystemProxyCache::proxyFor(const QUrl &server, const QByteArray &address)
+std::optional<QByteArray> SystemProxyCache::proxyFor(const QUrl &server, const QByteArray &address,
+                                                     QString *error)
 {
     const QString key =
         server.scheme() + u' ' + server.host() + u' ' + QString::number(server.port());
     const auto known = m_known.constFind(key);
     if (known != m_known.cend() && !known->deadline.hasExpired())
         return known->proxy;
-    QByteArray proxy;
-    const QList<QNetworkProxy> answers = QNetworkProxyFactory::systemProxyForQuery(
-        QNetworkProxyQuery(QUrl::fromEncoded(address, QUrl::TolerantMode)));
-    for (const QNetworkProxy &answer : answers) {
-        if (answer.type() == QNetworkProxy::HttpProxy
-            || answer.type() == QNetworkProxy::HttpCachingProxy)
-            proxy = proxyAddress(QStringLiteral("http"), answer);
-        else if (answer.type() == QNetworkProxy::Socks5Proxy)
-            proxy = proxyAddress(QStringLiteral("socks5h"), answer);
-        else if (answer.type() != QNetworkProxy::NoProxy)
-            continue;
-        break;
-    }
+    const std::optional<QByteArray> proxy = SystemProxy::proxyFor(address, error);
+    if (!proxy)
+        return std::nullopt;
     if (m_known.size() >= kMaxProxyAnswers)
         m_known.removeIf([](const auto &entry) { return entry.value().deadline.hasExpired(); });
     if (m_known.size() >= kMaxProxyAnswers)
         m_known.clear();
-    m_known.insert(key, {proxy, QDeadlineTimer(kProxyAnswerMs)});
+    m_known.insert(key, {*proxy, QDeadlineTimer(kProxyAnswerMs)});
     return proxy;
 }

@@ -3,8 +3,15 @@
 #include "core/AddressRange.h"
 #include "core/WireAddress.h"
 
+#include <QHostAddress>
 #include <QTest>
 #include <QUrl>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstring>
 
 class tst_AddressChecks : public QObject
 {
@@ -49,6 +56,7 @@ void tst_AddressChecks::insideHosts_data()
     QTest::newRow("fc00::/7 high") << "http://[fdff:ffff::1]/" << true;
     QTest::newRow("below fc00::/7") << "http://[fbff::1]/" << false;
     QTest::newRow("IPv6 link-local") << "http://[fe80::1]/" << true;
+    QTest::newRow("IPv6 link-local with a zone") << "http://[fe80::1%25eth0]/" << true;
     QTest::newRow("IPv6 public") << "http://[2001:db8::1]/" << false;
     QTest::newRow("localhost") << "http://LocalHost./" << true;
     QTest::newRow("under localhost") << "http://a.localhost/" << true;
@@ -63,9 +71,26 @@ void tst_AddressChecks::insideHosts()
     const QUrl url = QUrl::fromEncoded(address.toUtf8(), QUrl::TolerantMode);
     QVERIFY(url.isValid());
     QCOMPARE(isInsideHost(url.host()), inside);
+    // An address literal, read by Qt's own parser: the same by its text and as the socket
+    // address libcurl opens a connection to.
     QHostAddress literal;
-    if (literal.setAddress(url.host()))
-        QCOMPARE(isInsideAddress(literal), inside);
+    if (!literal.setAddress(url.host())) {
+        QVERIFY(!isInsideLiteral(url.host()));
+        return;
+    }
+    QCOMPARE(isInsideLiteral(url.host()), inside);
+    sockaddr_storage socket {};
+    if (literal.protocol() == QAbstractSocket::IPv4Protocol) {
+        auto *v4 = reinterpret_cast<sockaddr_in *>(&socket);
+        v4->sin_family = AF_INET;
+        v4->sin_addr.s_addr = htonl(literal.toIPv4Address());
+    } else {
+        auto *v6 = reinterpret_cast<sockaddr_in6 *>(&socket);
+        v6->sin6_family = AF_INET6;
+        const Q_IPV6ADDR bytes = literal.toIPv6Address();
+        std::memcpy(&v6->sin6_addr, bytes.c, sizeof bytes.c);
+    }
+    QCOMPARE(isInsideAddress(*reinterpret_cast<const sockaddr *>(&socket)), inside);
 }
 
 void tst_AddressChecks::webAddresses_data()
