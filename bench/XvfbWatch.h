@@ -21,30 +21,11 @@ class XvfbWatch
 public:
     XvfbWatch()
     {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_server = fork();
-        if (m_server == 0) {
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                   "-nolisten", "tcp", static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char number[16] = {};
-        pollfd p {fds[0], POLLIN, 0};
-        if (poll(&p, 1, 10000) > 0 && read(fds[0], number, sizeof number - 1) > 0)
-            m_display.assign(1, ':').append(number, std::strcspn(number, "\n"));
-        close(fds[0]);
-        if (m_display.empty())
-            return;
-        m_connection = xcb_connect(m_display.c_str(), nullptr);
-        if (xcb_connection_has_error(m_connection))
+        // Another bench's server starting at the same moment can end this one after it has
+        // named its display; the next start finds a free one.
+        for (int attempt = 0; attempt < 5 && !ready(); ++attempt)
+            startServer();
+        if (!ready())
             return;
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
@@ -54,15 +35,7 @@ public:
         xcb_flush(m_connection);
     }
 
-    ~XvfbWatch()
-    {
-        if (m_connection)
-            xcb_disconnect(m_connection);
-        if (m_server > 0) {
-            kill(m_server, SIGTERM);
-            waitpid(m_server, nullptr, 0);
-        }
-    }
+    ~XvfbWatch() { stopServer(); }
 
     bool ready() const { return m_connection && !xcb_connection_has_error(m_connection); }
     const std::string &display() const { return m_display; }
@@ -130,6 +103,46 @@ public:
     }
 
 private:
+    void startServer()
+    {
+        stopServer();
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_server = fork();
+        if (m_server == 0) {
+            close(fds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[16] = {};
+        pollfd p {fds[0], POLLIN, 0};
+        if (poll(&p, 1, 10000) > 0 && read(fds[0], number, sizeof number - 1) > 0)
+            m_display.assign(1, ':').append(number, std::strcspn(number, "\n"));
+        close(fds[0]);
+        if (!m_display.empty())
+            m_connection = xcb_connect(m_display.c_str(), nullptr);
+    }
+
+    void stopServer()
+    {
+        if (m_connection)
+            xcb_disconnect(m_connection);
+        m_connection = nullptr;
+        if (m_server > 0) {
+            kill(m_server, SIGTERM);
+            waitpid(m_server, nullptr, 0);
+        }
+        m_server = -1;
+        m_display.clear();
+    }
+
     xcb_atom_t atom(const char *name)
     {
         xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
