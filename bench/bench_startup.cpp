@@ -2,7 +2,9 @@
 // fork to its main window shown and the event loop's first turn (QUORVANE_EXIT_WHEN_SHOWN),
 // against bench/floors/minimal_window, which links QtWidgets alone and shows one empty
 // QMainWindow; offscreen to the end of the process, and under Xvfb from the fork to the
-// window mapped. Goal for both: at most 1.5.
+// window mapped. Goal for both: at most 1.5. Each also runs against
+// bench/floors/same_form_window (same_form:1), a QtWidgets program showing the form the main
+// window opens with: that figure is the program's own cost, the rest Qt's cost of the form.
 #include "BenchMain.h"
 #include "CatalogueHome.h"
 #include "ProcessPairs.h"
@@ -26,12 +28,13 @@ ProcessPairs::Child program(const CatalogueHome &home)
     return child;
 }
 
-ProcessPairs::Child minimalWindow(const CatalogueHome &home)
+// The floor the case names: the empty window, or the same form.
+ProcessPairs::Child floorWindow(const CatalogueHome &home, const benchmark::State &state)
 {
     ProcessPairs::Child child;
-    child.argv = {QUORVANE_MINIMAL_WINDOW};
+    child.argv = {state.range(0) != 0 ? QUORVANE_SAME_FORM_WINDOW : QUORVANE_MINIMAL_WINDOW};
     child.env = home.env();
-    child.stderrPath = home.scratch("minimal.err");
+    child.stderrPath = home.scratch("floor.err");
     return child;
 }
 
@@ -46,7 +49,7 @@ void report(benchmark::State &state, const ProcessPairs::Pairs &pairs)
     state.counters["ratio_min"] = f.min;
     state.counters["ratio_max"] = f.max;
     state.counters["program_ms"] = ProcessPairs::figureOf(pairs.a).median * 1e3;
-    state.counters["minimal_ms"] = ProcessPairs::figureOf(pairs.b).median * 1e3;
+    state.counters["floor_ms"] = ProcessPairs::figureOf(pairs.b).median * 1e3;
 }
 
 double offscreen(ProcessPairs::Child child, std::string &fault)
@@ -64,10 +67,15 @@ void BM_StartupOffscreen(benchmark::State &state)
         report(state,
                ProcessPairs::inTurn(
                    kPairs, [&](std::string &f) { return offscreen(program(home), f); },
-                   [&](std::string &f) { return offscreen(minimalWindow(home), f); }));
+                   [&](std::string &f) { return offscreen(floorWindow(home, state), f); }));
     }
 }
-BENCHMARK(BM_StartupOffscreen)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupOffscreen)
+    ->ArgName("same_form")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_StartupXvfbForkToMapped(benchmark::State &state)
 {
@@ -81,10 +89,15 @@ void BM_StartupXvfbForkToMapped(benchmark::State &state)
         report(state,
                ProcessPairs::inTurn(
                    kPairs, [&](std::string &f) { return x.forkToMapped(program(home), f); },
-                   [&](std::string &f) { return x.forkToMapped(minimalWindow(home), f); }));
+                   [&](std::string &f) { return x.forkToMapped(floorWindow(home, state), f); }));
     }
 }
-BENCHMARK(BM_StartupXvfbForkToMapped)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupXvfbForkToMapped)
+    ->ArgName("same_form")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
