@@ -127,7 +127,9 @@ Ledger::Found Ledger::open(bool readOnly, QString *error, QString *nativeCode)
         }
         // A step that builds an index over many rows leaves a log as large: every later
         // opening would read all of it again, so it is written back and emptied now, once.
-        execSql(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), nullptr);
+        // A new file's log holds only its tables.
+        if (version > 0)
+            execSql(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), nullptr);
     }
     m_opened.state = State::Writable;
     return Found::Ok;
