@@ -27,10 +27,9 @@ const char *const kSchema =
     " failure TEXT NOT NULL DEFAULT '', time_ms INTEGER NOT NULL DEFAULT 0,"
     " body_size INTEGER NOT NULL DEFAULT 0, answer_size INTEGER NOT NULL DEFAULT 0,"
     " decided_at INTEGER NOT NULL);"
-    "CREATE INDEX submissions_by_engine ON submissions(engine);"
-    "CREATE INDEX submissions_by_run ON submissions(run_id);"
-    "CREATE INDEX submissions_by_url_engine ON submissions(url, engine, decided_at);"
-    "PRAGMA user_version = 3;";
+    "CREATE INDEX submissions_by_run_engine ON submissions(run_id, engine);"
+    "CREATE INDEX submissions_by_url_time ON submissions(url, decided_at, engine, http_status);"
+    "PRAGMA user_version = 4;";
 
 long long now()
 {

@@ -120,9 +120,16 @@ Ledger::Found Ledger::open(bool readOnly, QString *error, QString *nativeCode)
     execSql(db, QStringLiteral("PRAGMA foreign_keys=ON"), nullptr);
     // A statement of many rows keeps its undo in memory, not in a temporary file per batch.
     execSql(db, QStringLiteral("PRAGMA temp_store=MEMORY"), nullptr);
-    if (version < LedgerSchema::kVersion && !LedgerSchema::migrate(db, error)) {
-        nativeCode->clear();
-        return Found::Failed;
+    if (version < LedgerSchema::kVersion) {
+        if (!LedgerSchema::migrate(db, error)) {
+            nativeCode->clear();
+            return Found::Failed;
+        }
+        // A step that builds an index over many rows leaves a log as large: every later
+        // opening would read all of it again, so it is written back and emptied now, once.
+        // A new file's log holds only its tables.
+        if (version > 0)
+            execSql(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), nullptr);
     }
     m_opened.state = State::Writable;
     return Found::Ok;

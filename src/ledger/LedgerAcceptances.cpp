@@ -9,7 +9,8 @@ LedgerAcceptances::LedgerAcceptances(QSqlDatabase db)
         return;
     m_query = std::make_unique<QSqlQuery>(db);
     m_query->setForwardOnly(true);
-    // Served by submissions_by_url_engine: one seek per page, newest first.
+    // Served by submissions_by_url_time: the page's rows newest first, other engines' passed over
+    // in the index.
     m_ready = m_query->prepare(
         QStringLiteral("SELECT lastmod, decided_at FROM submissions"
                        " WHERE url = :url AND engine = :engine AND http_status IN (200, 202)"

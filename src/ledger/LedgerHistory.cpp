@@ -73,6 +73,10 @@ bool prepareSubmissions(QSqlQuery &query, const QString &columns, const HistoryF
         values << filter.url;
     }
     if (!filter.engine.isEmpty()) {
+        // An engine alone is found through submissions_by_run_engine, a seek per run: every
+        // row belongs to a run (a foreign key), so asking through the runs leaves none out.
+        if (filter.runId == 0 && filter.url.isEmpty())
+            where << QStringLiteral("run_id IN (SELECT id FROM runs)");
         where << QStringLiteral("engine = ?");
         values << filter.engine;
     }

@@ -59,6 +59,20 @@ const QStringList &step(int n)
             // page: a second index on it only doubled the writing of every batch.
             QStringLiteral("DROP INDEX IF EXISTS submissions_by_url"),
         },
+        {
+            // A run of engines writes one row per engine, all of the site's one URL: an index
+            // that begins with the engine, or with the URL and then the engine, took each row
+            // in a leaf of its own, and a run wrote and read back a page per engine and index.
+            // These two take a run's rows at their end: the run's own number first, or the URL
+            // and then the time. The engine and answer in the second let "was this page
+            // accepted?" pass over other engines' rows without reading the table.
+            QStringLiteral("CREATE INDEX submissions_by_run_engine ON submissions(run_id, engine)"),
+            QStringLiteral("CREATE INDEX submissions_by_url_time"
+                           " ON submissions(url, decided_at, engine, http_status)"),
+            QStringLiteral("DROP INDEX IF EXISTS submissions_by_engine"),
+            QStringLiteral("DROP INDEX IF EXISTS submissions_by_run"),
+            QStringLiteral("DROP INDEX IF EXISTS submissions_by_url_engine"),
+        },
     };
     return steps.at(n - 1);
 }

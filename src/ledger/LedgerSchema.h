@@ -7,7 +7,7 @@
 namespace LedgerSchema {
 
 // The version this program writes (PRAGMA user_version); 0 is a new, empty file.
-constexpr int kVersion = 3;
+constexpr int kVersion = 4;
 
 // The file's version, or -1 with *error set when it cannot be read.
 int version(QSqlDatabase &db, QString *error, QString *nativeCode = nullptr);

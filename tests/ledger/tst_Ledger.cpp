@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void newFileHasTheSchemaInWalMode();
+    void historyQuestionsSeekAnIndex_data();
+    void historyQuestionsSeekAnIndex();
     void garbageIsSetAsideAndBegunAfresh_data();
     void garbageIsSetAsideAndBegunAfresh();
     void newerSchemaIsOpenedReadOnly();
@@ -73,18 +76,56 @@ void tst_Ledger::newFileHasTheSchemaInWalMode()
         QVERIFY2(ledger.opened().message.isEmpty(), qPrintable(ledger.opened().message));
         QCOMPARE(ledger.opened().state, Ledger::State::Writable);
     }
-    QCOMPARE(ask(file(), QStringLiteral("PRAGMA user_version")).toInt(), 3);
+    QCOMPARE(ask(file(), QStringLiteral("PRAGMA user_version")).toInt(), 4);
     QCOMPARE(ask(file(), QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     QCOMPARE(ask(file(),
                  QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master"
                                 " WHERE type = 'index' AND name LIKE 'submissions%'"
                                 " ORDER BY name)"))
                  .toString(),
-             QStringLiteral("submissions_by_engine,submissions_by_run,submissions_by_url_engine"));
+             QStringLiteral("submissions_by_run_engine,submissions_by_url_time"));
     // A second opening migrates nothing and keeps what was written.
     QVERIFY(writeRun(3) > 0);
     QVERIFY(writeRun(2) > 0);
     QCOMPARE(ask(file(), QStringLiteral("SELECT count(*) FROM submissions")).toInt(), 5);
+}
+
+void tst_Ledger::historyQuestionsSeekAnIndex_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<qint64>("runId");
+    const QString page = QStringLiteral("http://site.example/");
+    const QString engine = QStringLiteral("Bing");
+    QTest::newRow("a page") << page << QString() << qint64(0);
+    QTest::newRow("an engine") << QString() << engine << qint64(0);
+    QTest::newRow("a run") << QString() << QString() << qint64(1);
+    QTest::newRow("a page and an engine") << page << engine << qint64(0);
+    QTest::newRow("a run and an engine") << QString() << engine << qint64(1);
+}
+
+void tst_Ledger::historyQuestionsSeekAnIndex()
+{
+    // A question that read every submission would take seconds in a ledger of years.
+    QFETCH(QString, url);
+    QFETCH(QString, engine);
+    QFETCH(qint64, runId);
+    QVERIFY(writeRun(3) > 0);
+    Ledger ledger(dir());
+    QSqlQuery question(ledger.database());
+    QVERIFY(LedgerHistory::prepareSubmissions(question, QStringLiteral("id"), {url, engine, runId},
+                                              false));
+    QSqlQuery plan(ledger.database());
+    QVERIFY(plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + question.lastQuery()));
+    for (const QVariant &value : question.boundValues())
+        plan.addBindValue(value);
+    QVERIFY(plan.exec());
+    QStringList steps;
+    while (plan.next())
+        steps << plan.value(3).toString();
+    QVERIFY2(!steps.isEmpty(), qPrintable(question.lastQuery()));
+    QVERIFY2(steps.filter(QStringLiteral("SCAN submissions")).isEmpty(),
+             qPrintable(steps.join(QStringLiteral("; "))));
 }
 
 void tst_Ledger::garbageIsSetAsideAndBegunAfresh_data()

@@ -7,6 +7,7 @@
 
 #include "LedgerTestKit.h"
 
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -122,12 +123,19 @@ void tst_LedgerAcceptances::olderVersionIsMigrated_data()
     // What turns a file of today into one of the version named, as that version made it.
     QTest::addColumn<int>("version");
     QTest::addColumn<QString>("back");
-    QTest::newRow("first version: no index of page and engine")
-        << 1
-        << QStringLiteral("DROP INDEX submissions_by_url_engine;"
-                          " CREATE INDEX submissions_by_url ON submissions(url)");
+    const QString third =
+        QStringLiteral("DROP INDEX submissions_by_run_engine; DROP INDEX submissions_by_url_time;"
+                       " CREATE INDEX submissions_by_engine ON submissions(engine);"
+                       " CREATE INDEX submissions_by_run ON submissions(run_id);"
+                       " CREATE INDEX submissions_by_url_engine"
+                       " ON submissions(url, engine, decided_at)");
+    QTest::newRow("first version: no index of page and engine") << 1
+                                                                << third
+            + QStringLiteral("; DROP INDEX submissions_by_url_engine;"
+                             " CREATE INDEX submissions_by_url ON submissions(url)");
     QTest::newRow("second version: a second index of the page")
-        << 2 << QStringLiteral("CREATE INDEX submissions_by_url ON submissions(url)");
+        << 2 << third + QStringLiteral("; CREATE INDEX submissions_by_url ON submissions(url)");
+    QTest::newRow("third version: indexes by engine and by page and engine") << 3 << third;
 }
 
 void tst_LedgerAcceptances::olderVersionIsMigrated()
@@ -138,14 +146,17 @@ void tst_LedgerAcceptances::olderVersionIsMigrated()
     const QString data = dir.path() + u'/';
     const QString file = data + Ledger::fileName();
     const QString page = QStringLiteral("http://site.example/a");
+    const QString other = QStringLiteral("http://site.example/b");
+    qint64 runId = 0;
     {
         Ledger ledger(data);
         LedgerRun r = run();
-        r.id = *ledger.beginRun(r);
+        r.id = runId = *ledger.beginRun(r);
         QVERIFY(ledger.write(
             r,
             {row(page, QStringLiteral("IndexNow"), 200, QStringLiteral("2024-01-01"), 10),
-             row(page, QStringLiteral("Bing"), 403, QString(), 20)}));
+             row(page, QStringLiteral("Bing"), 403, QString(), 20),
+             row(other, QStringLiteral("Bing"), 202, QString(), 30)}));
     }
     for (const QString &sql : back.split(u';'))
         ask(file, sql);
@@ -153,19 +164,38 @@ void tst_LedgerAcceptances::olderVersionIsMigrated()
     {
         Ledger ledger(data);
         QCOMPARE(ledger.opened().state, Ledger::State::Writable);
-        QCOMPARE(LedgerHistory::submissions(ledger.database(), {page, {}, 0}).size(), 2);
+        // The log of the new indexes is written back at once, not read by every later opening.
+        QCOMPARE(QFileInfo(file + QStringLiteral("-wal")).size(), 0);
+        // Every question answers as before: by page, by engine, by run, and the acceptance.
+        const auto engines = [&](const HistoryFilter &filter) {
+            QStringList out;
+            for (const LedgerSubmission &s : LedgerHistory::submissions(ledger.database(), filter))
+                out << s.engine + u'@' + s.url;
+            return out.join(u' ');
+        };
+        QCOMPARE(engines({page, {}, 0}),
+                 QStringLiteral("Bing@http://site.example/a IndexNow@http://site.example/a"));
+        QCOMPARE(engines({{}, QStringLiteral("Bing"), 0}),
+                 QStringLiteral("Bing@http://site.example/b Bing@http://site.example/a"));
+        QCOMPARE(engines({page, QStringLiteral("Bing"), 0}),
+                 QStringLiteral("Bing@http://site.example/a"));
+        QCOMPARE(engines({{}, {}, runId}),
+                 QStringLiteral("IndexNow@http://site.example/a Bing@http://site.example/a"
+                                " Bing@http://site.example/b"));
         const auto last =
             LedgerAcceptances(ledger.database()).latest(page, QStringLiteral("IndexNow"));
         QVERIFY(last);
         QCOMPARE(last->lastmod, QStringLiteral("2024-01-01"));
+        QVERIFY(!LedgerAcceptances(ledger.database()).latest(page, QStringLiteral("Bing")));
     }
-    QCOMPARE(ask(file, QStringLiteral("PRAGMA user_version")).toInt(), 3);
+    QCOMPARE(ask(file, QStringLiteral("PRAGMA user_version")).toInt(), 4);
     QCOMPARE(ask(file,
                  QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master"
-                                " WHERE name LIKE 'submissions_by_url%' ORDER BY name)"))
+                                " WHERE type = 'index' AND tbl_name = 'submissions'"
+                                " ORDER BY name)"))
                  .toString(),
-             QStringLiteral("submissions_by_url_engine"));
-    QCOMPARE(ask(file, QStringLiteral("SELECT count(*) FROM submissions")).toInt(), 2);
+             QStringLiteral("submissions_by_run_engine,submissions_by_url_time"));
+    QCOMPARE(ask(file, QStringLiteral("SELECT count(*) FROM submissions")).toInt(), 3);
 }
 
 QTEST_GUILESS_MAIN(tst_LedgerAcceptances)
