@@ -126,7 +126,8 @@ int PagesRun::rowOf(const PagesBatchResult &batch)
 
 void PagesRun::countDown()
 {
-    m_panels[1] = QStringLiteral("%1 batches remaining").arg(m_batchesLeft);
+    m_panels[1] = m_batchesLeft == 1 ? QStringLiteral("1 batch remaining")
+                                     : QStringLiteral("%1 batches remaining").arg(m_batchesLeft);
 }
 
 void PagesRun::batchStarted(const PagesBatchResult &batch)

@@ -273,6 +273,7 @@ void tst_PagesRunWindow::rateLimitWaitOnTheRow()
     QTRY_COMPARE(reasons(*window), QStringList {"429, waiting 1 s"});
     QCOMPARE(StatusWindowKit::rows(*window), QStringList {row + "=Submitting"});
     QVERIFY(panel(*window, 1).startsWith(QStringLiteral("Waiting 1 s for ")));
+    QCOMPARE(panel(*window, 2), QStringLiteral("1 batch remaining"));
     m_server->setAnswer("/indexnow", Answer::withStatus(202));
     QTRY_COMPARE(StatusWindowKit::rows(*window), QStringList {row + "=Success"});
     QCOMPARE(m_server->requestCount(), 2 + 1); // the sitemap, then two tries
