@@ -295,6 +295,22 @@ void frmMain::onSelectionUpdated(bool startEnabled)
         Command1[0]->setEnabled(startEnabled);
 }
 
+// A run's status window, the one window shown while the run goes: when it unloads, the main
+// window comes back and then closed() runs.
+frmStatus *frmMain::openStatusWindow(std::function<void()> closed)
+{
+    auto *status = new frmStatus(m_core, this);
+    m_status = status;
+    connect(status, &frmStatus::unloaded, this, [this, status, closed = std::move(closed)] {
+        m_status = nullptr;
+        status->deleteLater();
+        show();
+        if (closed)
+            closed();
+    });
+    return status;
+}
+
 void frmMain::startRun()
 {
     if (m_core.catalogue().list().count() == 0) {
@@ -316,13 +332,7 @@ void frmMain::startRun()
         return;
     BusyPointer::show();
 
-    auto *status = new frmStatus(m_core, this);
-    m_status = status;
-    connect(status, &frmStatus::unloaded, this, [this, status] {
-        m_status = nullptr;
-        status->deleteLater();
-        show();
-    });
+    frmStatus *status = openStatusWindow();
     connect(status, &frmStatus::retryRequested, this, &frmMain::retryFailed);
     status->show();
     hide();

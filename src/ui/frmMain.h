@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 
 class clsMain;
 class EngineTab;
@@ -70,6 +71,7 @@ private:
     void onSelectionUpdated(bool startEnabled);
     void showPages();
     void submitPages(const QList<PageToSend> &pages);
+    frmStatus *openStatusWindow(std::function<void()> closed = {});
 
     clsMain &m_core;
     QTabWidget *SSTab1 = nullptr;

@@ -27,12 +27,7 @@ void frmMain::submitPages(const QList<PageToSend> &pages)
     if (m_status)
         return;
     // As for an engine run: the status window alone while it goes, then back to where it was.
-    auto *status = new frmStatus(m_core, this);
-    m_status = status;
-    connect(status, &frmStatus::unloaded, this, [this, status] {
-        m_status = nullptr;
-        status->deleteLater();
-        show();
+    frmStatus *status = openStatusWindow([this] {
         if (m_pages) {
             m_pages->show();
             m_pages->pagesSent();

@@ -101,17 +101,21 @@ public:
     }
 
     // A default session with every field filled.
-    void writeFullSession(const QString &category = QStringLiteral("Business"))
+    void writeFullSession(const QString &category = QStringLiteral("Business"),
+                          const QByteArray &url = "http://site.example/",
+                          const QByteArray &password = "secret")
     {
         writeFile(QStringLiteral("defsess.qvr"),
-                  "[Web Site Info]\r\nTitle=My Site\r\nURL=http://site.example/\r\nKeyword=a,b\r\n"
-                  "Category="
+                  "[Web Site Info]\r\nTitle=My Site\r\nURL=" + url
+                      + "\r\nKeyword=a,b\r\n"
+                        "Category="
                       + category.toUtf8()
                       + "\r\nYourName=Ann Lee\r\nEmail=ann@site.example\r\n"
                         "Company=Lee Ltd\r\nAddress=1 "
                         "Road\r\nCity=Leeds\r\npostcode=LS1\r\nState=Yorks\r\n"
                         "Country=Germany\r\nPhone=123\r\nFax=456\r\nDescription=A site\r\n"
-                        "WebType=General Interest\r\nPassword=secret\r\n");
+                        "WebType=General Interest\r\nPassword="
+                      + password + "\r\n");
     }
 
     // The usual start of the window tests: count engines, a full default session, then start-up.

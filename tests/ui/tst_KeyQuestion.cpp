@@ -71,14 +71,7 @@ void tst_KeyQuestion::keyFileIsCheckedBeforeTheRun()
                       + m_server.url(QStringLiteral("/indexnow")).toUtf8()
                       + "\",\"url=<url>&key=<password>\"\r\n"
                         "\"END\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
-    kit.writeFile(QStringLiteral("defsess.qvr"),
-                  "[Web Site Info]\r\nTitle=My Site\r\nURL=" + site
-                      + "\r\nKeyword=a,b\r\nCategory=Business\r\nYourName=Ann Lee\r\n"
-                        "Email=ann@site.example\r\nCompany=Lee Ltd\r\nAddress=1 Road\r\n"
-                        "City=Leeds\r\npostcode=LS1\r\nState=Yorks\r\nCountry=Germany\r\n"
-                        "Phone=123\r\nFax=456\r\nDescription=A site\r\n"
-                        "WebType=General Interest\r\nPassword="
-                      + kKey + "\r\n");
+    kit.writeFullSession(QStringLiteral("Business"), site, kKey);
     BoxLog log;
     QCOMPARE(kit.start(), std::nullopt);
     kit.find<QPushButton>(QStringLiteral("Command1_1"))->click();

@@ -75,14 +75,7 @@ void tst_PagesRunWindow::init()
     m_kit = std::make_unique<MainWindowKit>();
     m_kit->writeEngines(2);
     const QByteArray site = m_server->url(QStringLiteral("/")).toUtf8();
-    m_kit->writeFile(QStringLiteral("defsess.qvr"),
-                     "[Web Site Info]\r\nTitle=My Site\r\nURL=" + site
-                         + "\r\nKeyword=a,b\r\nCategory=Business\r\nYourName=Ann Lee\r\n"
-                           "Email=ann@site.example\r\nCompany=Lee Ltd\r\nAddress=1 Road\r\n"
-                           "City=Leeds\r\npostcode=LS1\r\nState=Yorks\r\nCountry=Germany\r\n"
-                           "Phone=123\r\nFax=456\r\nDescription=A site\r\n"
-                           "WebType=General Interest\r\nPassword="
-                         + kKey + "\r\n");
+    m_kit->writeFullSession(QStringLiteral("Business"), site, kKey);
     const QString request = m_kit->data + QStringLiteral("catqvr.dat");
     m_kit->writeFile(QStringLiteral("catqvr.dat"),
                      Fixtures::readBytes(request) + "\r\n"
